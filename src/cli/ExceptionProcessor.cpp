@@ -1,0 +1,145 @@
+#include "cli/ExceptionProcessor.hpp"
+
+#include "cli/GlobalOptions.hpp"
+#include "cli/Printer.hpp"
+#include "cli/Settings.hpp"
+#include "cli/conditions/ConditionExceptions.hpp"
+#include "cli/config/validation/ValidationException.hpp"
+#include "cli/exceptions/Exceptions.hpp"
+#include "cli/platform/Tools.hpp"
+#include "cli/transforms/TransformExceptions.hpp"
+
+#include <string>
+#include <typeinfo>
+
+namespace cli {
+namespace {
+
+using exceptions::ParlentoException;
+
+std::string fallback(int code) {
+  return "Error " + std::to_string(code) + " occurred but more information is not provided. Please contact us at " +
+         std::string(settings::kSupportAddress) + ".";
+}
+
+std::string messageOr(const std::optional<std::string> &message, int code) {
+  return message ? *message : fallback(code);
+}
+
+// There are no native stack traces to print, so the trace is the chain of failures with their types.
+void printTrace(const std::exception_ptr &error) {
+  std::exception_ptr current = error;
+  for (int depth = 0; current && depth < 32; ++depth) {
+    std::string description;
+    std::exception_ptr next;
+    try {
+      std::rethrow_exception(current);
+    } catch (const ParlentoException &e) {
+      description = std::string(e.typeName()) + (e.message() ? ": " + *e.message() : std::string());
+      next = e.cause();
+    } catch (const std::exception &e) {
+      description = std::string(typeid(e).name()) + ": " + e.what();
+    } catch (...) {
+      description = "unknown exception";
+    }
+    platform::printlnErr((depth == 0 ? "" : "Caused by: ") + description);
+    current = next;
+  }
+}
+
+template <class T> const T *as(const std::exception &e) { return typeid(e) == typeid(T) ? static_cast<const T *>(&e) : nullptr; }
+
+int report(const std::exception &e) {
+  const auto *base = dynamic_cast<const ParlentoException *>(&e);
+  const std::optional<std::string> message = base ? base->message() : std::optional<std::string>(e.what());
+  if (as<exceptions::HttpException>(e)) {
+    if (message && message->find_first_not_of(" \t\r\n\f\v") != std::string::npos) {
+      lineError(*message, {"mt"});
+    }
+    return 1;
+  }
+  if (as<exceptions::NothingToUploadException>(e)) {
+    return 2;
+  }
+  if (const auto *x = as<conditions::ConditionUnknownOperationException>(e)) {
+    lineError("Unknown condition expression `" + x->name.value_or("null") + "`.", {"mt"});
+    return 10;
+  }
+  if (const auto *x = as<conditions::ConditionOperationFailedException>(e)) {
+    lineError("The condition evaluation failed for `" + x->expression + "`:", {"mt"});
+    lineError(x->reason);
+    return 11;
+  }
+  if (const auto *x = as<transforms::TransformUnknownVariableException>(e)) {
+    lineError("The variable `" + x->variable + "` is not defined.", {"mt"});
+    return 20;
+  }
+  if (const auto *x = as<transforms::TransformUnknownOperationException>(e)) {
+    lineError("Unknown transformation `" + x->name + "`.", {"mt"});
+    return 21;
+  }
+  if (const auto *x = as<transforms::TransformOperationFailedException>(e)) {
+    lineError("The transformation failed for `" + x->operation + "`:", {"mt"});
+    lineError(x->reason);
+    return 22;
+  }
+  if (const auto *x = as<transforms::TransformCyclicReferenceException>(e)) {
+    lineError("Cyclic referencing detected for `" + x->variable + "`.", {"mt"});
+    return 23;
+  }
+  if (const auto *x = as<transforms::TransformAutodetectFailureException>(e)) {
+    lineError("The auto-detection was unable to parse path/file and therefore variable `" + x->variable +
+                  "` is not available.",
+              {"mt"});
+    return 24;
+  }
+  if (const auto *x = as<exceptions::UploadException>(e)) {
+    lineError(messageOr(message, 30), {"mt"});
+    if (x->cause()) {
+      if (auto causeMessage = exceptions::messageOf(x->cause())) {
+        lineError("CAUSE: " + *causeMessage);
+      }
+    }
+    return 30;
+  }
+  struct Row {
+    bool matches;
+    int code;
+  };
+  for (Row row : {Row{as<exceptions::DownloadException>(e) != nullptr, 40},
+                  Row{as<exceptions::ConfigException>(e) != nullptr, 50},
+                  Row{as<exceptions::ConnectionException>(e) != nullptr, 60},
+                  Row{as<config::validation::ValidationException>(e) != nullptr, 70},
+                  Row{as<exceptions::RequestValidationException>(e) != nullptr, 71}}) {
+    if (row.matches) {
+      lineError(messageOr(message, row.code), {"mt"});
+      return row.code;
+    }
+  }
+  // A bare std::exception's what() is never absent; treat an empty one like a missing message.
+  lineError(message && !message->empty() ? *message : fallback(90), {"mt"});
+  return 90;
+}
+
+} // namespace
+
+void ExceptionProcessor::processException(const std::exception_ptr &error) noexcept {
+  try {
+    if (GLOBAL_ALLOW_EXCEPTIONS) {
+      printTrace(error);
+    }
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+      exitCode = report(e);
+    } catch (...) {
+      lineError(fallback(90), {"mt"});
+      exitCode = 90;
+    }
+  } catch (...) {
+    // Printing itself failed (for instance a closed stream); the exit code still tells the failure.
+    exitCode = exitCode == 0 ? 90 : exitCode;
+  }
+}
+
+} // namespace cli

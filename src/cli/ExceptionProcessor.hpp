@@ -1,0 +1,18 @@
+#pragma once
+
+#include <exception>
+
+namespace cli {
+
+/// The one place where a caught failure becomes console lines and an exit code.
+class ExceptionProcessor {
+public:
+  /// The status with which the process ends; the last recorded failure wins.
+  static inline int exitCode = 0;
+
+  /// Prints the failure's lines (preceded, with --allow-exceptions, by its description and causes on standard
+  /// error) and records its exit code. Never throws.
+  static void processException(const std::exception_ptr &error) noexcept;
+};
+
+} // namespace cli

@@ -1,0 +1,9 @@
+#include "cli/ParlentoApp.hpp"
+
+#include "cli/platform/Tools.hpp"
+
+namespace cli {
+
+int main(int, char **) { platform::exit(0); }
+
+} // namespace cli

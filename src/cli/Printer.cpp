@@ -1,0 +1,111 @@
+#include "cli/Printer.hpp"
+
+#include "cli/GlobalOptions.hpp"
+#include "cli/platform/Tools.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+namespace cli {
+namespace {
+
+bool hasStyle(Styles styles, std::string_view tag) {
+  return std::find(styles.begin(), styles.end(), tag) != styles.end();
+}
+
+void writeOut(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void removeAll(std::string &text, const std::string &code) {
+  if (code.empty()) {
+    return;
+  }
+  for (auto at = text.find(code); at != std::string::npos; at = text.find(code, at)) {
+    text.erase(at, code.size());
+  }
+}
+
+bool isBlank(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
+}
+
+std::string colored(const std::string &color, std::string_view message) {
+  std::string text = color;
+  text += trimEnd(message);
+  text += colors().RESET;
+  return text;
+}
+
+} // namespace
+
+const Colors &colors() {
+  static std::once_flag once;
+  static Colors values;
+  std::call_once(once, [] {
+    values.useColors = !platform::getenv("_PARLENTO_QUIET").has_value();
+    if (values.useColors) {
+      values.GREEN = "\x1b[32m";
+      values.RED = "\x1b[31m";
+      values.RESET = "\x1b[0m";
+      values.BOLD = "\x1b[1m";
+      values.MAGENTA = "\x1b[35m";
+      values.YELLOW = "\x1b[33m";
+      values.CYAN = "\x1b[36m";
+    }
+  });
+  return values;
+}
+
+std::string_view trimEnd(std::string_view text) {
+  auto end = text.find_last_not_of(" \t\r\n");
+  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+}
+
+void line(std::string_view message, Styles styles) {
+  const Colors &c = colors();
+  if (hasStyle(styles, "mt") && !wasBlank) {
+    writeOut("");
+  }
+  std::string prefix = hasStyle(styles, "bold") ? c.BOLD : std::string();
+  std::string text = prefix;
+  text += trimEnd(message);
+  if (!isBlank(prefix)) {
+    text += c.RESET;
+  }
+  if (!GLOBAL_USE_COLORS) {
+    for (const std::string *code : {&c.GREEN, &c.RED, &c.RESET, &c.BOLD, &c.MAGENTA, &c.YELLOW, &c.CYAN}) {
+      removeAll(text, *code);
+    }
+  }
+  writeOut(text);
+  wasBlank = false;
+  if (hasStyle(styles, "mb")) {
+    writeOut("");
+    wasBlank = true;
+  }
+}
+
+void line(std::nullopt_t, Styles styles) { line("null", styles); }
+
+void lineSuccess(std::string_view message, Styles styles) { line(colored(colors().GREEN, message), styles); }
+
+void lineBold(std::string_view message, Styles styles) { line(colored(colors().BOLD, message), styles); }
+
+void lineWarn(std::string_view message, Styles styles) { line(colored(colors().RED, message), styles); }
+
+void lineInfo(std::string_view message, Styles styles) { line(colored(colors().YELLOW, message), styles); }
+
+void lineError(std::string_view message, Styles styles) {
+  if (colors().useColors) {
+    line(colored(colors().RED + colors().BOLD, message), styles);
+    return;
+  }
+  platform::printlnErr("");
+  platform::printlnErr(message);
+}
+
+} // namespace cli

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Every line the program prints passes through these printers. Style tags: "mt" puts an empty line before the
+// text (unless the last thing written was the empty line of "mb"), "mb" an empty line after it, "bold" wraps
+// it in BOLD ... RESET; other tags are ignored.
+namespace cli {
+
+using Styles = std::initializer_list<std::string_view>;
+
+/// The ANSI colour codes; all empty when colours are off through _PARLENTO_QUIET.
+struct Colors {
+  bool useColors = true;
+  std::string GREEN;
+  std::string RED;
+  std::string RESET;
+  std::string BOLD;
+  std::string MAGENTA;
+  std::string YELLOW;
+  std::string CYAN;
+};
+
+/// The console colours, computed once from the environment on first use.
+const Colors &colors();
+
+/// True exactly when the last thing `line` wrote was the empty line of the style "mb"; other printing code
+/// may set it after writing an empty line of its own.
+inline bool wasBlank = false;
+
+/// Writes one line to standard output (see the style tags above); with colours switched off by --no-colors the
+/// seven colour codes are removed from the finished line.
+void line(std::string_view message, Styles styles = {});
+/// As `line`, for no message at all: prints "null".
+void line(std::nullopt_t, Styles styles = {});
+/// A green line.
+void lineSuccess(std::string_view message, Styles styles = {});
+/// A bold line.
+void lineBold(std::string_view message, Styles styles = {});
+/// A red line.
+void lineWarn(std::string_view message, Styles styles = {});
+/// A yellow line.
+void lineInfo(std::string_view message, Styles styles = {});
+/// A red bold line on standard output; with _PARLENTO_QUIET set, an empty line and the text on standard
+/// error instead, the styles ignored.
+void lineError(std::string_view message, Styles styles = {});
+
+/// Removes trailing spaces, tabs and line breaks.
+std::string_view trimEnd(std::string_view text);
+
+} // namespace cli

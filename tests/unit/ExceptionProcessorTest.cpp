@@ -1,0 +1,93 @@
+#include "cli/ExceptionProcessor.hpp"
+
+#include "cli/GlobalOptions.hpp"
+#include "cli/Printer.hpp"
+#include "cli/conditions/ConditionExceptions.hpp"
+#include "cli/config/validation/ValidationException.hpp"
+#include "cli/exceptions/Exceptions.hpp"
+#include "cli/platform/io/MpIOException.hpp"
+#include "cli/transforms/TransformExceptions.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace cli {
+namespace {
+
+using namespace cli::exceptions;
+
+struct Row {
+  const char *name;
+  std::exception_ptr error;
+  std::string expected; // standard output with colours stripped (--no-colors)
+  int code;
+};
+
+TEST(ExceptionProcessor, printsEachFailureKindAndRecordsItsCode) {
+  const std::string fallback50 =
+      "Error 50 occurred but more information is not provided. Please contact us at support@parlento.example.";
+  const Row rows[] = {
+      {"http", std::make_exception_ptr(HttpException("Service says no")), "\nService says no\n", 1},
+      {"http blank", std::make_exception_ptr(HttpException("  ")), "", 1},
+      {"nothing", std::make_exception_ptr(NothingToUploadException()), "", 2},
+      {"cond unknown", std::make_exception_ptr(conditions::ConditionUnknownOperationException(std::nullopt)),
+       "\nUnknown condition expression `null`.\n", 10},
+      {"cond failed",
+       std::make_exception_ptr(conditions::ConditionOperationFailedException("equals", "equals:a", "Needs 2.")),
+       "\nThe condition evaluation failed for `equals:a`:\nNeeds 2.\n", 11},
+      {"unknown var", std::make_exception_ptr(transforms::TransformUnknownVariableException("x")),
+       "\nThe variable `x` is not defined.\n", 20},
+      {"unknown op", std::make_exception_ptr(transforms::TransformUnknownOperationException("foo")),
+       "\nUnknown transformation `foo`.\n", 21},
+      {"op failed",
+       std::make_exception_ptr(transforms::TransformOperationFailedException("lowerCase", "lowerCase:x", "No.")),
+       "\nThe transformation failed for `lowerCase:x`:\nNo.\n", 22},
+      {"cycle", std::make_exception_ptr(transforms::TransformCyclicReferenceException("a")),
+       "\nCyclic referencing detected for `a`.\n", 23},
+      {"autodetect", std::make_exception_ptr(transforms::TransformAutodetectFailureException("lang")),
+       "\nThe auto-detection was unable to parse path/file and therefore variable `lang` is not available.\n", 24},
+      {"upload with cause",
+       std::make_exception_ptr(UploadException("Upload failed.", std::make_exception_ptr(std::runtime_error("T")))),
+       "\nUpload failed.\nCAUSE: T\n", 30},
+      {"upload cause without message",
+       std::make_exception_ptr(UploadException("Upload failed.", std::make_exception_ptr(ConfigException()))),
+       "\nUpload failed.\n", 30},
+      {"download", std::make_exception_ptr(DownloadException("D")), "\nD\n", 40},
+      {"config fallback", std::make_exception_ptr(ConfigException()), "\n" + fallback50 + "\n", 50},
+      {"connection", std::make_exception_ptr(ConnectionException("C")), "\nC\n", 60},
+      {"validation", std::make_exception_ptr(config::validation::ValidationException("V")), "\nV\n", 70},
+      {"request validation", std::make_exception_ptr(RequestValidationException("R")), "\nR\n", 71},
+      {"io", std::make_exception_ptr(platform::io::MpIOException("Cannot read x")), "\nCannot read x\n", 90},
+      {"runtime", std::make_exception_ptr(std::runtime_error("boom")), "\nboom\n", 90},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    resetGlobalOptions();
+    GLOBAL_USE_COLORS = false;
+    wasBlank = false;
+    ExceptionProcessor::exitCode = 0;
+    testing::internal::CaptureStdout();
+    ExceptionProcessor::processException(row.error);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), row.expected);
+    EXPECT_EQ(ExceptionProcessor::exitCode, row.code);
+  }
+  resetGlobalOptions();
+  ExceptionProcessor::exitCode = 0;
+}
+
+TEST(ExceptionProcessor, allowExceptionsWritesTheChainToStandardErrorFirst) {
+  resetGlobalOptions();
+  GLOBAL_ALLOW_EXCEPTIONS = true;
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  ExceptionProcessor::processException(std::make_exception_ptr(NothingToUploadException()));
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "NothingToUploadException\n");
+  EXPECT_EQ(ExceptionProcessor::exitCode, 2);
+  resetGlobalOptions();
+  ExceptionProcessor::exitCode = 0;
+}
+
+} // namespace
+} // namespace cli

@@ -1,0 +1,57 @@
+#include "cli/Printer.hpp"
+
+#include "cli/GlobalOptions.hpp"
+
+#include <gtest/gtest.h>
+
+namespace cli {
+namespace {
+
+class PrinterTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    resetGlobalOptions();
+    wasBlank = false;
+  }
+  void TearDown() override { resetGlobalOptions(); }
+};
+
+TEST_F(PrinterTest, blankLinesSeparateBlocksExactlyOnce) {
+  testing::internal::CaptureStdout();
+  line("first");
+  line("Done.", {"mt", "mb"});
+  line("next", {"mt"});
+  line("a", {"mb"});
+  line("b", {"mb"});
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "first\n\nDone.\n\nnext\na\n\nb\n\n");
+}
+
+TEST_F(PrinterTest, trailingWhiteSpaceIsRemovedLeadingKept) {
+  testing::internal::CaptureStdout();
+  line("  text \t\n");
+  line(std::nullopt);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "  text\nnull\n");
+}
+
+TEST_F(PrinterTest, colouredVariantsAndBold) {
+  testing::internal::CaptureStdout();
+  lineSuccess("ok");
+  lineWarn("warn");
+  lineInfo("info");
+  lineBold("bold");
+  line("tagged", {"bold"});
+  lineError("bad");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "\x1b[32mok\x1b[0m\n\x1b[31mwarn\x1b[0m\n\x1b[33minfo\x1b[0m\n\x1b[1mbold\x1b[0m\n"
+            "\x1b[1mtagged\x1b[0m\n\x1b[31m\x1b[1mbad\x1b[0m\n");
+}
+
+TEST_F(PrinterTest, noColorsStripsOnlyTheSevenCodes) {
+  GLOBAL_USE_COLORS = false;
+  testing::internal::CaptureStdout();
+  lineSuccess("a " + colors().BOLD + "file" + colors().RESET + " \x1b[4mu");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "a file \x1b[4mu\n");
+}
+
+} // namespace
+} // namespace cli
