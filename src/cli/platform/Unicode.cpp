@@ -1,0 +1,260 @@
+#include "cli/platform/Unicode.hpp"
+
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <cstdint>
+
+namespace cli::platform::unicode {
+
+namespace {
+
+constexpr char32_t kEscapeBase = 0xDC00;
+constexpr char32_t kReplacement = 0xFFFD;
+
+struct Decoded {
+  char32_t character;
+  std::size_t size;
+  bool valid;
+};
+
+bool isContinuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
+
+// One character at `offset`: a valid, shortest-form sequence of a scalar value, or else the single byte.
+Decoded decodeAt(std::string_view text, std::size_t offset) {
+  const auto lead = static_cast<unsigned char>(text[offset]);
+  if (lead < 0x80U) {
+    return {lead, 1, true};
+  }
+  std::size_t size = 0;
+  char32_t value = 0;
+  char32_t minimum = 0;
+  if (lead >= 0xC2U && lead <= 0xDFU) {
+    size = 2;
+    value = lead & 0x1FU;
+    minimum = 0x80;
+  } else if (lead >= 0xE0U && lead <= 0xEFU) {
+    size = 3;
+    value = lead & 0x0FU;
+    minimum = 0x800;
+  } else if (lead >= 0xF0U && lead <= 0xF4U) {
+    size = 4;
+    value = lead & 0x07U;
+    minimum = 0x10000;
+  } else {
+    return {kEscapeBase + lead, 1, false};
+  }
+  if (offset + size > text.size()) {
+    return {kEscapeBase + lead, 1, false};
+  }
+  for (std::size_t i = 1; i < size; ++i) {
+    const auto byte = static_cast<unsigned char>(text[offset + i]);
+    if (!isContinuation(byte)) {
+      return {kEscapeBase + lead, 1, false};
+    }
+    value = (value << 6U) | (byte & 0x3FU);
+  }
+  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+    return {kEscapeBase + lead, 1, false};
+  }
+  return {value, size, true};
+}
+
+void append(std::string &out, char32_t character) {
+  if (character >= kEscapeBase + 0x80 && character <= kEscapeBase + 0xFF) {
+    out.push_back(static_cast<char>(character - kEscapeBase));
+    return;
+  }
+  if (character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) {
+    character = kReplacement;
+  }
+  if (character < 0x80) {
+    out.push_back(static_cast<char>(character));
+  } else if (character < 0x800) {
+    out.push_back(static_cast<char>(0xC0U | (character >> 6U)));
+    out.push_back(static_cast<char>(0x80U | (character & 0x3FU)));
+  } else if (character < 0x10000) {
+    out.push_back(static_cast<char>(0xE0U | (character >> 12U)));
+    out.push_back(static_cast<char>(0x80U | ((character >> 6U) & 0x3FU)));
+    out.push_back(static_cast<char>(0x80U | (character & 0x3FU)));
+  } else {
+    out.push_back(static_cast<char>(0xF0U | (character >> 18U)));
+    out.push_back(static_cast<char>(0x80U | ((character >> 12U) & 0x3FU)));
+    out.push_back(static_cast<char>(0x80U | ((character >> 6U) & 0x3FU)));
+    out.push_back(static_cast<char>(0x80U | (character & 0x3FU)));
+  }
+}
+
+bool isEscapedByte(char32_t character) {
+  return character >= kEscapeBase + 0x80 && character <= kEscapeBase + 0xFF;
+}
+
+enum class CaseMapping { Lower, Upper };
+
+// ICU maps valid text only, so each run of valid UTF-8 is mapped as a whole (context such as a final sigma
+// stays visible) and the bytes between runs are copied as they are.
+std::string mapCase(std::string_view text, CaseMapping mapping) {
+  std::string result;
+  result.reserve(text.size());
+  std::size_t offset = 0;
+  while (offset < text.size()) {
+    std::size_t end = offset;
+    while (end < text.size()) {
+      const Decoded decoded = decodeAt(text, end);
+      if (!decoded.valid) {
+        break;
+      }
+      end += decoded.size;
+    }
+    if (end > offset) {
+      const std::string_view run = text.substr(offset, end - offset);
+      icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(run.data(), static_cast<int32_t>(run.size())));
+      if (mapping == CaseMapping::Lower) {
+        unicode.toLower(icu::Locale::getRoot());
+      } else {
+        unicode.toUpper(icu::Locale::getRoot());
+      }
+      unicode.toUTF8String(result);
+      offset = end;
+    }
+    if (offset < text.size()) {
+      result.push_back(text[offset]);
+      ++offset;
+    }
+  }
+  return result;
+}
+
+} // namespace
+
+std::u32string decode(std::string_view text) {
+  std::u32string result;
+  result.reserve(text.size());
+  for (std::size_t offset = 0; offset < text.size();) {
+    const Decoded decoded = decodeAt(text, offset);
+    result.push_back(decoded.character);
+    offset += decoded.size;
+  }
+  return result;
+}
+
+std::string encode(std::u32string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (char32_t character : text) {
+    append(result, character);
+  }
+  return result;
+}
+
+std::string encode(char32_t character) {
+  std::string result;
+  append(result, character);
+  return result;
+}
+
+std::size_t length(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t offset = 0; offset < text.size(); offset += decodeAt(text, offset).size) {
+    ++count;
+  }
+  return count;
+}
+
+std::string toLowerCase(std::string_view text) { return mapCase(text, CaseMapping::Lower); }
+
+std::string toUpperCase(std::string_view text) { return mapCase(text, CaseMapping::Upper); }
+
+char32_t toLower(char32_t character) {
+  if (isEscapedByte(character) || character > 0x10FFFF) {
+    return character;
+  }
+  return static_cast<char32_t>(u_tolower(static_cast<UChar32>(character)));
+}
+
+char32_t toUpper(char32_t character) {
+  if (isEscapedByte(character) || character > 0x10FFFF) {
+    return character;
+  }
+  return static_cast<char32_t>(u_toupper(static_cast<UChar32>(character)));
+}
+
+std::string toTitle(char32_t character) {
+  if (isEscapedByte(character) || character > 0x10FFFF) {
+    return encode(character);
+  }
+  icu::UnicodeString unicode(static_cast<UChar32>(character));
+  // The whole one-character string is the word, so no break iterator is needed.
+  unicode.toTitle(nullptr, icu::Locale::getRoot(),
+                  U_TITLECASE_WHOLE_STRING | U_TITLECASE_NO_LOWERCASE | U_TITLECASE_NO_BREAK_ADJUSTMENT);
+  std::string result;
+  unicode.toUTF8String(result);
+  return result;
+}
+
+bool isLowerCaseLetter(char32_t character) {
+  if (isEscapedByte(character) || character > 0x10FFFF) {
+    return false;
+  }
+  return u_hasBinaryProperty(static_cast<UChar32>(character), UCHAR_LOWERCASE) != 0;
+}
+
+std::string capitalize(std::string_view text) {
+  if (text.empty()) {
+    return {};
+  }
+  const Decoded first = decodeAt(text, 0);
+  if (!first.valid || !isLowerCaseLetter(first.character)) {
+    return std::string(text);
+  }
+  return toTitle(first.character) + std::string(text.substr(first.size));
+}
+
+std::string toTitleCaseWord(std::string_view text) { return capitalize(toLowerCase(text)); }
+
+bool equalsIgnoreCase(char32_t left, char32_t right) {
+  if (left == right) {
+    return true;
+  }
+  const char32_t upperLeft = toUpper(left);
+  const char32_t upperRight = toUpper(right);
+  return upperLeft == upperRight || toLower(upperLeft) == toLower(upperRight);
+}
+
+bool isWhitespace(char32_t character) {
+  return (character >= 0x09 && character <= 0x0D) || (character >= 0x1C && character <= 0x20) || character == 0xA0 ||
+         character == 0x1680 || (character >= 0x2000 && character <= 0x200A) || character == 0x2028 ||
+         character == 0x2029 || character == 0x202F || character == 0x205F || character == 0x3000;
+}
+
+std::string_view trimStart(std::string_view text) {
+  std::size_t offset = 0;
+  while (offset < text.size()) {
+    const Decoded decoded = decodeAt(text, offset);
+    if (!decoded.valid || !isWhitespace(decoded.character)) {
+      break;
+    }
+    offset += decoded.size;
+  }
+  return text.substr(offset);
+}
+
+std::string_view trimEnd(std::string_view text) {
+  // Walking forwards keeps the decoding unambiguous; the end is the end of the last non-whitespace character.
+  std::size_t end = 0;
+  for (std::size_t offset = 0; offset < text.size();) {
+    const Decoded decoded = decodeAt(text, offset);
+    offset += decoded.size;
+    if (!decoded.valid || !isWhitespace(decoded.character)) {
+      end = offset;
+    }
+  }
+  return text.substr(0, end);
+}
+
+std::string_view trim(std::string_view text) { return trimEnd(trimStart(text)); }
+
+bool isBlank(std::string_view text) { return trimStart(text).empty(); }
+
+} // namespace cli::platform::unicode
