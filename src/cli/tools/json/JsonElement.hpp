@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,11 @@ public:
     using Member = std::pair<std::string, JsonElement>;
 
     JsonObject() = default;
+    JsonObject(const JsonObject& other);
+    JsonObject(JsonObject&& other) noexcept = default;
+    JsonObject& operator=(const JsonObject& other);
+    JsonObject& operator=(JsonObject&& other) noexcept = default;
+    ~JsonObject();
 
     // Sets the value of key: an existing key keeps its position and takes the new value; a new key is appended.
     void set(std::string key, JsonElement value);
@@ -52,10 +58,12 @@ private:
 
     std::optional<std::size_t> find(std::string_view key) const;
 
+    using Index = std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>>;
+
     std::vector<Member> members_;
     // Built only once an object grows past a few members, so small objects stay cheap and large ones keep
     // lookups (and the duplicate check while reading) constant-time.
-    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> index_;
+    std::unique_ptr<Index> index_;
 };
 
 // A JSON value: null, a primitive, an array or an object.
