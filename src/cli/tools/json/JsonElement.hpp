@@ -25,45 +25,45 @@ using JsonArray = std::vector<JsonElement>;
 // key reads as the later value at the earlier place).
 class JsonObject {
 public:
-    using Member = std::pair<std::string, JsonElement>;
+  using Member = std::pair<std::string, JsonElement>;
 
-    JsonObject() = default;
-    JsonObject(const JsonObject& other);
-    JsonObject(JsonObject&& other) noexcept = default;
-    JsonObject& operator=(const JsonObject& other);
-    JsonObject& operator=(JsonObject&& other) noexcept = default;
-    ~JsonObject();
+  JsonObject() = default;
+  JsonObject(const JsonObject &other);
+  JsonObject(JsonObject &&other) noexcept = default;
+  JsonObject &operator=(const JsonObject &other);
+  JsonObject &operator=(JsonObject &&other) noexcept = default;
+  ~JsonObject();
 
-    // Sets the value of key: an existing key keeps its position and takes the new value; a new key is appended.
-    void set(std::string key, JsonElement value);
+  // Sets the value of key: an existing key keeps its position and takes the new value; a new key is appended.
+  void set(std::string key, JsonElement value);
 
-    // The value of key, or nullptr when the object has no such key.
-    const JsonElement* get(std::string_view key) const;
-    JsonElement* get(std::string_view key);
-    bool contains(std::string_view key) const { return get(key) != nullptr; }
+  // The value of key, or nullptr when the object has no such key.
+  const JsonElement *get(std::string_view key) const;
+  JsonElement *get(std::string_view key);
+  bool contains(std::string_view key) const { return get(key) != nullptr; }
 
-    // The members in insertion order.
-    const std::vector<Member>& members() const noexcept { return members_; }
-    std::size_t size() const noexcept { return members_.size(); }
-    bool empty() const noexcept { return members_.empty(); }
+  // The members in insertion order.
+  const std::vector<Member> &members() const noexcept { return members_; }
+  std::size_t size() const noexcept { return members_.size(); }
+  bool empty() const noexcept { return members_.empty(); }
 
-    // Objects are equal when they hold the same keys with equal values; member order does not matter.
-    friend bool operator==(const JsonObject& left, const JsonObject& right);
+  // Objects are equal when they hold the same keys with equal values; member order does not matter.
+  friend bool operator==(const JsonObject &left, const JsonObject &right);
 
 private:
-    struct KeyHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
-    };
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+  };
 
-    std::optional<std::size_t> find(std::string_view key) const;
+  std::optional<std::size_t> find(std::string_view key) const;
 
-    using Index = std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>>;
+  using Index = std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>>;
 
-    std::vector<Member> members_;
-    // Built only once an object grows past a few members, so small objects stay cheap and large ones keep
-    // lookups (and the duplicate check while reading) constant-time.
-    std::unique_ptr<Index> index_;
+  std::vector<Member> members_;
+  // Built only once an object grows past a few members, so small objects stay cheap and large ones keep
+  // lookups (and the duplicate check while reading) constant-time.
+  std::unique_ptr<Index> index_;
 };
 
 // A JSON value: null, a primitive, an array or an object.
@@ -72,82 +72,82 @@ private:
 // literal. Null is a kind of its own. Elements are plain values: copying copies the whole tree.
 class JsonElement {
 public:
-    // The null element.
-    JsonElement() noexcept = default;
+  // The null element.
+  JsonElement() noexcept = default;
 
-    static JsonElement makeNull() { return JsonElement(); }
-    static JsonElement makeString(std::string text);
-    static JsonElement makeBool(bool value);
-    // A number with exactly this literal. Throws JsonException unless it is a JSON number literal.
-    static JsonElement makeNumberLiteral(std::string literal);
-    // A whole number written in decimal.
-    static JsonElement makeNumber(std::int64_t value);
-    // A floating-point number in its shortest round-trip form, ".0" added to a whole value ("1.5", "2.0",
-    // "1e+300"). Throws JsonException for NaN and infinities, which JSON cannot hold.
-    static JsonElement makeNumber(double value);
-    static JsonElement makeArray(JsonArray items = {});
-    static JsonElement makeObject(JsonObject members = {});
+  static JsonElement makeNull() { return JsonElement(); }
+  static JsonElement makeString(std::string text);
+  static JsonElement makeBool(bool value);
+  // A number with exactly this literal. Throws JsonException unless it is a JSON number literal.
+  static JsonElement makeNumberLiteral(std::string literal);
+  // A whole number written in decimal.
+  static JsonElement makeNumber(std::int64_t value);
+  // A floating-point number in its shortest round-trip form, ".0" added to a whole value ("1.5", "2.0",
+  // "1e+300"). Throws JsonException for NaN and infinities, which JSON cannot hold.
+  static JsonElement makeNumber(double value);
+  static JsonElement makeArray(JsonArray items = {});
+  static JsonElement makeObject(JsonObject members = {});
 
-    JsonKind kind() const noexcept;
-    bool isNull() const noexcept { return kind() == JsonKind::Null; }
-    bool isPrimitive() const noexcept { return kind() == JsonKind::Primitive; }
-    bool isArray() const noexcept { return kind() == JsonKind::Array; }
-    bool isObject() const noexcept { return kind() == JsonKind::Object; }
-    // A quoted string primitive.
-    bool isString() const noexcept;
-    // A bare true or false literal.
-    bool isBoolean() const noexcept;
-    // A bare number literal.
-    bool isNumber() const noexcept;
+  JsonKind kind() const noexcept;
+  bool isNull() const noexcept { return kind() == JsonKind::Null; }
+  bool isPrimitive() const noexcept { return kind() == JsonKind::Primitive; }
+  bool isArray() const noexcept { return kind() == JsonKind::Array; }
+  bool isObject() const noexcept { return kind() == JsonKind::Object; }
+  // A quoted string primitive.
+  bool isString() const noexcept;
+  // A bare true or false literal.
+  bool isBoolean() const noexcept;
+  // A bare number literal.
+  bool isNumber() const noexcept;
 
-    // The text of a primitive (a string's characters or a literal as written), "null" for null.
-    // Throws JsonException for arrays and objects.
-    const std::string& content() const;
+  // The text of a primitive (a string's characters or a literal as written), "null" for null.
+  // Throws JsonException for arrays and objects.
+  const std::string &content() const;
 
-    // The value of a primitive's text, whether quoted or not, or none when it is not exactly of that form or
-    // the element is not a primitive. asBool takes "true"/"false"; asInt and asLong take an optional "-" and
-    // decimal digits within range ("1.5", "1e3" and "+1" are not integers); asDouble takes a JSON number
-    // literal whose value is finite.
-    std::optional<bool> asBool() const;
-    std::optional<std::int32_t> asInt() const;
-    std::optional<std::int64_t> asLong() const;
-    std::optional<double> asDouble() const;
+  // The value of a primitive's text, whether quoted or not, or none when it is not exactly of that form or
+  // the element is not a primitive. asBool takes "true"/"false"; asInt and asLong take an optional "-" and
+  // decimal digits within range ("1.5", "1e3" and "+1" are not integers); asDouble takes a JSON number
+  // literal whose value is finite.
+  std::optional<bool> asBool() const;
+  std::optional<std::int32_t> asInt() const;
+  std::optional<std::int64_t> asLong() const;
+  std::optional<double> asDouble() const;
 
-    // The items of an array. Throws JsonException for other kinds.
-    const JsonArray& items() const;
-    JsonArray& items();
-    // Appends to an array. Throws JsonException for other kinds.
-    void push(JsonElement item);
+  // The items of an array. Throws JsonException for other kinds.
+  const JsonArray &items() const;
+  JsonArray &items();
+  // Appends to an array. Throws JsonException for other kinds.
+  void push(JsonElement item);
 
-    // The object of an object element. Throws JsonException for other kinds.
-    const JsonObject& object() const;
-    JsonObject& object();
-    // The members of an object in order. Throws JsonException for other kinds.
-    const std::vector<JsonObject::Member>& members() const { return object().members(); }
-    // The value of key, or nullptr when this is not an object or has no such key.
-    const JsonElement* get(std::string_view key) const;
-    // Sets a member of an object (see JsonObject::set). Throws JsonException for other kinds.
-    void set(std::string key, JsonElement value);
+  // The object of an object element. Throws JsonException for other kinds.
+  const JsonObject &object() const;
+  JsonObject &object();
+  // The members of an object in order. Throws JsonException for other kinds.
+  const std::vector<JsonObject::Member> &members() const { return object().members(); }
+  // The value of key, or nullptr when this is not an object or has no such key.
+  const JsonElement *get(std::string_view key) const;
+  // Sets a member of an object (see JsonObject::set). Throws JsonException for other kinds.
+  void set(std::string key, JsonElement value);
 
-    // Structural equality: same kind; primitives by text and quoting ("1.0" differs from "1" and from the
-    // string "1"); arrays item by item; objects as JsonObject does.
-    friend bool operator==(const JsonElement& left, const JsonElement& right);
+  // Structural equality: same kind; primitives by text and quoting ("1.0" differs from "1" and from the
+  // string "1"); arrays item by item; objects as JsonObject does.
+  friend bool operator==(const JsonElement &left, const JsonElement &right);
 
 private:
-    friend class JsonReader;
+  friend class JsonReader;
 
-    struct Primitive {
-        std::string content;
-        bool isString = false;
+  struct Primitive {
+    std::string content;
+    bool isString = false;
 
-        friend bool operator==(const Primitive&, const Primitive&) = default;
-    };
+    friend bool operator==(const Primitive &, const Primitive &) = default;
+  };
 
-    explicit JsonElement(Primitive primitive) : value_(std::move(primitive)) {}
-    explicit JsonElement(JsonArray items) : value_(std::move(items)) {}
-    explicit JsonElement(JsonObject object) : value_(std::move(object)) {}
+  explicit JsonElement(Primitive primitive) : value_(std::move(primitive)) {}
+  explicit JsonElement(JsonArray items) : value_(std::move(items)) {}
+  explicit JsonElement(JsonObject object) : value_(std::move(object)) {}
 
-    std::variant<std::monostate, Primitive, JsonArray, JsonObject> value_;
+  std::variant<std::monostate, Primitive, JsonArray, JsonObject> value_;
 };
 
 // True when text is a JSON number literal: optional "-", "0" or a digit run not starting with 0, optional
