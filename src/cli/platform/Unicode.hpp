@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Unicode text helpers over UTF-8 strings, independent of the process locale. Case mappings come from ICU's
 // root locale. Invalid UTF-8 is never an error: each byte that is not part of a valid sequence counts as one
@@ -55,5 +56,12 @@ std::string_view trimStart(std::string_view text);
 std::string_view trimEnd(std::string_view text);
 /// True when `text` is empty or holds whitespace only.
 bool isBlank(std::string_view text);
+
+/// The pieces of `text` between occurrences of `separator` (not empty), empty pieces kept: "a,,b" gives "a",
+/// "", "b" and "" gives one empty piece.
+std::vector<std::string> split(std::string_view text, std::string_view separator);
+/// `text` with every occurrence of `from` (not empty), searched left to right without overlap, replaced by
+/// `to`; the inserted text is not searched again.
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
 
 } // namespace cli::platform::unicode

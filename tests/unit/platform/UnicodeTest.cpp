@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace unicode = cli::platform::unicode;
 
@@ -108,4 +109,19 @@ TEST(Unicode, trimRemovesUnicodeWhitespaceFromEnds) {
   EXPECT_TRUE(unicode::isBlank(""));
   EXPECT_TRUE(unicode::isBlank(" \u00A0\t"));
   EXPECT_FALSE(unicode::isBlank(" x "));
+}
+
+TEST(Unicode, splitKeepsEmptyPieces) {
+  using Pieces = std::vector<std::string>;
+  EXPECT_EQ(unicode::split("a,,b,", ","), (Pieces{"a", "", "b", ""}));
+  EXPECT_EQ(unicode::split("", ","), (Pieces{""}));
+  EXPECT_EQ(unicode::split("ü--ö", "--"), (Pieces{"ü", "ö"}));
+  EXPECT_EQ(unicode::split("abc", ""), (Pieces{"abc"}));
+}
+
+TEST(Unicode, replaceAllIsLiteralAndDoesNotOverlap) {
+  EXPECT_EQ(unicode::replaceAll("aaa", "aa", "b"), "ba");
+  EXPECT_EQ(unicode::replaceAll("a.b.c", ".", "$1"), "a$1b$1c");
+  EXPECT_EQ(unicode::replaceAll("xyx", "x", "xx"), "xxyxx");
+  EXPECT_EQ(unicode::replaceAll("abc", "", "-"), "abc");
 }
