@@ -7,22 +7,19 @@ namespace cli::platform::cmdline {
 
 namespace {
 
+// Names are limited to characters that need no quoting in any shell, so completion scripts can list them bare.
+bool safeNameCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+         c == '.' || c == '+';
+}
+
 bool validOptionName(const std::string &name) {
-  if (name.size() < 2 || name[0] != '-' || name == "--") {
-    return false;
-  }
-  return std::none_of(name.begin(), name.end(), [](char c) {
-    return c == '=' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\'' || c == '"' || c == '\\';
-  });
+  return name.size() >= 2 && name[0] == '-' && name != "--" && name.rfind("---", 0) != 0 &&
+         std::all_of(name.begin(), name.end(), safeNameCharacter);
 }
 
 bool validCommandName(const std::string &name) {
-  if (name.empty() || name[0] == '-' || name[0] == '@') {
-    return false;
-  }
-  return std::none_of(name.begin(), name.end(), [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\'' || c == '"' || c == '\\';
-  });
+  return !name.empty() && name[0] != '-' && std::all_of(name.begin(), name.end(), safeNameCharacter);
 }
 
 } // namespace
@@ -145,6 +142,8 @@ const ArgumentSpec *Command::findArgument(std::string_view key) const {
   return it == arguments_.end() ? nullptr : &*it;
 }
 
-bool Command::keyInUse(std::string_view key) const { return findOption(key) != nullptr || findArgument(key) != nullptr; }
+bool Command::keyInUse(std::string_view key) const {
+  return findOption(key) != nullptr || findArgument(key) != nullptr;
+}
 
 } // namespace cli::platform::cmdline

@@ -23,16 +23,18 @@ struct CommandAccess;
 // subcommand, and its own options stand before that name ("prog group -x 1 sub --other").
 class Command {
 public:
+  // Names (of commands and options) may hold only ASCII letters, digits and "-_.+"; throws std::invalid_argument
+  // for any other name, or one that begins with "-".
   explicit Command(std::string name, std::string help = {}, bool hidden = false);
   virtual ~Command();
   Command(const Command &) = delete;
   Command &operator=(const Command &) = delete;
 
   // Declares an option. Throws std::invalid_argument for an empty key, a key or name already declared on this
-  // command, or a name that is not "-x" or "--xyz" shaped (no whitespace, no "=").
+  // command, no names, or a name that is not "-" or "--" followed by allowed characters.
   Command &addOption(OptionSpec spec);
   // Declares the next positional argument. Throws std::invalid_argument for an empty or repeated key or counts
-  // that cannot be met (minCount < 0, maxCount < minCount unless -1).
+  // that cannot be met (minCount < 0, maxCount 0 or below minCount unless -1).
   Command &addArgument(ArgumentSpec spec);
   // Adds a subcommand; help lists subcommands in the order they were added. Throws std::invalid_argument for
   // a null command or a name already used by another subcommand.

@@ -22,18 +22,18 @@ enum class ValueCompletion {
 // Declaration of one option of a command. Fields are meant for designated initialisers; new fields are only
 // ever appended.
 struct OptionSpec {
-  std::string key;                // lookup key of Command::value(), flag(), given() and values()
-  std::vector<std::string> names; // e.g. {"-d", "--working-dir"}; "-x" is a short name, "--xyz" a long one
-  std::string valueName;          // placeholder in help ("TEXT" when empty); unused for flags
-  std::string help;
+  std::string key{};                // lookup key of Command::value(), flag(), given() and values()
+  std::vector<std::string> names{}; // e.g. {"-d", "--working-dir"}; "-x" is a short name, "--xyz" a long one
+  std::string valueName{};          // placeholder in help ("TEXT" when empty); unused for flags
+  std::string help{};
   OptionKind kind = OptionKind::Value;
-  std::string defaultValue; // Value kind: the value when the option is not given
-  bool hidden = false;      // accepted, but never listed in help nor offered by completion
+  std::string defaultValue{}; // Value kind: the value when the option is not given
+  bool hidden = false;        // accepted, but never listed in help nor offered by completion
   // Value kind: called with the final value (the default too) after the whole line has been read; throws
   // UsageError to reject it.
-  std::function<void(const std::string &value)> validator;
+  std::function<void(const std::string &value)> validator{};
   // Repeated kind: called with all values (possibly none); throws UsageError to reject them.
-  std::function<void(const std::vector<std::string> &values)> listValidator;
+  std::function<void(const std::vector<std::string> &values)> listValidator{};
   ValueCompletion completion = ValueCompletion::None;
 };
 
