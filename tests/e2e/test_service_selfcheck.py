@@ -316,6 +316,13 @@ def test_reply_status_and_envelope_shortcuts(standin):
     assert request(standin, "GET", "/cli/v2/tags/list")[:2] == (201, b'[{"id":"1"}]')
 
 
+def test_fault_inside_the_standin_is_reported_not_hidden(standin):
+    standin.reply("GET", "/v2/broken", lambda req: {}["missing"])
+    assert request(standin, "GET", "/cli/v2/broken")[:2] == (500, b"stand-in fault")
+    assert len(standin.errors) == 1 and "KeyError" in standin.errors[0]
+    standin.errors.clear()  # provoked on purpose; the fixture would fail the test otherwise
+
+
 # --- TLS ----------------------------------------------------------------------------------
 
 def test_tls_is_trusted_only_through_the_test_ca(standin_tls):
@@ -327,7 +334,7 @@ def test_tls_is_trusted_only_through_the_test_ca(standin_tls):
     with pytest.raises(ssl.SSLCertVerificationError):
         conn.request("GET", "/cli/v2/verify")
     conn.close()
-    assert standin_tls.wait_for(1) and len(standin_tls.requests) == 1
+    assert len(standin_tls.requests) == 1  # the refused handshake carried no request
     deadline = time.monotonic() + 5
     while not standin_tls.tls_errors and time.monotonic() < deadline:
         time.sleep(0.02)

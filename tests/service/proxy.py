@@ -50,7 +50,7 @@ class ProxyRecord:
     tunnel: bool
     refused: bool = False
     status: Optional[int] = None
-    client_bytes: bytes = b""
+    client_bytes: bytes = field(default=b"", repr=False)
 
     def header(self, name: str) -> Optional[str]:
         return next((v for k, v in self.headers if k.lower() == name.lower()), None)

@@ -147,8 +147,8 @@ from __future__ import annotations
 import http.server
 import json
 import socket
-import socketserver
 import ssl
+import sys
 import threading
 import time
 import traceback
@@ -541,13 +541,11 @@ class _Server(http.server.ThreadingHTTPServer):
                 pass
 
     def handle_error(self, request, client_address):
-        # A client that goes away mid-request is the clients' business; anything else
-        # is a fault of the stand-in and is reported to the test.
-        exc = traceback.format_exc()
-        if "ConnectionResetError" in exc or "BrokenPipeError" in exc or "TimeoutError" in exc \
-                or "socket.timeout" in exc:
+        # A client that goes away, stalls or breaks TLS mid-request is the client's
+        # business (tests provoke it); anything else is a fault of the stand-in itself.
+        if isinstance(sys.exc_info()[1], OSError):
             return
-        self.standin._note_error(exc)
+        self.standin._note_error(traceback.format_exc())
 
 
 class _BadRequest(Exception):
