@@ -1,9 +1,131 @@
 #include "cli/ParlentoApp.hpp"
 
+#include "cli/ExceptionProcessor.hpp"
+#include "cli/GlobalOptions.hpp"
+#include "cli/Printer.hpp"
+#include "cli/Settings.hpp"
+#include "cli/commands/AbstractBaseCommand.hpp"
+#include "cli/commands/BatchCommand.hpp"
+#include "cli/commands/BranchCommand.hpp"
+#include "cli/commands/CdnCommand.hpp"
+#include "cli/commands/ConversionCommand.hpp"
+#include "cli/commands/DownloadCommand.hpp"
+#include "cli/commands/DumpCommand.hpp"
+#include "cli/commands/FileCommand.hpp"
+#include "cli/commands/IosCommand.hpp"
+#include "cli/commands/LanguagesCommand.hpp"
+#include "cli/commands/ListCommand.hpp"
+#include "cli/commands/SchemaCommand.hpp"
+#include "cli/commands/TagCommand.hpp"
+#include "cli/commands/TranslateCommand.hpp"
+#include "cli/commands/UploadCommand.hpp"
 #include "cli/platform/Tools.hpp"
+#include "cli/platform/cmdline/Parser.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
 
 namespace cli {
+namespace {
 
-int main(int, char **) { platform::exit(0); }
+constexpr const char *kCompletionVariable = "_PARLENTO_COMPLETE";
+
+std::string readArgumentFile(const std::string &path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    throw std::runtime_error("Cannot open file " + path + ".");
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  if (file.bad()) {
+    throw std::runtime_error("Cannot read file " + path + ".");
+  }
+  return text.str();
+}
+
+bool bannerSuppressed(const platform::cmdline::Command *invoked) {
+  if (const auto *command = dynamic_cast<const commands::AbstractBaseCommand *>(invoked);
+      command != nullptr && command->quietHeader()) {
+    return true;
+  }
+  if (const auto *schema = dynamic_cast<const commands::SchemaCommand *>(invoked);
+      schema != nullptr && schema->quietHeader()) {
+    return true;
+  }
+  return platform::getenv(kCompletionVariable).has_value() || platform::getenv("_PARLENTO_QUIET").has_value() ||
+         TOTAL_QUIET_MODE;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    args.emplace_back(argv[i]);
+  }
+  ParlentoApp().start(args);
+}
+
+ParlentoApp::Main::Main() : Command("parlento") {
+  addOption({.key = "proxy", .names = {"--proxy"}, .valueName = "PROXY", .help = "Configure proxy"});
+}
+
+void ParlentoApp::Main::run() {
+  GLOBAL_PROXY = proxy();
+  if (bannerSuppressed(invokedSubcommand())) {
+    return;
+  }
+  line("Parlento CLI, " + std::string(settings::kVersion));
+  line("Command-line tool for the Parlento platform.");
+  line("Read more information at " + std::string(settings::kDocumentationUrl), {"mt", "mb"});
+}
+
+const std::string &ParlentoApp::Main::proxy() const { return value("proxy"); }
+
+void ParlentoApp::start(const std::vector<std::string> &args) { platform::exit(execute(args, std::cout, std::cerr)); }
+
+std::unique_ptr<ParlentoApp::Main> ParlentoApp::buildRoot() {
+  auto root = std::make_unique<Main>();
+  root->addSubcommand(std::make_unique<commands::UploadCommand>());
+  root->addSubcommand(std::make_unique<commands::DownloadCommand>());
+  root->addSubcommand(std::make_unique<commands::ListCommand>());
+  root->addSubcommand(std::make_unique<commands::LanguagesCommand>());
+  root->addSubcommand(std::make_unique<commands::FileCommand>());
+  root->addSubcommand(std::make_unique<commands::TagCommand>());
+  root->addSubcommand(std::make_unique<commands::CdnCommand>());
+  root->addSubcommand(std::make_unique<commands::ConversionCommand>());
+  root->addSubcommand(std::make_unique<commands::IosCommand>());
+  root->addSubcommand(std::make_unique<commands::BranchCommand>());
+  root->addSubcommand(std::make_unique<commands::BatchCommand>());
+  root->addSubcommand(std::make_unique<commands::TranslateCommand>());
+  root->addSubcommand(std::make_unique<commands::SchemaCommand>());
+  root->addSubcommand(std::make_unique<commands::DumpCommand>());
+  return root;
+}
+
+int ParlentoApp::execute(const std::vector<std::string> &args, std::ostream &out, std::ostream &err) {
+  resetGlobalOptions();
+  ExceptionProcessor::exitCode = 0;
+  try {
+    // Decided on whole arguments before parsing, so that CSV output is never preceded by anything.
+    TOTAL_QUIET_MODE = std::find(args.begin(), args.end(), "--csv") != args.end();
+    auto root = buildRoot();
+    const platform::cmdline::Environment environment{.getenv = platform::getenv, .readFile = readArgumentFile};
+    const auto outcome = platform::cmdline::parseAndRun(*root, args, environment, out, err, kCompletionVariable);
+    out.flush();
+    err.flush();
+    if (outcome.ended) {
+      return outcome.status;
+    }
+  } catch (...) {
+    // A failure that escaped a command must not pass for success: report it like any other.
+    ExceptionProcessor::processException(std::current_exception());
+  }
+  return ExceptionProcessor::exitCode;
+}
 
 } // namespace cli

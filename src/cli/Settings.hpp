@@ -11,7 +11,11 @@ inline constexpr std::string_view kVersion = "v2.0.11";
 /// The service endpoint used by default.
 inline constexpr std::string_view kDefaultUrl = "https://api.parlento.example/cli";
 /// The service endpoint selected by --test.
-inline constexpr std::string_view kTestingUrl = "https://api.testing.parlento.example/cli";
+inline constexpr std::string_view kTestingUrl = "https://testing.parlento.example/api/connect/cli";
+/// The host of the local development endpoint selected by --local PORT.
+inline constexpr std::string_view kLoopbackHost = "localhost";
+/// The path of the testing and local development endpoints.
+inline constexpr std::string_view kDevelopmentPath = "/api/connect/cli";
 /// The web application's base address, from which project links are built.
 inline constexpr std::string_view kWebBaseUrl = "https://app.parlento.example";
 /// The testing web application's base address.

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "cli/commands/AbstractBaseCommand.hpp"
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace cli::commands {
+
+/// The global option values that a group hands to its subcommand: "url", "config", "keyFile", "readKey",
+/// "writeKey" and, except for `branch`, "branch".
+using SharedOptions = std::map<std::string, std::string, std::less<>>;
+
+/// Whether a group passes its -b/--branch value on to its subcommands.
+enum class BranchSharing { Shared, Dropped };
+
+/// Base of the command groups (`batch`, `branch`, `conversion`, `file`, `tag`): a group does no work itself; its
+/// run performs the prologue and stores the global options for the subcommand that runs after it.
+class AbstractGroupCommand : public AbstractBaseCommand {
+public:
+  AbstractGroupCommand(BranchOption branchOption, BranchSharing branchSharing, std::string name, std::string help);
+
+  /// Prologue, then fills sharedOptions() from the global options.
+  void run() override;
+
+  /// The values stored by run(), created empty on first use.
+  SharedOptions &sharedOptions();
+
+  /// The shared options of the group above `subcommand`. Throws std::logic_error (with no message) when no group
+  /// above it has run.
+  static const SharedOptions &sharedOptionsOf(const platform::cmdline::Command &subcommand);
+  /// The value under `key` for `subcommand`; throws std::logic_error (with no message) when it is missing.
+  static const std::string &requireShared(const platform::cmdline::Command &subcommand, std::string_view key);
+  /// The value under `key` for `subcommand`, none when it is missing.
+  static std::optional<std::string> findShared(const platform::cmdline::Command &subcommand, std::string_view key);
+
+private:
+  BranchSharing branchSharing_;
+  std::optional<SharedOptions> sharedOptions_;
+};
+
+} // namespace cli::commands

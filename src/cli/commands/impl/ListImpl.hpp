@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace cli::commands::impl {
+
+/// Lists the project's information, content-delivery metadata links and files.
+/// Not part of this build yet: process() reports that.
+class ListImpl {
+public:
+  ListImpl(std::string url, std::string configPath, std::string keyFile, std::string writeKey, std::string readKey,
+           std::string tag, std::string branch);
+
+  /// Runs the whole operation; every failure is handed to ExceptionProcessor, none is thrown.
+  void process();
+};
+
+} // namespace cli::commands::impl
