@@ -159,7 +159,8 @@ private:
     if (c == '"') {
       return JsonElement(JsonElement::Primitive{parseString(), true});
     }
-    if (endsToken(c)) {
+    bool canStartLiteral = c == 't' || c == 'f' || c == 'n' || c == '-' || (c >= '0' && c <= '9');
+    if (endsToken(c) || (!lenient_ && !canStartLiteral)) {
       fail(unexpectedHere("where a value was expected"));
     }
     return parseBareValue();
