@@ -11,11 +11,11 @@ namespace cli::commands::impl::download {
 // that already existed keeps its permission bits, a new one gets the usual 0666 less the umask.
 class SafeFileWriter {
 public:
-    // Writes content to path, replacing any file there. The folder must exist.
-    // Throws MpIOException "Cannot open file <path>." when the temporary file cannot be created, and
-    // "Exception occurred while writing file <path>" (with the system's reason as cause) when writing, closing
-    // or renaming fails.
-    static void write(const std::string& path, std::string_view content);
+  // Writes content to path, replacing any file there. The folder must exist.
+  // Throws MpIOException "Cannot open file <path>." when the temporary file cannot be created, and
+  // "Exception occurred while writing file <path>" (with the system's reason as cause) when writing, closing
+  // or renaming fails.
+  static void write(const std::string &path, std::string_view content);
 };
 
 } // namespace cli::commands::impl::download

@@ -13,22 +13,22 @@ namespace cli::commands::impl::download {
 // out of them through a symbolic link).
 class TargetGuard {
 public:
-    // roots: the allowed folders, relative to the current directory or absolute.
-    explicit TargetGuard(std::vector<std::string> roots);
+  // roots: the allowed folders, relative to the current directory or absolute.
+  explicit TargetGuard(std::vector<std::string> roots);
 
-    // Throws DownloadException naming target when the path (relative to the current directory or absolute)
-    // lies outside every allowed root, or when its nearest existing folder resolves outside them.
-    void check(std::string_view target) const;
+  // Throws DownloadException naming target when the path (relative to the current directory or absolute)
+  // lies outside every allowed root, or when its nearest existing folder resolves outside them.
+  void check(std::string_view target) const;
 
-    // True when target lies inside one of the roots, by text and through the links of its existing folders.
-    bool allows(std::string_view target) const;
+  // True when target lies inside one of the roots, by text and through the links of its existing folders.
+  bool allows(std::string_view target) const;
 
-    const std::vector<std::string>& roots() const noexcept { return roots_; }
+  const std::vector<std::string> &roots() const noexcept { return roots_; }
 
 private:
-    std::vector<std::string> roots_;
-    std::vector<std::filesystem::path> lexicalRoots_;
-    std::vector<std::filesystem::path> resolvedRoots_;
+  std::vector<std::string> roots_;
+  std::vector<std::filesystem::path> lexicalRoots_;
+  std::vector<std::filesystem::path> resolvedRoots_;
 };
 
 } // namespace cli::commands::impl::download

@@ -2,10 +2,9 @@
 
 #include "cli/exceptions/Exceptions.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace cli::commands::impl::download {
@@ -14,94 +13,94 @@ namespace fs = std::filesystem;
 
 class TargetGuardTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "parlento-guard-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        fs::create_directories(dir_ / "project" / "res");
-        fs::create_directories(dir_ / "outside");
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "parlento-guard-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::create_directories(dir_ / "project" / "res");
+    fs::create_directories(dir_ / "outside");
+  }
+  void TearDown() override {
+    if (!HasFailure()) {
+      fs::remove_all(dir_);
     }
-    void TearDown() override {
-        if (!HasFailure()) {
-            fs::remove_all(dir_);
-        }
-    }
-    std::string project() const { return (dir_ / "project").string(); }
+  }
+  std::string project() const { return (dir_ / "project").string(); }
 
-    fs::path dir_;
+  fs::path dir_;
 };
 
 TEST_F(TargetGuardTest, acceptsPathsInsideAndRefusesPathsThatClimbOut) {
-    const TargetGuard guard({project()});
-    struct Row {
-        std::string target;
-        bool allowed;
-    };
-    const Row rows[] = {
-        {project() + "/res/values-de/strings.xml", true},
-        {project() + "/res/../strings.xml", true},
-        {project() + "//res//x.json", true},
-        {project() + "/new/folder/x.json", true},
-        {project() + "/../outside/x.json", false},
-        {project() + "/res/../../x.json", false},
-        {project() + "\\..\\..\\x.json", false},
-        {"/etc/passwd", false},
-        {project() + "/..", false},
-        {dir_.string() + "/projectX/file", false},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.target);
-        EXPECT_EQ(guard.allows(row.target), row.allowed);
-    }
+  const TargetGuard guard({project()});
+  struct Row {
+    std::string target;
+    bool allowed;
+  };
+  const Row rows[] = {
+      {project() + "/res/values-de/strings.xml", true},
+      {project() + "/res/../strings.xml", true},
+      {project() + "//res//x.json", true},
+      {project() + "/new/folder/x.json", true},
+      {project() + "/../outside/x.json", false},
+      {project() + "/res/../../x.json", false},
+      {project() + "\\..\\..\\x.json", false},
+      {"/etc/passwd", false},
+      {project() + "/..", false},
+      {dir_.string() + "/projectX/file", false},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.target);
+    EXPECT_EQ(guard.allows(row.target), row.allowed);
+  }
 }
 
 TEST_F(TargetGuardTest, relativeTargetsAreResolvedAgainstTheCurrentDirectory) {
-    const fs::path previous = fs::current_path();
-    fs::current_path(project());
-    const TargetGuard guard({""});
-    const bool inside = guard.allows("res/strings.xml");
-    const bool climbing = guard.allows("../outside/strings.xml");
-    const bool absolute = guard.allows("/tmp/strings.xml");
-    fs::current_path(previous);
-    EXPECT_TRUE(inside);
-    EXPECT_FALSE(climbing);
-    EXPECT_FALSE(absolute);
+  const fs::path previous = fs::current_path();
+  fs::current_path(project());
+  const TargetGuard guard({""});
+  const bool inside = guard.allows("res/strings.xml");
+  const bool climbing = guard.allows("../outside/strings.xml");
+  const bool absolute = guard.allows("/tmp/strings.xml");
+  fs::current_path(previous);
+  EXPECT_TRUE(inside);
+  EXPECT_FALSE(climbing);
+  EXPECT_FALSE(absolute);
 }
 
 TEST_F(TargetGuardTest, refusesAFolderThatLeadsOutThroughALink) {
-    fs::create_directory_symlink(dir_ / "outside", dir_ / "project" / "res" / "escape");
-    fs::create_directory_symlink(dir_ / "project" / "res", dir_ / "project" / "alias");
-    const TargetGuard guard({project()});
-    EXPECT_FALSE(guard.allows(project() + "/res/escape/x.json"));
-    EXPECT_FALSE(guard.allows(project() + "/res/escape/new/deeper/x.json"));
-    // The link's ".." is taken where the link points, as the system does.
-    EXPECT_FALSE(guard.allows(project() + "/res/escape/../x.json"));
-    EXPECT_TRUE(guard.allows(project() + "/alias/x.json"));
+  fs::create_directory_symlink(dir_ / "outside", dir_ / "project" / "res" / "escape");
+  fs::create_directory_symlink(dir_ / "project" / "res", dir_ / "project" / "alias");
+  const TargetGuard guard({project()});
+  EXPECT_FALSE(guard.allows(project() + "/res/escape/x.json"));
+  EXPECT_FALSE(guard.allows(project() + "/res/escape/new/deeper/x.json"));
+  // The link's ".." is taken where the link points, as the system does.
+  EXPECT_FALSE(guard.allows(project() + "/res/escape/../x.json"));
+  EXPECT_TRUE(guard.allows(project() + "/alias/x.json"));
 }
 
 TEST_F(TargetGuardTest, aLinkAtTheTargetItselfIsNotFollowed) {
-    fs::create_symlink(dir_ / "outside" / "victim.txt", dir_ / "project" / "res" / "strings.xml");
-    const TargetGuard guard({project()});
-    EXPECT_TRUE(guard.allows(project() + "/res/strings.xml"));
+  fs::create_symlink(dir_ / "outside" / "victim.txt", dir_ / "project" / "res" / "strings.xml");
+  const TargetGuard guard({project()});
+  EXPECT_TRUE(guard.allows(project() + "/res/strings.xml"));
 }
 
 TEST_F(TargetGuardTest, anyOfSeveralRootsWillDo) {
-    const TargetGuard guard({project(), (dir_ / "outside").string()});
-    EXPECT_TRUE(guard.allows((dir_ / "outside" / "x.json").string()));
-    EXPECT_FALSE(guard.allows((dir_ / "x.json").string()));
+  const TargetGuard guard({project(), (dir_ / "outside").string()});
+  EXPECT_TRUE(guard.allows((dir_ / "outside" / "x.json").string()));
+  EXPECT_FALSE(guard.allows((dir_ / "x.json").string()));
 }
 
 TEST_F(TargetGuardTest, checkNamesTheTargetInItsFailure) {
-    const TargetGuard guard({project()});
-    const std::string target = project() + "/../../x.json";
-    try {
-        guard.check(target);
-        FAIL() << "no exception";
-    } catch (const exceptions::DownloadException& e) {
-        EXPECT_EQ(*e.message(), "The target file `" + target +
-                                    "` lies outside the folder the download may write to. Nothing was written to it.");
-    }
-    EXPECT_NO_THROW(guard.check(project() + "/res/x.json"));
+  const TargetGuard guard({project()});
+  const std::string target = project() + "/../../x.json";
+  try {
+    guard.check(target);
+    FAIL() << "no exception";
+  } catch (const exceptions::DownloadException &e) {
+    EXPECT_EQ(*e.message(), "The target file `" + target +
+                                "` lies outside the folder the download may write to. Nothing was written to it.");
+  }
+  EXPECT_NO_THROW(guard.check(project() + "/res/x.json"));
 }
 
 } // namespace
