@@ -289,6 +289,16 @@ def test_queue_then_fixed_then_builtin(standin):
     assert request(standin, "GET", "/cli/v2/anything")[0] == 404
 
 
+def test_queued_replies_come_before_fixed_ones_whatever_the_call_order(standin):
+    standin.queue("GET", "/v2/a", Reply.status_only(500))
+    standin.reply("GET", "/v2/a", Reply.text("fixed"))
+    standin.reply("GET", "/v2/a", Reply.text("fixed, set later"))
+    standin.queue("*", "/v2/", Reply.status_only(503), prefix=True)
+    answers = [request(standin, "GET", "/cli/v2/a")[:2] for _ in range(4)]
+    assert answers == [(500, b""), (503, b""), (200, b"fixed, set later"),
+                       (200, b"fixed, set later")]
+
+
 def test_reply_framings_delay_drop_and_cut(standin):
     standin.queue("GET", "/v2/x",
                   Reply(body=b"0123456789" * 5, framing="chunked"),

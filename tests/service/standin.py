@@ -64,11 +64,15 @@ Scripting replies
     s.queue(method, path, reply1, reply2, ..., prefix=False)
                                                      used once each, in order
 method "*" matches any method; prefix=True matches every route that starts with
-`path`. When a request arrives, the scripted rules are searched: exact paths
+`path`. When a request arrives, the matching rules are ranked: exact paths
 before prefixes, longer prefixes first, later rules before earlier ones with
-the same path. The first rule with a queued reply left, or with a fixed reply,
-answers (a queued reply before that rule's fixed one). Without a matching rule
-the built-in service answers (below); unknown routes get 404 with no body.
+the same path. The best-ranked rule that still has a queued reply answers with
+it; when no queued reply is left, the best-ranked fixed reply answers. So
+    s.reply("GET", "/v2/verify", Reply.text("OK"))
+    s.queue("GET", "/v2/verify", Reply.status_only(500))
+answers 500 once and "OK" afterwards, whichever of the two calls comes first.
+Without a matching rule the built-in service answers (below); unknown routes
+get 404 with no body.
 `s.reset_script()` forgets all rules.
 
 A reply is a `Reply`, or a function `f(request) -> Reply` (evaluated under no
@@ -137,6 +141,21 @@ carry `Authorization: bearer <key>` with `s.read_key` ("read-key-123") or
                                "finished" record carries `s.batch_final` (counters
                                and lastError); an unknown id answers "unknown"
 Every other route answers 404 unless scripted.
+
+Example
+-------
+    from service.standin import Reply
+
+    def test_upload_stops_when_verification_fails(parlento, standin, fixture_copy):
+        fixture_copy("upload-basic")          # a parlento.json with the default keys
+        standin.reply("GET", "/v2/verify", Reply.text("Unsupported type"))
+        status, out, err = parlento("upload", "-u", standin.url)
+        assert status == 60
+        assert standin.last("/v2/verify").headers["X-Parlento-Types"] == "json"
+        assert standin.find("/v2", "POST") == []
+
+Configuration fixtures should use the default keys (DEFAULT_READ_KEY,
+DEFAULT_WRITE_KEY below) or pass -r/-w with `standin.read_key`/`standin.write_key`.
 
 Limits: request heads and bodies are read with a 10 s socket timeout; bodies
 larger than 256 MiB are refused; every reply carries "Connection: close".
@@ -833,11 +852,11 @@ class StandIn:
 
     def _scripted(self, req: Request) -> Optional[ReplySource]:
         with self._lock:
-            for rule in sorted(self._rules, key=_Rule.sort_key):
-                if not rule.matches(req):
-                    continue
+            matching = [r for r in sorted(self._rules, key=_Rule.sort_key) if r.matches(req)]
+            for rule in matching:
                 if rule.queued:
                     return rule.queued.pop(0)
+            for rule in matching:
                 if rule.fixed is not None:
                     return rule.fixed
         return None
