@@ -48,7 +48,7 @@ if str(TESTS_DIR) not in sys.path:
 
 from service.certs import CertSet, make_test_certs  # noqa: E402
 from service.proxy import ForwardProxy  # noqa: E402
-from service.standin import Reply, StandIn  # noqa: E402,F401
+from service.standin import StandIn  # noqa: E402
 
 FIXTURES_DIR = Path(__file__).resolve().parent / "fixtures"
 
