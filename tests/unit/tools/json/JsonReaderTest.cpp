@@ -51,6 +51,7 @@ TEST(JsonReader, strictAndLenientSyntax) {
       {R"([Infinity])", std::nullopt, R"(["Infinity"])"},
       {R"(['single'])", std::nullopt, R"(["'single'"])"},
       {R"(path/to/file.json)", std::nullopt, R"("path/to/file.json")"},
+      {R"({k: /usr/bin})", std::nullopt, R"({"k":"/usr/bin"})"},
       {R"({k: 1e3, n: -0, f: 2.0})", std::nullopt, R"({"k":1e3,"n":-0,"f":2.0})"},
       {R"({k: v,})", std::nullopt, std::nullopt},
       {R"({"a":1,})", std::nullopt, std::nullopt},
