@@ -1,0 +1,367 @@
+#include "cli/platform/http/Http.hpp"
+
+#include "cli/GlobalOptions.hpp"
+#include "cli/Settings.hpp"
+#include "cli/exceptions/ParlentoException.hpp"
+#include "cli/platform/Tools.hpp"
+#include "cli/platform/Utf8.hpp"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace cli::platform::http {
+namespace {
+
+/// A request that could not be built, sent or completed. It never leaves this file: the transport reports such
+/// failures as status 500.
+PARLENTO_DECLARE_EXCEPTION(HttpTransportException);
+
+constexpr long kTimeoutMs = 180'000;
+constexpr long kInactivitySeconds = 180;
+constexpr std::int32_t kFailedStatus = 500;
+
+struct EasyDeleter {
+  void operator()(CURL *handle) const noexcept { curl_easy_cleanup(handle); }
+};
+struct SlistDeleter {
+  void operator()(curl_slist *list) const noexcept { curl_slist_free_all(list); }
+};
+struct UrlDeleter {
+  void operator()(CURLU *url) const noexcept { curl_url_cleanup(url); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
+using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
+
+enum class Method { Get, Post, Put };
+enum class BodyKind { None, Bytes, Json };
+
+struct RequestBody {
+  BodyKind kind = BodyKind::None;
+  ByteView bytes;
+};
+
+/// The state one transfer shares with libcurl's callbacks.
+struct Transfer {
+  CURL *handle = nullptr;
+  Bytes received;
+  ByteView upload;
+  std::size_t uploaded = 0;
+};
+
+void initialiseLibrary() {
+  static const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
+  if (code != CURLE_OK) {
+    throw HttpTransportException(std::string("The HTTP library could not be initialised: ") +
+                                 curl_easy_strerror(code));
+  }
+}
+
+// Only exact upper-case names select a method with a body; everything else is a plain GET.
+Method methodFromName(std::string_view name) {
+  if (name == "POST") {
+    return Method::Post;
+  }
+  if (name == "PUT") {
+    return Method::Put;
+  }
+  return Method::Get;
+}
+
+bool isBlank(std::string_view text) { return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos; }
+
+bool equalsIgnoreCase(std::string_view left, std::string_view right) {
+  return left.size() == right.size() && std::equal(left.begin(), left.end(), right.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+         });
+}
+
+// The URL as it may appear in a message: user name and password removed.
+std::string urlForMessages(std::string_view url) {
+  auto schemeEnd = url.find("://");
+  std::size_t authorityStart = schemeEnd == std::string_view::npos ? 0 : schemeEnd + 3;
+  std::size_t authorityEnd = url.find_first_of("/?#", authorityStart);
+  std::string_view authority = url.substr(authorityStart, authorityEnd == std::string_view::npos
+                                                              ? std::string_view::npos
+                                                              : authorityEnd - authorityStart);
+  auto at = authority.rfind('@');
+  if (at == std::string_view::npos) {
+    return std::string(url);
+  }
+  return std::string(url.substr(0, authorityStart)) + std::string(url.substr(authorityStart + at + 1));
+}
+
+void check(CURLcode code, std::string_view what) {
+  if (code != CURLE_OK) {
+    throw HttpTransportException("Cannot set up the request (" + std::string(what) +
+                                 "): " + curl_easy_strerror(code));
+  }
+}
+
+// Values from configuration files and the command line end up in headers; a line break or NUL in them would
+// let them add headers or requests of their own, so they are refused outright.
+void appendHeader(HeaderList &list, std::string_view name, std::string_view value) {
+  auto unsafe = [](std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != text.npos; };
+  if (name.empty() || unsafe(name) || name.find(':') != std::string_view::npos) {
+    throw HttpTransportException("The request header name '" + std::string(name) + "' is not allowed.");
+  }
+  if (unsafe(value)) {
+    throw HttpTransportException("The value of the request header '" + std::string(name) + "' is not allowed.");
+  }
+  // libcurl reads "Name:" as "remove this header"; "Name;" is its way to send a header with an empty value.
+  std::string line(name);
+  line += value.empty() ? ";" : ": ";
+  line += value;
+  curl_slist *grown = curl_slist_append(list.get(), line.c_str());
+  if (grown == nullptr) {
+    throw std::bad_alloc();
+  }
+  list.release();
+  list.reset(grown);
+}
+
+void appendInternalHeader(HeaderList &list, const char *line) {
+  curl_slist *grown = curl_slist_append(list.get(), line);
+  if (grown == nullptr) {
+    throw std::bad_alloc();
+  }
+  list.release();
+  list.reset(grown);
+}
+
+std::size_t onReceive(char *data, std::size_t size, std::size_t count, void *user) {
+  auto *transfer = static_cast<Transfer *>(user);
+  const std::size_t length = size * count;
+  long status = 0;
+  curl_easy_getinfo(transfer->handle, CURLINFO_RESPONSE_CODE, &status);
+  // Bodies of other statuses are never looked at, so they are not kept either.
+  if (status == 200) {
+    transfer->received.insert(transfer->received.end(), reinterpret_cast<const std::uint8_t *>(data),
+                              reinterpret_cast<const std::uint8_t *>(data) + length);
+  }
+  return length;
+}
+
+std::size_t onSend(char *buffer, std::size_t size, std::size_t count, void *user) {
+  auto *transfer = static_cast<Transfer *>(user);
+  const std::size_t room = size * count;
+  const std::size_t left = transfer->upload.size() - transfer->uploaded;
+  const std::size_t length = std::min(room, left);
+  if (length > 0) {
+    std::memcpy(buffer, transfer->upload.data() + transfer->uploaded, length);
+    transfer->uploaded += length;
+  }
+  return length;
+}
+
+void configureProxy(CURL *handle) {
+  const std::string &proxy = GLOBAL_PROXY;
+  if (isBlank(proxy)) {
+    // An empty proxy also keeps libcurl from taking one from http_proxy and the like.
+    check(curl_easy_setopt(handle, CURLOPT_PROXY, ""), "proxy");
+    return;
+  }
+  UrlHandle parsed(curl_url());
+  if (!parsed) {
+    throw std::bad_alloc();
+  }
+  char *scheme = nullptr;
+  if (curl_url_set(parsed.get(), CURLUPART_URL, proxy.c_str(), 0) != CURLUE_OK ||
+      curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) {
+    throw HttpTransportException("The proxy is not a valid URL.");
+  }
+  const bool plainHttp = equalsIgnoreCase(scheme, "http");
+  curl_free(scheme);
+  if (!plainHttp) {
+    throw HttpTransportException("Only plain HTTP proxies are supported.");
+  }
+  check(curl_easy_setopt(handle, CURLOPT_PROXY, proxy.c_str()), "proxy");
+  check(curl_easy_setopt(handle, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP)), "proxy type");
+  // Every request goes through the given proxy, whatever no_proxy says.
+  check(curl_easy_setopt(handle, CURLOPT_NOPROXY, ""), "proxy exceptions");
+}
+
+// Certificate and host-name verification stay on (libcurl's default). Trust follows the OpenSSL conventions,
+// so that a corporate CA can be added through the environment.
+void configureTrust(CURL *handle) {
+  if (auto file = platform::getenv("SSL_CERT_FILE"); file && !file->empty()) {
+    check(curl_easy_setopt(handle, CURLOPT_CAINFO, file->c_str()), "CA file");
+  }
+  if (auto folder = platform::getenv("SSL_CERT_DIR"); folder && !folder->empty()) {
+    check(curl_easy_setopt(handle, CURLOPT_CAPATH, folder->c_str()), "CA folder");
+  }
+}
+
+/// Sends one request; the status and, for status 200, the body. Throws HttpTransportException when the request
+/// cannot be built or completed.
+std::pair<std::int32_t, Bytes> exchange(const std::string &url, std::string_view methodName, const std::string &key,
+                                        const Headers &headers, const RequestBody &body) {
+  initialiseLibrary();
+  EasyHandle handle(curl_easy_init());
+  if (!handle) {
+    throw HttpTransportException("Cannot create the HTTP client.");
+  }
+  CURL *curl = handle.get();
+  char errorText[CURL_ERROR_SIZE] = {};
+  Transfer transfer;
+  transfer.handle = curl;
+
+  check(curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText), "error buffer");
+  check(curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L), "signals");
+  check(curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https"), "protocols");
+  check(curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kTimeoutMs), "time-out");
+  check(curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kTimeoutMs), "connect time-out");
+  // Less than one byte a second for the whole period counts as an idle socket.
+  check(curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L), "inactivity limit");
+  check(curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kInactivitySeconds), "inactivity time-out");
+  configureProxy(curl);
+  configureTrust(curl);
+  check(curl_easy_setopt(curl, CURLOPT_URL, url.c_str()), "URL");
+
+  HeaderList list;
+  appendHeader(list, "Authorization", "bearer " + key);
+  appendHeader(list, "X-Parlento-CLI-Version", settings::kVersion);
+  for (const auto &[name, value] : headers) {
+    appendHeader(list, name, value);
+  }
+  // Waiting for "100 Continue" only adds a round trip; the service reads the body either way.
+  appendInternalHeader(list, "Expect:");
+
+  const Method method = methodFromName(methodName);
+  switch (method) {
+  case Method::Get:
+    check(curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L), "method");
+    break;
+  case Method::Put:
+    check(curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L), "method");
+    check(curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(body.bytes.size())),
+          "body length");
+    transfer.upload = body.bytes;
+    check(curl_easy_setopt(curl, CURLOPT_READFUNCTION, onSend), "body reader");
+    check(curl_easy_setopt(curl, CURLOPT_READDATA, &transfer), "body reader");
+    break;
+  case Method::Post: {
+    static const char kNothing[] = "";
+    check(curl_easy_setopt(curl, CURLOPT_POST, 1L), "method");
+    const bool chunked = body.kind == BodyKind::Bytes && GLOBAL_OPTION_DISABLE_CONTENT_LENGTH;
+    if (body.kind == BodyKind::Json) {
+      appendInternalHeader(list, "Content-Type: application/json");
+    } else {
+      appendInternalHeader(list, "Content-Type: application/octet-stream");
+    }
+    if (chunked) {
+      appendInternalHeader(list, "Transfer-Encoding: chunked");
+      transfer.upload = body.bytes;
+      check(curl_easy_setopt(curl, CURLOPT_READFUNCTION, onSend), "body reader");
+      check(curl_easy_setopt(curl, CURLOPT_READDATA, &transfer), "body reader");
+    } else {
+      const char *data = body.bytes.empty() ? kNothing : reinterpret_cast<const char *>(body.bytes.data());
+      check(curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.bytes.size())),
+            "body length");
+      check(curl_easy_setopt(curl, CURLOPT_POSTFIELDS, data), "body");
+    }
+    break;
+  }
+  }
+  check(curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list.get()), "headers");
+  check(curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onReceive), "reply reader");
+  check(curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer), "reply reader");
+
+  const CURLcode result = curl_easy_perform(curl);
+  if (result != CURLE_OK) {
+    std::string reason = errorText[0] != '\0' ? std::string(errorText) : std::string(curl_easy_strerror(result));
+    throw HttpTransportException("The request to " + urlForMessages(url) + " failed: " + reason);
+  }
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  if (status != 200) {
+    transfer.received.clear();
+  }
+  return {static_cast<std::int32_t>(status), std::move(transfer.received)};
+}
+
+template <class Body, class Converter>
+Response<Body> connect(const std::string &url, std::string_view methodName, const std::string &key,
+                       const Headers &headers, const RequestBody &body, Converter convert) {
+  try {
+    auto [status, received] = exchange(url, methodName, key, headers, body);
+    if (status != 200) {
+      return {std::nullopt, status};
+    }
+    return {convert(std::move(received)), status};
+  } catch (const std::bad_alloc &) {
+    throw;
+  } catch (const std::exception &error) {
+    if (GLOBAL_ALLOW_EXCEPTIONS) {
+      const auto *own = dynamic_cast<const exceptions::ParlentoException *>(&error);
+      platform::printlnErr(std::string(own ? own->typeName() : "std::exception") + ": " + error.what());
+    }
+    return {std::nullopt, kFailedStatus};
+  }
+}
+
+TextResponse asText(const std::string &url, std::string_view method, const std::string &key,
+                    const Headers &headers, const RequestBody &body) {
+  return connect<std::string>(url, method, key, headers, body,
+                              [](Bytes received) { return Http::decodeText(received); });
+}
+
+BytesResponse asBytes(const std::string &url, std::string_view method, const std::string &key,
+                      const Headers &headers, const RequestBody &body) {
+  return connect<Bytes>(url, method, key, headers, body, [](Bytes received) { return received; });
+}
+
+} // namespace
+
+TextResponse Http::postFile(const std::string &url, const std::string &key, ByteView bytes,
+                            const Headers &headers) const {
+  return asText(url, "POST", key, headers, {BodyKind::Bytes, bytes});
+}
+
+BytesResponse Http::downloadFile(const std::string &url, const std::string &key, ByteView bytes,
+                                 const Headers &headers) const {
+  return asBytes(url, "POST", key, headers, {BodyKind::Bytes, bytes});
+}
+
+TextResponse Http::postJson(const std::string &url, const std::string &key, std::string_view json,
+                            const Headers &headers) const {
+  return asText(url, "POST", key, headers, {BodyKind::Json, platform::asBytes(json)});
+}
+
+TextResponse Http::getText(const std::string &url, const std::string &key, const Headers &headers) const {
+  return asText(url, "GET", key, headers, {});
+}
+
+TextResponse Http::putText(const std::string &url, const std::string &key, const Headers &headers) const {
+  return asText(url, "PUT", key, headers, {});
+}
+
+BytesResponse Http::getFile(const std::string &url, const std::string &key, const Headers &headers) const {
+  return asBytes(url, "GET", key, headers, {});
+}
+
+std::string Http::decodeText(ByteView bytes) { return decodeUtf8UpToNul(bytes); }
+
+std::string Http::encodeQueryValue(std::string_view value) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  encoded.reserve(value.size());
+  for (unsigned char c : value) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
+      encoded.push_back(static_cast<char>(c));
+    } else {
+      encoded.push_back('%');
+      encoded.push_back(kHex[c >> 4]);
+      encoded.push_back(kHex[c & 0x0F]);
+    }
+  }
+  return encoded;
+}
+
+} // namespace cli::platform::http

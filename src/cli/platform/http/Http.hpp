@@ -1,0 +1,60 @@
+#pragma once
+
+#include "cli/platform/Bytes.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace cli::platform::http {
+
+/// Extra request headers, sent in this order after the authorisation and version headers.
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+/// A reply: the converted body, present only for status 200, and the status code. A request that could not be
+/// completed comes back as no body with status 500.
+template <class Body> struct Response {
+  std::optional<Body> body;
+  std::int32_t status = 0;
+
+  friend bool operator==(const Response &, const Response &) = default;
+};
+
+using TextResponse = Response<std::string>;
+using BytesResponse = Response<Bytes>;
+
+/// The HTTP transport to the service. Every operation sends one request over a connection of its own, blocks
+/// until the whole reply has arrived and never throws for a failed transfer or a status other than 200: both
+/// are values of the returned response. Each request carries `Authorization: bearer <key>` and
+/// `X-Parlento-CLI-Version` before the extra headers. A header name or value holding CR, LF or NUL (or a name
+/// holding ":") is refused and the request reported as failed, without sending anything.
+class Http {
+public:
+  /// POSTs `bytes` as application/octet-stream; the reply as text.
+  TextResponse postFile(const std::string &url, const std::string &key, ByteView bytes,
+                        const Headers &headers = {}) const;
+  /// POSTs `bytes` as application/octet-stream; the reply as bytes.
+  BytesResponse downloadFile(const std::string &url, const std::string &key, ByteView bytes,
+                             const Headers &headers = {}) const;
+  /// POSTs `json` (UTF-8) as application/json, always with its length; the reply as text.
+  TextResponse postJson(const std::string &url, const std::string &key, std::string_view json,
+                        const Headers &headers = {}) const;
+  /// GETs `url`; the reply as text.
+  TextResponse getText(const std::string &url, const std::string &key, const Headers &headers = {}) const;
+  /// PUTs to `url` without a body; the reply as text.
+  TextResponse putText(const std::string &url, const std::string &key, const Headers &headers = {}) const;
+  /// GETs `url`; the reply as bytes.
+  BytesResponse getFile(const std::string &url, const std::string &key, const Headers &headers = {}) const;
+
+  /// The text of a reply body: the bytes before the first zero byte, as UTF-8 with U+FFFD for each malformed
+  /// sequence.
+  static std::string decodeText(ByteView bytes);
+
+  /// `value` percent-encoded for use in a URL's query (every byte but A-Z, a-z, 0-9, "-", ".", "_" and "~").
+  static std::string encodeQueryValue(std::string_view value);
+};
+
+} // namespace cli::platform::http

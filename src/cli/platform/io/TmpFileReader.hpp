@@ -1,0 +1,76 @@
+#pragma once
+
+#include "cli/platform/Bytes.hpp"
+#include "cli/platform/helpers/DataHolder.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace cli::platform::io {
+
+/// The granularity in which inflated content is produced.
+inline constexpr std::uint64_t kBundleBufferStep = 524'288;
+/// 4095 steps: the largest multiple of kBundleBufferStep below 2^31.
+inline constexpr std::uint64_t kBundleMaxContentSize = 4095 * kBundleBufferStep;
+
+/// How much content a TmpFileReader accepts. The defaults are the largest sizes that 32-bit lengths growing
+/// in steps of kBundleBufferStep can describe.
+struct BundleLimits {
+  std::uint64_t maxRecordSize = kBundleMaxContentSize;
+  std::uint64_t maxTotalSize = kBundleMaxContentSize;
+};
+
+/// Reads a compressed bundle (the format of TmpFileWriter). Records are inflated one at a time with a bounded
+/// streaming inflate, so a hostile reply cannot make the reader allocate more than the limits below.
+///
+/// Failures on malformed data carry a short description; callers report them with texts of their own:
+/// std::out_of_range for data that ends inside the version, a record header or a record's data;
+/// std::invalid_argument for a negative record length; std::runtime_error for zlib data that is damaged,
+/// truncated or empty, and for content beyond the limits.
+class TmpFileReader {
+public:
+  /// A read position inside a bundle.
+  struct DataPointer {
+    std::int32_t value = 0;
+
+    /// "DataPointer(value=<value>)".
+    std::string toString() const;
+    friend bool operator==(const DataPointer &, const DataPointer &) = default;
+  };
+
+  using Limits = BundleLimits;
+  static constexpr std::uint64_t kBufferStep = kBundleBufferStep;
+
+  /// A reader that stores the records it loads in `holder`, which must outlive it.
+  explicit TmpFileReader(helpers::DataHolder &holder, Limits limits = {});
+
+  /// Reads every record of `bundle` into the holder; a later record with an id replaces an earlier one. The
+  /// version's value is ignored. Records read before a failure stay in the holder. Throws as described above,
+  /// also when the contents together exceed maxTotalSize.
+  void load(ByteView bundle);
+
+  /// The content of record `id` as text: the bytes before the first zero byte as UTF-8, U+FFFD for each
+  /// malformed sequence; none when the holder has no such record.
+  std::optional<std::string> getFileAsString(std::int32_t id) const;
+
+  /// Calls `visit` with each record of `bundle` in order, inflating one record at a time; only one record's
+  /// content is held at once. Throws as load does (maxTotalSize does not apply).
+  static void forEachRecord(ByteView bundle, const std::function<void(std::int32_t id, Bytes content)> &visit,
+                            Limits limits = {});
+
+  /// The big-endian 32-bit integer at `pointer`, which then moves 4 bytes on. Throws std::out_of_range when
+  /// fewer than 4 bytes remain.
+  static std::int32_t readFromArray(ByteView bytes, DataPointer &pointer);
+
+  /// The content of one zlib stream (bytes after the stream's end are ignored). Throws std::runtime_error for
+  /// damaged, truncated or empty data and for content larger than `maxSize`.
+  static Bytes inflate(ByteView compressed, std::uint64_t maxSize);
+
+private:
+  helpers::DataHolder &holder_;
+  Limits limits_;
+};
+
+} // namespace cli::platform::io

@@ -1,0 +1,142 @@
+#include "cli/tools/Paths.hpp"
+
+#include "cli/GlobalOptions.hpp"
+#include "cli/Printer.hpp"
+#include "cli/Settings.hpp"
+#include "cli/platform/Unicode.hpp"
+
+#include <algorithm>
+
+namespace cli::tools {
+namespace {
+
+namespace unicode = platform::unicode;
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+void replaceEvery(std::string &text, std::string_view from, std::string_view to) {
+  text = unicode::replaceAll(text, from, to);
+}
+
+// The host part of an address: after "://" (or from the start) up to the first "/".
+std::string_view hostOf(std::string_view url) {
+  auto schemeEnd = url.find("://");
+  std::string_view rest = schemeEnd == std::string_view::npos ? url : url.substr(schemeEnd + 3);
+  return rest.substr(0, rest.find('/'));
+}
+
+} // namespace
+
+std::string cleanPath(std::string_view path, PathStart start) {
+  std::string_view cleaned = path;
+  if (unicode::trim(path) == ".") {
+    cleaned = {};
+  } else if (cleaned.size() >= 2 && cleaned[0] == '.' && isSeparator(cleaned[1])) {
+    cleaned.remove_prefix(2);
+  }
+  while (!cleaned.empty() && isSeparator(cleaned.back())) {
+    cleaned.remove_suffix(1);
+  }
+  if (start == PathStart::Strip) {
+    while (!cleaned.empty() && isSeparator(cleaned.front())) {
+      cleaned.remove_prefix(1);
+    }
+  }
+  return std::string(cleaned);
+}
+
+std::string joinPath(std::string_view base, std::string_view part) {
+  if (unicode::isBlank(base)) {
+    return std::string(part);
+  }
+  std::string cleanedBase = cleanPath(base, PathStart::Keep);
+  std::string cleanedPart = cleanPath(part, PathStart::Strip);
+  if (unicode::isBlank(cleanedBase)) {
+    return cleanedPart;
+  }
+  return cleanedBase + "/" + cleanedPart;
+}
+
+std::string selectBranch(const std::string &configBranch, const std::optional<std::string> &option) {
+  std::string branch = option && !unicode::isBlank(*option) ? *option : configBranch;
+  if (!unicode::isBlank(branch) && !TOTAL_QUIET_MODE) {
+    const Colors &c = colors();
+    line(c.CYAN + c.BOLD + "Using branch `" + branch + "`..." + c.RESET, {"mt", "mb"});
+  }
+  return branch;
+}
+
+std::string createAndroidFlavoredFolder(const std::vector<std::string> &productFlavors, std::string_view buildType) {
+  if (buildType.empty() &&
+      (productFlavors.empty() || (productFlavors.size() == 1 && unicode::isBlank(productFlavors.front())))) {
+    return "main";
+  }
+  std::vector<std::string_view> items(productFlavors.begin(), productFlavors.end());
+  items.push_back(buildType);
+  std::string folder;
+  for (std::string_view item : items) {
+    auto colon = item.find(':');
+    std::string word = unicode::toLowerCase(colon == std::string_view::npos ? item : item.substr(colon + 1));
+    if (word.empty()) {
+      continue;
+    }
+    if (folder.empty()) {
+      folder = word;
+      continue;
+    }
+    std::u32string characters = unicode::decode(word);
+    folder += unicode::toTitle(characters.front());
+    folder += unicode::encode(std::u32string_view(characters).substr(1));
+  }
+  return folder;
+}
+
+const std::array<char, 18> &escapeChars() {
+  static const std::array<char, 18> characters = {'<', '(', '[', '{', '\\', '^', '=', '$', '!',
+                                                  '|', ']', '}', ')', '?', '*', '+', '.', '>'};
+  return characters;
+}
+
+std::string convertToWildcardRegex(std::string_view pattern) {
+  static constexpr std::string_view kQuestionMark = "~~QUESTION_MARK~~";
+  static constexpr std::string_view kDoubleStar = "~~DOUBLE_STAR~~";
+  static constexpr std::string_view kSingleStar = "~~SINGLE_STAR~~";
+  std::string marked(pattern);
+  std::replace(marked.begin(), marked.end(), '\\', '/');
+  replaceEvery(marked, "?", kQuestionMark);
+  replaceEvery(marked, "**", kDoubleStar);
+  replaceEvery(marked, "*", kSingleStar);
+
+  const auto &special = escapeChars();
+  std::string escaped;
+  escaped.reserve(marked.size() * 2);
+  for (char c : marked) {
+    if (std::find(special.begin(), special.end(), c) != special.end()) {
+      escaped.push_back('\\');
+    }
+    escaped.push_back(c);
+  }
+  replaceEvery(escaped, kQuestionMark, ".");
+  replaceEvery(escaped, kSingleStar, "[^/]*");
+  replaceEvery(escaped, kDoubleStar, ".*");
+  return "^" + escaped + "$";
+}
+
+std::string baseUrl(std::string_view url) {
+  auto schemeEnd = url.find("://");
+  std::string_view scheme = schemeEnd == std::string_view::npos ? url : url.substr(0, schemeEnd);
+  std::string_view host = hostOf(url);
+  if (host == hostOf(settings::kDefaultUrl)) {
+    host = hostOf(settings::kWebBaseUrl);
+  }
+  return std::string(scheme) + "://" + std::string(host);
+}
+
+std::string urlPath(std::string_view url) {
+  auto schemeEnd = url.find("://");
+  std::string_view rest = schemeEnd == std::string_view::npos ? url : url.substr(schemeEnd + 3);
+  auto slash = rest.find('/');
+  return "/" + std::string(slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1));
+}
+
+} // namespace cli::tools

@@ -1,0 +1,124 @@
+#include "cli/tools/Responses.hpp"
+
+#include "cli/GlobalOptions.hpp"
+#include "cli/Settings.hpp"
+#include "cli/exceptions/Exceptions.hpp"
+#include "cli/platform/Tools.hpp"
+#include "cli/platform/Utf8.hpp"
+
+#include <new>
+#include <stdexcept>
+#include <string_view>
+
+namespace cli::tools {
+namespace {
+
+using exceptions::ConnectionException;
+using exceptions::HttpException;
+
+constexpr std::string_view kEnvelopeMark = "$@:";
+
+std::string withSupport(std::string_view text, std::string_view after = ".") {
+  return std::string(text) + std::string(settings::kSupportAddress) + std::string(after);
+}
+
+std::string statusMessage(std::int32_t status) {
+  switch (status) {
+  case 400:
+    return withSupport("The request to the server has been malformed. Please contact us at ");
+  case 401:
+    return "Authorization failed! Check your read and write keys.";
+  case 403:
+    return "Requested branch cannot be found.";
+  case 404:
+    return "Data cannot be found. Is your project/tag published?";
+  case 409:
+    return withSupport("Another import process in progress. Please upload your data later. If this state persists, "
+                       "please contact us at ");
+  case 426:
+    return "You are using too old version of Parlento CLI. Please update it.";
+  case 500:
+    return withSupport("Server error ocurred. Please contact us at ");
+  case 524:
+    return withSupport("Request reached the time limit specified by CloudFlare. Please contact us at ", " for help.");
+  default:
+    return withSupport("Unknown response code " + std::to_string(status) + " received from server. Please contact us at ");
+  }
+}
+
+std::vector<std::string> splitFields(std::string_view text) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (auto at = text.find("||"); at != std::string_view::npos; at = text.find("||", start)) {
+    fields.emplace_back(text.substr(start, at - start));
+    start = at + 2;
+  }
+  fields.emplace_back(text.substr(start));
+  return fields;
+}
+
+void printTrace(const std::exception &error) {
+  const auto *own = dynamic_cast<const exceptions::ParlentoException *>(&error);
+  std::string description = own ? own->typeName() : "std::exception";
+  std::string message = own ? own->message().value_or("") : error.what();
+  platform::printlnErr(message.empty() ? description : description + ": " + message);
+}
+
+} // namespace
+
+void processHttpResponseCode(std::int32_t status) {
+  if (status != 200) {
+    throw ConnectionException(statusMessage(status));
+  }
+}
+
+std::vector<std::string> processHttpResponseData(const platform::http::TextResponse &response) {
+  if (response.status != 200) {
+    processHttpResponseCode(response.status);
+  }
+  const std::string &text = response.body ? *response.body : std::string();
+  if (!text.starts_with(kEnvelopeMark)) {
+    return {};
+  }
+  std::vector<std::string> fields = splitFields(text);
+  if (fields.size() < 2) {
+    throw std::out_of_range("The reply of the server has no status field.");
+  }
+  std::vector<std::string> payload(fields.begin() + 2, fields.end());
+  if (fields[1].starts_with("ok_")) {
+    return payload;
+  }
+  if (payload.empty()) {
+    throw std::out_of_range("The error reply of the server has no message.");
+  }
+  throw HttpException(payload.front());
+}
+
+std::vector<std::string> processHttpResponseByteArray(const platform::http::BytesResponse &response) {
+  try {
+    if (response.status != 200) {
+      processHttpResponseCode(response.status);
+    }
+    if (!response.body) {
+      return {};
+    }
+    const platform::Bytes &body = *response.body;
+    platform::ByteView head(body.data(), std::min<std::size_t>(body.size(), kEnvelopeMark.size()));
+    if (platform::decodeUtf8(head) != kEnvelopeMark) {
+      return {};
+    }
+    return processHttpResponseData({platform::decodeUtf8(body), response.status});
+  } catch (const std::bad_alloc &) {
+    throw;
+  } catch (const std::exception &error) {
+    if (GLOBAL_ALLOW_EXCEPTIONS) {
+      printTrace(error);
+    }
+    if (dynamic_cast<const HttpException *>(&error) || dynamic_cast<const ConnectionException *>(&error)) {
+      throw;
+    }
+    return {};
+  }
+}
+
+} // namespace cli::tools
