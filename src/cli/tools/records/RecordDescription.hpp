@@ -1,0 +1,304 @@
+#pragma once
+
+#include "cli/tools/JsonSettings.hpp"
+#include "cli/tools/json/JsonElement.hpp"
+#include "cli/tools/records/Codec.hpp"
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+// Declarative JSON records.
+//
+// A record is a plain struct with public fields, member initialisers for its defaults and a defaulted
+// operator==. It lists its fields once, in declaration order, in a static `description()`; decoding, encoding,
+// the text form "Name(field=value, ...)" and the hash all follow from that one table:
+//
+//   struct Remap {
+//     std::string type;
+//     std::optional<std::string> flatten;
+//     std::vector<std::string> features;
+//
+//     friend bool operator==(const Remap &, const Remap &) = default;
+//     static const records::RecordDescription<Remap> &description();
+//   };
+//
+//   // In the .cpp:
+//   const records::RecordDescription<Remap> &Remap::description() {
+//     static const auto description = records::RecordDescription<Remap>("Remap", "com.example.Remap")
+//                                         .field("type", &Remap::type, records::kRequired)
+//                                         .field("flatten", &Remap::flatten)
+//                                         .field("features", &Remap::features, records::normalisedBy(&commaList));
+//     return description;
+//   }
+//
+//   Remap remap = records::fromJson<Remap>(text, tools::preparedJson());      // or decode<Remap>(element, ...)
+//   std::string json = records::toJson(remap, tools::defaultJson());          // {"type":"x"}
+//   std::string form = records::toString(remap);   // Remap(type=x, flatten=null, features=[])
+//   auto list = records::decode<std::vector<Remap>>(element, tools::preparedJson());
+//
+// Rules that follow from the table:
+// - Decoding: the value must be a JSON object; members may come in any order; a key that the record does not
+//   declare is skipped when the settings ignore unknown keys, else an error; a missing optional field keeps its
+//   default (its value in a default-constructed record); all missing kRequired fields are named in one error
+//   together with the serial name. std::optional fields are nullable: JSON null gives no value. Any other
+//   field refuses null unless its normaliser rewrites it.
+// - normalisedBy(f): the key's element tree is rewritten by f before it is decoded; f is not called for null
+//   into a nullable field. Encoding writes the canonical shape of the field's type.
+// - Encoding: keys in declaration order; required fields always; optional ones when the settings encode
+//   defaults or the value differs from the default; a null that is written is written as null unless the
+//   settings turn explicit nulls off.
+// - Text form: strings as they are, booleans true/false, no value null, lists [a, b], maps {k=v}, nested
+//   records in their own text form. Hash: 31 * h + field hash over the fields in order (32-bit wrapping).
+// Value types: see Codec.hpp (text, bool, integers, double, optional, vector, OrderedMap, std::map,
+// json::JsonElement, described records; specialise Codec<V> for more).
+namespace cli::tools::records {
+
+/// Rewrites the element tree of one key into the canonical shape of its field's type.
+using Normaliser = json::JsonElement (*)(const json::JsonElement &);
+
+/// How one field is read.
+struct FieldOptions {
+  /// The key must be present in the JSON object; it has no default and is always encoded.
+  bool required = false;
+  /// Rewrites the key's element before it is decoded; null when none.
+  Normaliser normaliser = nullptr;
+};
+
+/// A required field.
+inline constexpr FieldOptions kRequired{.required = true, .normaliser = nullptr};
+/// An optional field read through `normaliser`.
+constexpr FieldOptions normalisedBy(Normaliser normaliser) {
+  return FieldOptions{.required = false, .normaliser = normaliser};
+}
+
+/// True for std::optional types: the nullable fields.
+template <typename V> struct IsOptional : std::false_type {};
+template <typename V> struct IsOptional<std::optional<V>> : std::true_type {};
+
+/// The declaration of one field, as listed by RecordDescription::fields.
+struct FieldInfo {
+  std::string key;
+  bool required = false;
+  bool nullable = false;
+};
+
+/// The field table of record type T, from which its codec follows. Built once per record (see the comment at
+/// the top of this file); read-only afterwards, so it may be shared between threads.
+template <typename T> class RecordDescription {
+public:
+  /// `name` is the record's name in its text form; `serialName` names it in decoding errors.
+  RecordDescription(std::string name, std::string serialName)
+      : name_(std::move(name)), serialName_(std::move(serialName)) {}
+
+  /// Appends the field `key` held in `member`. Fields are encoded and written in the order of these calls.
+  template <typename V> RecordDescription &field(std::string key, V T::*member, FieldOptions options = {}) & {
+    static_assert(Encodable<V>, "the field's type has no Codec");
+    index_.emplace(key, fields_.size());
+    fields_.push_back(std::make_unique<Field<V>>(std::move(key), member, options));
+    return *this;
+  }
+  template <typename V> RecordDescription &&field(std::string key, V T::*member, FieldOptions options = {}) && {
+    field(std::move(key), member, options);
+    return std::move(*this);
+  }
+
+  const std::string &name() const noexcept { return name_; }
+  const std::string &serialName() const noexcept { return serialName_; }
+
+  /// The declared fields in order.
+  std::vector<FieldInfo> fields() const {
+    std::vector<FieldInfo> result;
+    for (const auto &field : fields_) {
+      result.push_back(FieldInfo{field->key, field->options.required, field->nullable()});
+    }
+    return result;
+  }
+
+  /// Decodes a record from a JSON object. Throws json::JsonException (or what a normaliser throws).
+  T decode(const json::JsonElement &element, const DecodeContext &context) const {
+    if (!element.isObject()) {
+      throwUnexpectedElement(context.path, "JSON object", element);
+    }
+    T record{};
+    std::vector<bool> seen(fields_.size(), false);
+    for (const auto &[key, value] : element.members()) {
+      auto found = index_.find(key);
+      if (found == index_.end()) {
+        if (!context.settings.ignoreUnknownKeys) {
+          throwUnknownKey(context.path, key, serialName_);
+        }
+        continue;
+      }
+      const DecodePath fieldPath(context.path, key);
+      fields_[found->second]->decodeInto(record, value, DecodeContext{context.settings, fieldPath});
+      seen[found->second] = true;
+    }
+    std::vector<std::string> missing;
+    for (std::size_t index = 0; index < fields_.size(); ++index) {
+      if (fields_[index]->options.required && !seen[index]) {
+        missing.push_back(fields_[index]->key);
+      }
+    }
+    if (!missing.empty()) {
+      throwMissingFields(context.path, serialName_, missing);
+    }
+    return record;
+  }
+
+  /// Encodes a record as a JSON object under `settings`.
+  json::JsonElement encode(const T &record, const JsonSettings &settings) const {
+    const T &defaults = defaultRecord();
+    json::JsonObject members;
+    for (const auto &field : fields_) {
+      if (!field->options.required && !settings.encodeDefaults && field->isDefault(record, defaults)) {
+        continue;
+      }
+      json::JsonElement value = field->encode(record, settings);
+      if (value.isNull() && !settings.explicitNulls) {
+        continue;
+      }
+      members.set(field->key, std::move(value));
+    }
+    return json::JsonElement::makeObject(std::move(members));
+  }
+
+  /// Appends the text form "Name(field=value, ...)".
+  void appendText(std::string &out, const T &record) const {
+    out += name_;
+    out += '(';
+    for (std::size_t index = 0; index < fields_.size(); ++index) {
+      if (index > 0) {
+        out += ", ";
+      }
+      out += fields_[index]->key;
+      out += '=';
+      fields_[index]->appendText(out, record);
+    }
+    out += ')';
+  }
+
+  /// The hash: 31 * h + field hash over the fields in order.
+  std::int32_t hash(const T &record) const {
+    std::int32_t result = 0;
+    for (const auto &field : fields_) {
+      result = combineHash(result, field->hash(record));
+    }
+    return result;
+  }
+
+private:
+  struct FieldBase {
+    FieldBase(std::string key, FieldOptions options) : key(std::move(key)), options(options) {}
+    virtual ~FieldBase() = default;
+    virtual bool nullable() const = 0;
+    virtual void decodeInto(T &record, const json::JsonElement &element, const DecodeContext &context) const = 0;
+    virtual json::JsonElement encode(const T &record, const JsonSettings &settings) const = 0;
+    virtual bool isDefault(const T &record, const T &defaults) const = 0;
+    virtual void appendText(std::string &out, const T &record) const = 0;
+    virtual std::int32_t hash(const T &record) const = 0;
+
+    std::string key;
+    FieldOptions options;
+  };
+
+  template <typename V> struct Field final : FieldBase {
+    Field(std::string key, V T::*member, FieldOptions options) : FieldBase(std::move(key), options), member(member) {}
+
+    static constexpr bool kNullable = IsOptional<V>::value;
+
+    bool nullable() const override { return kNullable; }
+    void decodeInto(T &record, const json::JsonElement &element, const DecodeContext &context) const override {
+      if (this->options.normaliser != nullptr && !(kNullable && element.isNull())) {
+        record.*member = Codec<V>::decode(this->options.normaliser(element), context);
+      } else {
+        record.*member = Codec<V>::decode(element, context);
+      }
+    }
+    json::JsonElement encode(const T &record, const JsonSettings &settings) const override {
+      return Codec<V>::encode(record.*member, settings);
+    }
+    bool isDefault(const T &record, const T &defaults) const override { return record.*member == defaults.*member; }
+    void appendText(std::string &out, const T &record) const override { Codec<V>::appendText(out, record.*member); }
+    std::int32_t hash(const T &record) const override { return Codec<V>::hash(record.*member); }
+
+    V T::*member;
+  };
+
+  static const T &defaultRecord() {
+    static const T defaults{};
+    return defaults;
+  }
+
+  std::string name_;
+  std::string serialName_;
+  std::vector<std::unique_ptr<FieldBase>> fields_;
+  std::unordered_map<std::string, std::size_t> index_;
+};
+
+/// A record type that lists its fields in `static const RecordDescription<T> &description()`.
+template <typename T>
+concept DescribedRecord = requires {
+  { T::description() } -> std::same_as<const RecordDescription<T> &>;
+};
+
+/// The codec of every described record.
+template <DescribedRecord T> struct Codec<T> {
+  static T decode(const json::JsonElement &element, const DecodeContext &context) {
+    return T::description().decode(element, context);
+  }
+  static json::JsonElement encode(const T &value, const JsonSettings &settings) {
+    return T::description().encode(value, settings);
+  }
+  static void appendText(std::string &out, const T &value) { T::description().appendText(out, value); }
+  static std::int32_t hash(const T &value) { return T::description().hash(value); }
+};
+
+/// Decodes a value of type V (a record, a list of records, ...) from an element tree under `settings`.
+/// Throws json::JsonException.
+template <Encodable V> V decode(const json::JsonElement &element, const JsonSettings &settings) {
+  const DecodePath root;
+  return Codec<V>::decode(element, DecodeContext{settings, root});
+}
+
+/// Parses `text` with `settings` and decodes a value of type V from it. Throws json::JsonException.
+template <Encodable V> V fromJson(std::string_view text, const JsonSettings &settings) {
+  return decode<V>(tools::parse(text, settings), settings);
+}
+
+/// The element tree of `value` under `settings`.
+template <Encodable V> json::JsonElement encode(const V &value, const JsonSettings &settings) {
+  return Codec<V>::encode(value, settings);
+}
+
+/// The JSON text of `value` under `settings` (compact or indented as they say).
+template <Encodable V> std::string toJson(const V &value, const JsonSettings &settings) {
+  return tools::write(Codec<V>::encode(value, settings), settings);
+}
+
+/// The text form of `value`, such as "Remap(type=x, flatten=null)".
+template <Encodable V> std::string toString(const V &value) {
+  std::string out;
+  Codec<V>::appendText(out, value);
+  return out;
+}
+
+/// The 32-bit hash of `value`.
+template <Encodable V> std::int32_t hashCode(const V &value) { return Codec<V>::hash(value); }
+
+/// A hash functor for unordered containers of encodable values.
+struct Hash {
+  template <Encodable V> std::size_t operator()(const V &value) const {
+    return static_cast<std::size_t>(static_cast<std::uint32_t>(hashCode(value)));
+  }
+};
+
+} // namespace cli::tools::records
