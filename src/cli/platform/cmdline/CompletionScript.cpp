@@ -130,7 +130,7 @@ bool completesPath(const OptionEntry &option) { return option.completesPath; }
 std::string bashScript(const std::string &program, const std::vector<PathEntry> &entries) {
   const std::string id = identifier(program);
   std::ostringstream s;
-  s << "# bash completion for " << program << "; load with: source <(...this script...)\n";
+  s << "# bash completion for " << program << ", generated from its command tree\n";
   s << "_" << id << "_cmdline_tables() {\n";
   s << "    subs=''; opts=''; valueopts=''; fileopts=''\n";
   s << "    case \"$1\" in\n";
@@ -193,7 +193,7 @@ std::string zshScript(const std::string &program, const std::vector<PathEntry> &
   const std::string id = identifier(program);
   std::ostringstream s;
   s << "#compdef " << program << "\n";
-  s << "# zsh completion for " << program << "; load with: source <(...this script...) after compinit\n";
+  s << "# zsh completion for " << program << ", generated from its command tree; source it after compinit\n";
   s << "_" << id << "_cmdline_tables() {\n";
   s << "    subnames=(); subdescs=(); optdescs=(); valueopts=(); fileopts=()\n";
   s << "    case \"$1\" in\n";
@@ -267,7 +267,7 @@ std::string zshScript(const std::string &program, const std::vector<PathEntry> &
 std::string fishScript(const std::string &program, const std::vector<PathEntry> &entries) {
   const std::string id = identifier(program);
   std::ostringstream s;
-  s << "# fish completion for " << program << "; load with: ...this script... | source\n";
+  s << "# fish completion for " << program << ", generated from its command tree\n";
   s << "function __" << id << "_cmdline_subcommands\n";
   s << "    switch $argv[1]\n";
   for (const auto &entry : entries) {

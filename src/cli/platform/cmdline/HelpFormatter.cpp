@@ -92,8 +92,10 @@ std::vector<std::string> HelpFormatter::helpNames(const Command &command) {
   return names;
 }
 
+std::string HelpFormatter::argumentName(const ArgumentSpec &argument) { return upper(argument.key); }
+
 std::string HelpFormatter::argumentLabel(const ArgumentSpec &argument) {
-  std::string label = upper(argument.key);
+  std::string label = argumentName(argument);
   if (argument.minCount == 0) {
     label = "[" + label + "]";
   }

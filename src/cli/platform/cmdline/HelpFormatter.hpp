@@ -14,6 +14,8 @@ public:
   static std::string commandPath(const Command &command);
   // "-h" and "--help" unless the command declares that name itself.
   static std::vector<std::string> helpNames(const Command &command);
+  // The argument's key upper-cased: how messages name it.
+  static std::string argumentName(const ArgumentSpec &argument);
   // How an argument appears in usage and help: KEY, [KEY], KEY... or [KEY]... (key upper-cased).
   static std::string argumentLabel(const ArgumentSpec &argument);
   // How an option appears in help: its names joined by ", ", then its value name ("TEXT" when none).

@@ -128,7 +128,7 @@ public:
       }
     }
     Command &last = *path_.back();
-    if (!last.subcommands().empty() && !last.invokeWithoutSubcommand()) {
+    if (!last.subcommands().empty() && positionals_.empty() && !last.invokeWithoutSubcommand()) {
       throw HelpRequest{&last};
     }
     shareOutPositionals(last);
@@ -224,11 +224,14 @@ private:
       for (std::size_t b = a + 1; b < arguments.size(); ++b) {
         reserved += static_cast<std::size_t>(arguments[b].minCount);
       }
-      std::size_t available = positionals_.size() - position > reserved ? positionals_.size() - position - reserved : 0;
+      const std::size_t remaining = positionals_.size() - position;
       const auto &argument = arguments[a];
-      if (available < static_cast<std::size_t>(argument.minCount)) {
-        throw ParseFailure{&command, "Missing argument '" + HelpFormatter::argumentLabel(argument) + "'."};
+      const auto minimum = static_cast<std::size_t>(argument.minCount);
+      if (remaining < minimum) {
+        throw ParseFailure{&command, "Missing argument '" + HelpFormatter::argumentName(argument) + "'."};
       }
+      // Too few words for everyone: earlier arguments get their minimum and a later one is reported missing.
+      std::size_t available = std::max(remaining > reserved ? remaining - reserved : 0, minimum);
       std::size_t take =
           argument.maxCount == -1 ? available : std::min(available, static_cast<std::size_t>(argument.maxCount));
       CommandAccess::setArgument(command, argument,
@@ -274,7 +277,7 @@ void validatePath(const std::vector<Command *> &path) {
           argument.validator(command->values(argument.key));
         }
       } catch (const UsageError &e) {
-        throw ParseFailure{command, "Invalid value for '" + HelpFormatter::argumentLabel(argument) + "': " + e.what()};
+        throw ParseFailure{command, "Invalid value for '" + HelpFormatter::argumentName(argument) + "': " + e.what()};
       }
     }
     try {
