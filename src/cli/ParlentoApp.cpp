@@ -108,12 +108,17 @@ std::unique_ptr<ParlentoApp::Main> ParlentoApp::buildRoot() {
 }
 
 int ParlentoApp::execute(const std::vector<std::string> &args, std::ostream &out, std::ostream &err) {
+  return execute(args, out, err, [] { return std::unique_ptr<platform::cmdline::Command>(buildRoot()); });
+}
+
+int ParlentoApp::execute(const std::vector<std::string> &args, std::ostream &out, std::ostream &err,
+                         const std::function<std::unique_ptr<platform::cmdline::Command>()> &buildTree) {
   resetGlobalOptions();
   ExceptionProcessor::exitCode = 0;
   try {
     // Decided on whole arguments before parsing, so that CSV output is never preceded by anything.
     TOTAL_QUIET_MODE = std::find(args.begin(), args.end(), "--csv") != args.end();
-    auto root = buildRoot();
+    auto root = buildTree();
     const platform::cmdline::Environment environment{.getenv = platform::getenv, .readFile = readArgumentFile};
     const auto outcome = platform::cmdline::parseAndRun(*root, args, environment, out, err, kCompletionVariable);
     out.flush();

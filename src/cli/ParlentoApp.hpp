@@ -2,6 +2,7 @@
 
 #include "cli/platform/cmdline/Command.hpp"
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -38,6 +39,9 @@ public:
   /// builds and runs the command tree, and returns the status the process is to end with. Help and usage errors
   /// go to `out` and `err`; an exception escaping a command is handed to ExceptionProcessor.
   static int execute(const std::vector<std::string> &args, std::ostream &out, std::ostream &err);
+  /// As above with the command tree made by `buildTree` in place of buildRoot().
+  static int execute(const std::vector<std::string> &args, std::ostream &out, std::ostream &err,
+                     const std::function<std::unique_ptr<platform::cmdline::Command>()> &buildTree);
 };
 
 } // namespace cli
