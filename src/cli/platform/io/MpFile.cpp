@@ -1,0 +1,248 @@
+#include "cli/platform/io/MpFile.hpp"
+
+#include "cli/platform/Unicode.hpp"
+#include "cli/platform/io/MpIOException.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <sys/stat.h>
+
+namespace cli::platform::io {
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE *file) const noexcept { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+constexpr std::size_t kChunkSize = 4096;
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD
+
+bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The length of the well-formed UTF-8 sequence at `pos`, or 0 with `invalidLength` set to the length of the
+// maximal ill-formed subpart (at least 1), which is replaced by one U+FFFD.
+std::size_t sequenceLength(std::string_view text, std::size_t pos, std::size_t &invalidLength) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  invalidLength = 1;
+  if (lead < 0x80) {
+    return 1;
+  }
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    low = lead == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
+    high = lead == 0xED ? 0x9F : 0xBF; // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    low = lead == 0xF0 ? 0x90 : 0x80;
+    high = lead == 0xF4 ? 0x8F : 0xBF; // nothing above U+10FFFF
+  } else {
+    return 0;
+  }
+  for (std::size_t index = 1; index < length; ++index) {
+    if (pos + index >= text.size()) {
+      return 0;
+    }
+    const auto byte = static_cast<unsigned char>(text[pos + index]);
+    const bool inRange = index == 1 ? (byte >= low && byte <= high) : isContinuation(byte);
+    if (!inRange) {
+      return 0;
+    }
+    invalidLength = index + 1;
+  }
+  return length;
+}
+
+// The bytes up to the first zero byte as well-formed UTF-8.
+std::string decodeUtf8(std::string_view bytes) {
+  bytes = bytes.substr(0, std::min(bytes.find('\0'), bytes.size()));
+  std::string result;
+  result.reserve(bytes.size());
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    std::size_t invalidLength = 0;
+    const std::size_t length = sequenceLength(bytes, pos, invalidLength);
+    if (length > 0) {
+      result.append(bytes.substr(pos, length));
+      pos += length;
+    } else {
+      result.append(kReplacement);
+      pos += invalidLength;
+    }
+  }
+  return result;
+}
+
+std::vector<FileType> queryType(const std::string &path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    return {FileType::NOT_EXISTS};
+  }
+  switch (status.st_mode & S_IFMT) {
+  case S_IFBLK:
+    return {FileType::BLOCK_DEVICE};
+  case S_IFCHR:
+    return {FileType::CHARACTER_DEVICE};
+  case S_IFIFO:
+    return {FileType::FIFO};
+  case S_IFREG:
+    return {FileType::FILE};
+  case S_IFDIR:
+    return {FileType::DIRECTORY};
+  default:
+    return {};
+  }
+}
+
+bool contains(const std::vector<FileType> &types, FileType type) {
+  return std::find(types.begin(), types.end(), type) != types.end();
+}
+
+std::runtime_error errnoFailure(const std::string &what, int error) {
+  return std::runtime_error(what + ": " + std::strerror(error) + ".");
+}
+
+} // namespace
+
+MpFile::MpFile(std::string_view path) : path_(path) {
+  std::replace(path_.begin(), path_.end(), '\\', '/');
+  while (!path_.empty() && path_.back() == '/') {
+    path_.pop_back();
+  }
+  const std::size_t slash = path_.rfind('/');
+  if (slash == std::string::npos) {
+    name_ = path_;
+  } else {
+    parent_ = path_.substr(0, slash);
+    name_ = path_.substr(slash + 1);
+  }
+}
+
+MpFile::MpFile(const MpFile &other) : path_(other.path_), parent_(other.parent_), name_(other.name_) {}
+
+MpFile &MpFile::operator=(const MpFile &other) {
+  if (this != &other) {
+    path_ = other.path_;
+    parent_ = other.parent_;
+    name_ = other.name_;
+    std::scoped_lock lock(typeMutex_, sizeMutex_);
+    type_.reset();
+    size_.reset();
+  }
+  return *this;
+}
+
+const std::vector<FileType> &MpFile::type() const {
+  std::lock_guard lock(typeMutex_);
+  if (!type_) {
+    type_ = queryType(path_);
+  }
+  return *type_;
+}
+
+std::int64_t MpFile::size() const {
+  std::lock_guard lock(sizeMutex_);
+  if (!size_) {
+    struct stat status {};
+    size_ = ::stat(path_.c_str(), &status) == 0 ? static_cast<std::int64_t>(status.st_size) : -1;
+  }
+  return *size_;
+}
+
+bool MpFile::isFile() const { return contains(type(), FileType::FILE); }
+
+bool MpFile::isDirectory() const { return contains(type(), FileType::DIRECTORY); }
+
+bool MpFile::exists() const { return !contains(type(), FileType::NOT_EXISTS); }
+
+MpFile MpFile::child(std::string_view name) const {
+  if (unicode::isBlank(path_)) {
+    return MpFile(name);
+  }
+  return MpFile(path_ + "/" + std::string(name));
+}
+
+void MpFile::mkdirs() const {
+  if (exists()) {
+    return;
+  }
+  if (!unicode::isBlank(parent_)) {
+    const MpFile parent(parent_);
+    if (!parent.exists()) {
+      parent.mkdirs();
+    }
+  }
+  // A failure shows when a file is then opened inside.
+  ::mkdir(path_.c_str(), 0755);
+}
+
+std::string MpFile::readText() const {
+  FileHandle file(std::fopen(path_.c_str(), "rb"));
+  if (!file) {
+    throw MpIOException("Cannot open file " + path_ + ".");
+  }
+  try {
+    std::string bytes;
+    bytes.reserve(32);
+    std::array<char, kChunkSize> chunk{};
+    while (true) {
+      const std::size_t count = std::fread(chunk.data(), 1, chunk.size(), file.get());
+      if (std::ferror(file.get()) != 0) {
+        throw std::runtime_error("Cannot read file `" + path_ + "`. Error ocurred.");
+      }
+      if (bytes.size() + count > bytes.capacity()) {
+        bytes.reserve(2 * (bytes.size() + count));
+      }
+      bytes.append(chunk.data(), count);
+      if (std::feof(file.get()) != 0) {
+        break;
+      }
+    }
+    std::string text = decodeUtf8(bytes);
+    std::replace(text.begin(), text.end(), '\t', ' ');
+    return std::string(unicode::trim(text));
+  } catch (const std::bad_alloc &) {
+    throw;
+  } catch (...) {
+    throw MpIOException("Exception occurred while reading file " + path_ + ".", std::current_exception());
+  }
+}
+
+void MpFile::writeText(std::string_view text) const {
+  FileHandle file(std::fopen(path_.c_str(), "wb"));
+  if (!file) {
+    throw MpIOException("Cannot open file " + path_ + ".");
+  }
+  try {
+    // A short write or a failed close (a full disk shows only there) must not pass as success.
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file.get()) != text.size()) {
+      throw errnoFailure("Cannot write file `" + path_ + "`", errno);
+    }
+    if (std::fclose(file.release()) != 0) {
+      throw errnoFailure("Cannot close file `" + path_ + "`", errno);
+    }
+  } catch (const std::bad_alloc &) {
+    throw;
+  } catch (...) {
+    throw MpIOException("Exception occurred while writing file " + path_ + ".", std::current_exception());
+  }
+}
+
+std::string MpFile::toString() const {
+  return "File(name='" + name_ + "', path='" + path_ + "', isFile=" + (isFile() ? "true" : "false") +
+         ", isDirectory=" + (isDirectory() ? "true" : "false") + ")";
+}
+
+} // namespace cli::platform::io
