@@ -1,0 +1,34 @@
+#pragma once
+
+#include "cli/models/DownloadFile.hpp"
+#include "cli/models/UploadFile.hpp"
+#include "cli/validations/ConfigStringBuilder.hpp"
+
+#include <functional>
+#include <string>
+
+namespace cli::validations {
+
+/// Whether a file description holds the file's language ("lang=...").
+enum class WithLang { No, Yes };
+/// Whether an upload entry's description holds its group and features.
+enum class WithGroupAndFeatures { No, Yes };
+
+/// One-line descriptions of file entries for messages: "key=value" items joined by ", ", blank values left out.
+class PrintTools {
+public:
+  /// Runs `block` on a new builder and returns its text (possibly empty).
+  static std::string buildFileConfig(const std::function<void(ConfigStringBuilder &)> &block);
+
+  /// An upload entry: lang, path, file, module, library, buildType, productFlavors, group, type, features. The
+  /// language "inherited" reads "app's source language (inherited)"; the type is the entry's own, not its
+  /// remap's.
+  static std::string getFileConfig(const models::UploadFile &file, WithLang withLang,
+                                   WithGroupAndFeatures withGroupAndFeatures);
+
+  /// A project file: lang, path, file, module, library, buildType, productFlavors, type (the first of its
+  /// types; no type item when it has none).
+  static std::string getFileConfig(const models::DownloadFile &file, WithLang withLang);
+};
+
+} // namespace cli::validations

@@ -1,0 +1,21 @@
+#include "cli/validations/ConfigStringBuilder.hpp"
+
+#include <gtest/gtest.h>
+
+namespace cli::validations {
+namespace {
+
+TEST(ConfigStringBuilder, joinsNonBlankItemsAndKeepsValuesAsGiven) {
+  ConfigStringBuilder builder;
+  builder.append("a", "");
+  builder.append("b", "   ");
+  builder.append("c", "x");
+  builder.append("d", "\t");
+  builder.append("e", " y ");
+  EXPECT_EQ(builder.text(), "c=x, e= y ");
+}
+
+TEST(ConfigStringBuilder, startsEmpty) { EXPECT_EQ(ConfigStringBuilder().text(), ""); }
+
+} // namespace
+} // namespace cli::validations
