@@ -1,0 +1,282 @@
+#include "cli/platform/http/Http.hpp"
+
+#include "cli/GlobalOptions.hpp"
+#include "support/LoopbackHttpServer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace cli::platform::http {
+namespace {
+
+using testing_support::LoopbackHttpServer;
+
+class HttpTest : public ::testing::Test {
+protected:
+  void SetUp() override { resetGlobalOptions(); }
+  void TearDown() override { resetGlobalOptions(); }
+
+  LoopbackHttpServer server;
+  Http http;
+};
+
+std::vector<std::string> headerNames(const LoopbackHttpServer::Request &request) {
+  std::vector<std::string> names;
+  for (const auto &[name, value] : request.headers) {
+    names.push_back(name);
+  }
+  return names;
+}
+
+// A port on which nothing listens: bound once, then closed.
+int closedPort() {
+  auto probe = std::make_unique<LoopbackHttpServer>();
+  int port = probe->port();
+  probe.reset();
+  return port;
+}
+
+TEST_F(HttpTest, sendsAuthorisationVersionAndExtraHeadersInOrder) {
+  http.getText(server.url("/cli/v2/project"), "RK", {{"X-Parlento-Branch", "dev"}, {"X-Parlento-Tag", "v1"}});
+
+  auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const auto &request = requests.front();
+  EXPECT_EQ(request.method, "GET");
+  EXPECT_EQ(request.target, "/cli/v2/project");
+  EXPECT_EQ(request.header("Authorization"), "bearer RK");
+  EXPECT_EQ(request.header("X-Parlento-CLI-Version"), "v2.0.11");
+  std::vector<std::string> ours;
+  for (const auto &name : headerNames(request)) {
+    if (name == "Authorization" || name.starts_with("X-Parlento-")) {
+      ours.push_back(name);
+    }
+  }
+  EXPECT_EQ(ours, (std::vector<std::string>{"Authorization", "X-Parlento-CLI-Version", "X-Parlento-Branch",
+                                            "X-Parlento-Tag"}));
+}
+
+TEST_F(HttpTest, anEmptyKeyStillSendsTheSchemeWord) {
+  http.getText(server.url("/x"), "");
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests().front().header("Authorization"), "bearer ");
+}
+
+TEST_F(HttpTest, anEmptyHeaderValueIsSentAsSuch) {
+  http.getText(server.url("/x"), "k", {{"X-Parlento-Empty", ""}});
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests().front().header("X-Parlento-Empty"), "");
+}
+
+struct OperationRow {
+  const char *name;
+  std::function<void(const Http &, const std::string &)> call;
+  const char *method;
+  const char *framing;
+  std::optional<std::string> contentType;
+  std::string body;
+};
+
+TEST_F(HttpTest, eachOperationUsesItsMethodAndBody) {
+  const Bytes payload = {0x00, 0x01, 0xFF, 'a'};
+  const OperationRow rows[] = {
+      {"postFile", [&](const Http &h, const std::string &url) { h.postFile(url, "k", payload); }, "POST",
+       "content-length", "application/octet-stream", std::string("\x00\x01\xFF" "a", 4)},
+      {"downloadFile", [&](const Http &h, const std::string &url) { h.downloadFile(url, "k", payload); }, "POST",
+       "content-length", "application/octet-stream", std::string("\x00\x01\xFF" "a", 4)},
+      {"postJson", [](const Http &h, const std::string &url) { h.postJson(url, "k", R"({"a":"é"})"); }, "POST",
+       "content-length", "application/json", R"({"a":"é"})"},
+      {"getText", [](const Http &h, const std::string &url) { h.getText(url, "k"); }, "GET", "none", std::nullopt,
+       ""},
+      {"putText", [](const Http &h, const std::string &url) { h.putText(url, "k"); }, "PUT", "content-length",
+       std::nullopt, ""},
+      {"getFile", [](const Http &h, const std::string &url) { h.getFile(url, "k"); }, "GET", "none", std::nullopt,
+       ""},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    LoopbackHttpServer target;
+    row.call(http, target.url("/op"));
+    auto requests = target.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, row.method);
+    EXPECT_EQ(requests[0].framing, row.framing);
+    EXPECT_EQ(requests[0].header("Content-Type"), row.contentType);
+    EXPECT_EQ(requests[0].body, row.body);
+  }
+}
+
+TEST_F(HttpTest, byteBodiesAreChunkedWhileContentLengthIsDisabled) {
+  GLOBAL_OPTION_DISABLE_CONTENT_LENGTH = true;
+  const Bytes payload(100'000, 0x5A);
+  http.postFile(server.url("/file"), "k", payload);
+  http.downloadFile(server.url("/download"), "k", payload);
+  http.postJson(server.url("/json"), "k", "{}");
+
+  auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  for (int index : {0, 1}) {
+    SCOPED_TRACE(requests[index].target);
+    EXPECT_EQ(requests[index].framing, "chunked");
+    EXPECT_FALSE(requests[index].header("Content-Length"));
+    EXPECT_EQ(requests[index].body, std::string(100'000, 'Z'));
+  }
+  EXPECT_EQ(requests[2].framing, "content-length");
+  EXPECT_EQ(requests[2].header("Content-Length"), "2");
+}
+
+TEST_F(HttpTest, convertsOnlyTheBodyOfStatus200) {
+  struct Row {
+    int status;
+    std::string body;
+    std::optional<std::string> text;
+    std::optional<Bytes> bytes;
+  };
+  const Row rows[] = {
+      {200, "plain", "plain", Bytes{'p', 'l', 'a', 'i', 'n'}},
+      {200, "", "", Bytes{}},
+      {200, std::string("ab\0cd", 5), "ab", Bytes{'a', 'b', 0, 'c', 'd'}},
+      {200, "a\xFF" "b", "a\xEF\xBF\xBD" "b", Bytes{'a', 0xFF, 'b'}},
+      {201, "$@:||ok_||created", std::nullopt, std::nullopt},
+      {204, "", std::nullopt, std::nullopt},
+      {404, "not here", std::nullopt, std::nullopt},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(std::to_string(row.status) + " " + row.body);
+    server.queue({row.status, row.body});
+    server.queue({row.status, row.body});
+    TextResponse text = http.getText(server.url("/t"), "k");
+    BytesResponse bytes = http.getFile(server.url("/b"), "k");
+    EXPECT_EQ(text, (TextResponse{row.text, row.status}));
+    EXPECT_EQ(bytes, (BytesResponse{row.bytes, row.status}));
+  }
+}
+
+TEST_F(HttpTest, aFailedConnectionIsStatus500WithoutBody) {
+  const std::string url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/cli";
+  EXPECT_EQ(http.getText(url, "k"), (TextResponse{std::nullopt, 500}));
+  EXPECT_EQ(http.getFile(url, "k"), (BytesResponse{std::nullopt, 500}));
+  EXPECT_EQ(http.getText("not a url at all", "k").status, 500);
+  EXPECT_EQ(http.getText("ftp://127.0.0.1/file", "k").status, 500);
+}
+
+TEST_F(HttpTest, headersWithLineBreaksOrNulAreRefusedBeforeAnythingIsSent) {
+  const Headers refused[] = {
+      {{"X-Parlento-Branch", "dev\r\nX-Injected: yes"}},
+      {{"X-Parlento-Branch", "dev\nX-Injected: yes"}},
+      {{"X-Parlento-Branch", std::string("dev\0x", 5)}},
+      {{"X-Parlento-Branch\r\nX-Injected", "yes"}},
+      {{"X-Injected: yes\r\nX-Parlento-Branch", "dev"}},
+      {{"X-Name:With-Colon", "dev"}},
+      {{"", "dev"}},
+  };
+  for (const auto &headers : refused) {
+    SCOPED_TRACE(headers.front().first + " = " + headers.front().second);
+    EXPECT_EQ(http.getText(server.url("/x"), "k", headers), (TextResponse{std::nullopt, 500}));
+  }
+  EXPECT_EQ(http.getText(server.url("/x"), "key\r\nX-Injected: yes").status, 500);
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(HttpTest, onlyPlainHttpProxiesAreAccepted) {
+  for (const char *proxy : {"socks5://127.0.0.1:1080", "https://127.0.0.1:3128", "no scheme at all"}) {
+    SCOPED_TRACE(proxy);
+    GLOBAL_PROXY = proxy;
+    EXPECT_EQ(http.getText(server.url("/x"), "k"), (TextResponse{std::nullopt, 500}));
+  }
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(HttpTest, anHttpProxyCarriesEveryRequest) {
+  LoopbackHttpServer proxy;
+  proxy.setDefault({200, "via proxy"});
+  GLOBAL_PROXY = "HTTP://127.0.0.1:" + std::to_string(proxy.port());
+  TextResponse reply = http.getText(server.url("/cli/v2/project"), "k");
+
+  EXPECT_EQ(reply, (TextResponse{"via proxy", 200}));
+  EXPECT_TRUE(server.requests().empty());
+  auto forwarded = proxy.requests();
+  ASSERT_EQ(forwarded.size(), 1u);
+  EXPECT_EQ(forwarded[0].target, server.url("/cli/v2/project"));
+  EXPECT_EQ(forwarded[0].header("Authorization"), "bearer k");
+}
+
+class ScopedEnvironment {
+public:
+  ScopedEnvironment(const char *name, const std::string &value) : name_(name) {
+    if (const char *old = std::getenv(name)) {
+      old_ = old;
+    }
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnvironment() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+private:
+  const char *name_;
+  std::optional<std::string> old_;
+};
+
+TEST_F(HttpTest, proxyVariablesOfTheEnvironmentDoNotApply) {
+  LoopbackHttpServer proxy;
+  const std::string proxyUrl = proxy.url();
+  ScopedEnvironment http1("http_proxy", proxyUrl);
+  ScopedEnvironment http2("HTTP_PROXY", proxyUrl);
+  ScopedEnvironment all("ALL_PROXY", proxyUrl);
+  http.getText(server.url("/direct"), "k");
+
+  EXPECT_TRUE(proxy.requests().empty());
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests().front().target, "/direct");
+}
+
+TEST_F(HttpTest, aGivenProxyIsUsedEvenForHostsThatNoProxyNames) {
+  LoopbackHttpServer proxy;
+  ScopedEnvironment noProxy("no_proxy", "127.0.0.1,localhost");
+  GLOBAL_PROXY = proxy.url();
+  http.getText(server.url("/x"), "k");
+  EXPECT_EQ(proxy.requests().size(), 1u);
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(HttpTest, failuresAreDescribedOnStandardErrorOnlyWithAllowExceptions) {
+  const std::string url = "http://user:secret@127.0.0.1:" + std::to_string(closedPort()) + "/cli";
+  testing::internal::CaptureStderr();
+  http.getText(url, "the-key");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+  GLOBAL_ALLOW_EXCEPTIONS = true;
+  testing::internal::CaptureStderr();
+  http.getText(url, "the-key", {{"X-Parlento-Branch", "a\nb"}});
+  http.getText(url, "the-key");
+  std::string trace = testing::internal::GetCapturedStderr();
+  EXPECT_NE(trace.find("HttpTransportException"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("X-Parlento-Branch"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("the-key"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("secret"), std::string::npos) << trace;
+}
+
+TEST(HttpQuery, encodesEverythingButUnreservedCharacters) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"plain-Text_1.2~", "plain-Text_1.2~"},
+      {"a b&c=d", "a%20b%26c%3Dd"},
+      {"é/?#", "%C3%A9%2F%3F%23"},
+      {"\r\n", "%0D%0A"},
+      {"", ""},
+  };
+  for (const auto &[value, encoded] : rows) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(Http::encodeQueryValue(value), encoded);
+  }
+}
+
+} // namespace
+} // namespace cli::platform::http

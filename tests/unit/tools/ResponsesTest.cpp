@@ -1,0 +1,161 @@
+#include "cli/tools/Responses.hpp"
+
+#include "cli/GlobalOptions.hpp"
+#include "cli/exceptions/Exceptions.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace cli::tools {
+namespace {
+
+using exceptions::ConnectionException;
+using exceptions::HttpException;
+using platform::Bytes;
+using platform::http::BytesResponse;
+using platform::http::TextResponse;
+using Fields = std::vector<std::string>;
+
+class ResponsesTest : public ::testing::Test {
+protected:
+  void SetUp() override { resetGlobalOptions(); }
+  void TearDown() override { resetGlobalOptions(); }
+};
+
+std::string connectionMessage(std::int32_t status) {
+  try {
+    processHttpResponseCode(status);
+  } catch (const ConnectionException &error) {
+    return error.message().value_or("<no message>");
+  }
+  return "<returned>";
+}
+
+TEST_F(ResponsesTest, everyStatusButOkHasItsMessage) {
+  const std::pair<std::int32_t, std::string> rows[] = {
+      {400, "The request to the server has been malformed. Please contact us at support@parlento.example."},
+      {401, "Authorization failed! Check your read and write keys."},
+      {403, "Requested branch cannot be found."},
+      {404, "Data cannot be found. Is your project/tag published?"},
+      {409, "Another import process in progress. Please upload your data later. If this state persists, please "
+            "contact us at support@parlento.example."},
+      {426, "You are using too old version of Parlento CLI. Please update it."},
+      {500, "Server error ocurred. Please contact us at support@parlento.example."},
+      {524, "Request reached the time limit specified by CloudFlare. Please contact us at "
+            "support@parlento.example for help."},
+      {201, "Unknown response code 201 received from server. Please contact us at support@parlento.example."},
+      {402, "Unknown response code 402 received from server. Please contact us at support@parlento.example."},
+      {0, "Unknown response code 0 received from server. Please contact us at support@parlento.example."},
+      {-1, "Unknown response code -1 received from server. Please contact us at support@parlento.example."},
+  };
+  for (const auto &[status, message] : rows) {
+    SCOPED_TRACE(status);
+    EXPECT_EQ(connectionMessage(status), message);
+  }
+  EXPECT_NO_THROW(processHttpResponseCode(200));
+}
+
+struct EnvelopeRow {
+  std::optional<std::string> body;
+  std::optional<Fields> fields;          // the result when the call returns
+  std::optional<std::string> httpError;  // the HttpException's message when it raises one
+  bool outOfRange = false;               // the malformed-envelope failure of the text form
+};
+
+const EnvelopeRow kEnvelopes[] = {
+    {"$@:||ok_||First line||Second line", Fields{"First line", "Second line"}, {}, false},
+    {"$@:||ok_", Fields{}, {}, false},
+    {"$@:||ok_||", Fields{""}, {}, false},
+    {"$@:||ok_extra||a||||b", Fields{"a", "", "b"}, {}, false},
+    {"{\"json\":true}", Fields{}, {}, false},
+    {"", Fields{}, {}, false},
+    {"$@", Fields{}, {}, false},
+    {std::nullopt, Fields{}, {}, false},
+    {"$@ :||ok_||a", Fields{}, {}, false},
+    {"$@:||OK_x||a", {}, "a", false},
+    {"$@:||error||a||b", {}, "a", false},
+    {"$@:||ok||a", {}, "a", false},
+    {"$@:||error||", {}, "", false},
+    {"$@:||error||  spaced  ", {}, "  spaced  ", false},
+    {"$@:", {}, {}, true},
+    {"$@:||error", {}, {}, true},
+};
+
+std::string describe(const std::optional<std::string> &body) { return body ? "'" + *body + "'" : "<absent>"; }
+
+TEST_F(ResponsesTest, textEnvelopes) {
+  for (const auto &row : kEnvelopes) {
+    SCOPED_TRACE(describe(row.body));
+    TextResponse response{row.body, 200};
+    if (row.fields) {
+      EXPECT_EQ(processHttpResponseData(response), *row.fields);
+    } else if (row.httpError) {
+      try {
+        processHttpResponseData(response);
+        ADD_FAILURE() << "no HttpException";
+      } catch (const HttpException &error) {
+        EXPECT_EQ(error.message(), row.httpError);
+      }
+    } else {
+      EXPECT_THROW(processHttpResponseData(response), std::out_of_range);
+    }
+  }
+}
+
+TEST_F(ResponsesTest, byteEnvelopesFollowTheTextRulesButSwallowMalformedOnes) {
+  for (const auto &row : kEnvelopes) {
+    SCOPED_TRACE(describe(row.body));
+    BytesResponse response{row.body ? std::optional<Bytes>(platform::toBytes(*row.body)) : std::nullopt, 200};
+    if (row.httpError) {
+      try {
+        processHttpResponseByteArray(response);
+        ADD_FAILURE() << "no HttpException";
+      } catch (const HttpException &error) {
+        EXPECT_EQ(error.message(), row.httpError);
+      }
+    } else {
+      EXPECT_EQ(processHttpResponseByteArray(response), row.fields.value_or(Fields{}));
+    }
+  }
+}
+
+TEST_F(ResponsesTest, theStatusIsCheckedBeforeTheEnvelope) {
+  for (std::int32_t status : {201, 404, 500}) {
+    SCOPED_TRACE(status);
+    EXPECT_THROW(processHttpResponseData({"$@:||ok_||fine", status}), ConnectionException);
+    EXPECT_THROW(processHttpResponseData({std::nullopt, status}), ConnectionException);
+    EXPECT_THROW(processHttpResponseByteArray({platform::toBytes("$@:||ok_||fine"), status}), ConnectionException);
+  }
+}
+
+TEST_F(ResponsesTest, bytesThatAreNoEnvelopeGiveTheEmptyList) {
+  const Bytes bundle = {0, 0, 0, 1, 0, 0, 0, 8, 0, 0, 0, 0};
+  EXPECT_EQ(processHttpResponseByteArray({bundle, 200}), Fields{});
+  // An envelope mark followed by invalid UTF-8 is still an envelope.
+  Bytes invalid = platform::toBytes("$@:||ok_||a");
+  invalid.push_back(0xFF);
+  EXPECT_EQ(processHttpResponseByteArray({invalid, 200}), Fields{"a\xEF\xBF\xBD"});
+  Bytes failure = platform::toBytes("$@:||error||bad ");
+  failure.push_back(0xC3);
+  EXPECT_THROW(processHttpResponseByteArray({failure, 200}), HttpException);
+}
+
+TEST_F(ResponsesTest, withAllowExceptionsTheByteCheckPrintsWhatItRaises) {
+  testing::internal::CaptureStderr();
+  EXPECT_THROW(processHttpResponseByteArray({std::nullopt, 404}), ConnectionException);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+  GLOBAL_ALLOW_EXCEPTIONS = true;
+  testing::internal::CaptureStderr();
+  EXPECT_THROW(processHttpResponseByteArray({std::nullopt, 404}), ConnectionException);
+  EXPECT_EQ(processHttpResponseByteArray({platform::toBytes("$@:"), 200}), Fields{});
+  std::string trace = testing::internal::GetCapturedStderr();
+  EXPECT_NE(trace.find("ConnectionException: Data cannot be found. Is your project/tag published?"),
+            std::string::npos)
+      << trace;
+  EXPECT_NE(trace.find("status field"), std::string::npos) << trace;
+}
+
+} // namespace
+} // namespace cli::tools
