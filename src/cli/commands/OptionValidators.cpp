@@ -2,53 +2,19 @@
 
 #include "cli/commands/CommandText.hpp"
 #include "cli/platform/cmdline/UsageError.hpp"
+#include "cli/platform/io/MpFile.hpp"
+#include "cli/tools/Paths.hpp"
 
 #include <charconv>
 #include <cstdint>
-#include <sys/stat.h>
 
 namespace cli::commands {
 namespace {
 
 using platform::cmdline::UsageError;
 
-// TODO-frame: replace with tools::joinPath and MpFile::exists once they are in the tree.
-std::string cleanPathStandIn(std::string_view path, bool keepStart) {
-  std::string text(path);
-  if (trim(text) == ".") {
-    text.clear();
-  } else if (text.size() >= 2 && text[0] == '.' && (text[1] == '/' || text[1] == '\\')) {
-    text.erase(0, 2);
-  }
-  while (!text.empty() && (text.back() == '/' || text.back() == '\\')) {
-    text.pop_back();
-  }
-  if (!keepStart) {
-    const auto begin = text.find_first_not_of("/\\");
-    text.erase(0, begin == std::string::npos ? text.size() : begin);
-  }
-  return text;
-}
-
-std::string joinPathStandIn(std::string_view base, std::string_view part) {
-  if (isBlank(base)) {
-    return std::string(part);
-  }
-  const std::string cleanBase = cleanPathStandIn(base, true);
-  const std::string cleanPart = cleanPathStandIn(part, false);
-  if (isBlank(cleanBase)) {
-    return cleanPart;
-  }
-  return cleanBase + "/" + cleanPart;
-}
-
-bool existsStandIn(const std::string &path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
-}
-
 bool existsUnder(std::string_view workingDirectory, const std::string &value) {
-  return existsStandIn(joinPathStandIn(workingDirectory, value));
+  return platform::io::MpFile(tools::joinPath(workingDirectory, value)).exists();
 }
 
 } // namespace
