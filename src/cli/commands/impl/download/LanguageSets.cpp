@@ -1,0 +1,113 @@
+#include "cli/commands/impl/download/LanguageSets.hpp"
+
+#include "cli/Printer.hpp"
+#include "cli/exceptions/Exceptions.hpp"
+#include "cli/platform/Unicode.hpp"
+#include "cli/tools/Languages.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace cli::commands::impl::download {
+namespace {
+
+tools::DecodeLang decodeLangWithException(const std::string &code) {
+  try {
+    return tools::decodeLang(code);
+  } catch (const std::exception &) {
+    throw exceptions::DownloadException("Invalid language code `" + code + "`.");
+  }
+}
+
+std::string joined(const std::vector<std::string> &items) {
+  std::string result;
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    result += (index > 0 ? " " : "") + items[index];
+  }
+  return result;
+}
+
+void printNonEmpty(std::string_view label, std::string_view value, bool always) {
+  const bool blank = platform::unicode::isBlank(value);
+  if (!always && blank) {
+    return;
+  }
+  const Colors &c = colors();
+  line(" - " + c.MAGENTA + std::string(label) + ":" + c.RESET + " " + (blank ? "(empty)" : std::string(value)));
+}
+
+} // namespace
+
+std::string languageCode(const models::DownloadFile &file) {
+  return tools::convertLang(file.language, file.region, file.script, "LL", "LL-RR", "LL-SCRP", "LL-SCRP-RR");
+}
+
+bool skipExcludedLang(const std::vector<std::string> &excluded, const models::DownloadFile &file,
+                      std::set<std::string> &reported, bool alwaysReport, bool quiet) {
+  const std::string code = languageCode(file);
+  const std::string underscored =
+      tools::convertLang(file.language, file.region, file.script, "LL", "LL_RR", "LL#SCRP", "LL_RR#SCRP");
+  if (std::find(excluded.begin(), excluded.end(), code) == excluded.end() &&
+      std::find(excluded.begin(), excluded.end(), underscored) == excluded.end()) {
+    return false;
+  }
+  if ((alwaysReport || !reported.contains(code)) && !quiet) {
+    lineInfo("Skipping excluded language `" + code + "`.");
+  }
+  reported.insert(code);
+  return true;
+}
+
+std::vector<models::DownloadFile> processAliasesAndExpansions(const tools::LanguageAliases &aliases,
+                                                              const tools::LanguageExpansions &expansions,
+                                                              const models::DownloadFile &file) {
+  const std::string code = languageCode(file);
+  const tools::DecodeLang own = decodeLangWithException(code);
+  const std::string *alias = aliases.find(code);
+  std::vector<tools::DecodeLang> targets{decodeLangWithException(alias ? *alias : code)};
+  if (const std::vector<std::string> *expanded = expansions.find(code)) {
+    for (const std::string &item : *expanded) {
+      tools::DecodeLang target = decodeLangWithException(item);
+      if (std::find(targets.begin(), targets.end(), target) == targets.end()) {
+        targets.push_back(std::move(target));
+      }
+    }
+  }
+  std::vector<models::DownloadFile> result;
+  for (const tools::DecodeLang &target : targets) {
+    if (target == own) {
+      result.push_back(file);
+      continue;
+    }
+    models::DownloadFile copy = file;
+    copy.language = target.language;
+    copy.region = target.region;
+    copy.script = target.script;
+    copy.langName.clear();
+    copy.langNameEn.clear();
+    copy.langParlentoId = -1;
+    copy.langPluralJs.reset();
+    result.push_back(std::move(copy));
+  }
+  return result;
+}
+
+void printFile(std::string_view prefix, const models::DownloadFile &file) {
+  const Colors &c = colors();
+  line("-----", {"mt", "mb"});
+  line(std::string(prefix) + ": " + c.BOLD + c.CYAN + file.file + c.RESET + " [" + languageCode(file) + "]");
+  printNonEmpty("path", file.path, true);
+  printNonEmpty("type", joined(file.types), false);
+  printNonEmpty("module", file.module, false);
+  printNonEmpty("library", file.library, false);
+  printNonEmpty("build type", file.buildType, false);
+  printNonEmpty("product flavors", joined(file.productFlavors), false);
+  printNonEmpty("groups", joined(file.groups), false);
+  if (!wasBlank) {
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    wasBlank = true;
+  }
+}
+
+} // namespace cli::commands::impl::download
