@@ -24,10 +24,10 @@ TEST(ArgumentFile, splitsWordsQuotesAndEscapes) {
       {"'a b' \"c d\"", {"a b", "c d"}},
       {"a\"b c\"d'e f'", {"ab cde f"}},
       {"'' \"\" x", {"", "", "x"}},
-      {"'a\\b\"c'", {"a\\b\"c"}},            // nothing is special inside single quotes
-      {"\"a\\\"b\\\\c'd\"", {"a\"b\\c'd"}},  // backslash escapes inside double quotes
-      {"\"a\\nb\"", {"anb"}},                // ... and makes any character literal
-      {"a\\ b \\'c\\\"", {"a b", "'c\""}},   // outside quotes too
+      {"'a\\b\"c'", {"a\\b\"c"}},           // nothing is special inside single quotes
+      {"\"a\\\"b\\\\c'd\"", {"a\"b\\c'd"}}, // backslash escapes inside double quotes
+      {"\"a\\nb\"", {"anb"}},               // ... and makes any character literal
+      {"a\\ b \\'c\\\"", {"a b", "'c\""}},  // outside quotes too
       {"'it'\\''s'", {"it's"}},
       {"\"line one\nline two\"", {"line one\nline two"}},
       {"#not-a-comment", {"#not-a-comment"}},

@@ -57,8 +57,7 @@ TEST(HelpFormatter, usageLineFollowsThePath) {
 TEST(HelpFormatter, pageListsVisibleItemsInOrder) {
   Command command("prog", "Does things with files. This help text is long enough that it has to be wrapped onto a "
                           "second line.\nA second paragraph.");
-  command
-      .addOption({.key = "proxy", .names = {"--proxy"}, .valueName = "PROXY", .help = "Configure proxy"})
+  command.addOption({.key = "proxy", .names = {"--proxy"}, .valueName = "PROXY", .help = "Configure proxy"})
       .addOption({.key = "secret", .names = {"--secret"}, .help = "Never shown", .hidden = true})
       .addOption({.key = "quiet", .names = {"-q", "--quiet"}, .kind = OptionKind::Flag})
       .addOption({.key = "long",
