@@ -1,0 +1,188 @@
+#include "cli/tools/Paths.hpp"
+
+#include "cli/GlobalOptions.hpp"
+#include "cli/Printer.hpp"
+#include "cli/platform/Regex.hpp"
+
+#include <gtest/gtest.h>
+
+namespace cli::tools {
+namespace {
+
+TEST(Paths, cleanPath) {
+  struct Row {
+    std::string path;
+    std::string strip;
+    std::string keep;
+  };
+  const Row rows[] = {
+      {" . ", "", ""},
+      {".", "", ""},
+      {"./src/", "src", "src"},
+      {".\\src\\", "src", "src"},
+      {"/abs/dir/", "abs/dir", "/abs/dir"},
+      {"\\\\server\\share\\", "server\\share", "\\\\server\\share"},
+      {"../x", "../x", "../x"},
+      {"a//b", "a//b", "a//b"},
+      {" a ", " a ", " a "},
+      {"./", "", ""},
+      {"", "", ""},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE("'" + row.path + "'");
+    EXPECT_EQ(cleanPath(row.path, PathStart::Strip), row.strip);
+    EXPECT_EQ(cleanPath(row.path, PathStart::Keep), row.keep);
+  }
+}
+
+TEST(Paths, joinPath) {
+  struct Row {
+    std::string base;
+    std::string part;
+    std::string joined;
+  };
+  const Row rows[] = {
+      {"", "./parlento.json", "./parlento.json"},
+      {"  ", "./x/", "./x/"},
+      {"./app", "parlento.json", "app/parlento.json"},
+      {"/home/me/", "/conf/a.json", "/home/me/conf/a.json"},
+      {".", "a.json", "a.json"},
+      {"dir", ".", "dir/"},
+      {"proj", "data/app.ios", "proj/data/app.ios"},
+      {"C:\\work\\", ".\\out\\x.ios", "C:\\work/out\\x.ios"},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE("'" + row.base + "' + '" + row.part + "'");
+    EXPECT_EQ(joinPath(row.base, row.part), row.joined);
+  }
+}
+
+class SelectBranchTest : public ::testing::Test {
+protected:
+  void SetUp() override { resetGlobalOptions(); }
+  void TearDown() override { resetGlobalOptions(); }
+
+  std::pair<std::string, std::string> select(const std::string &configBranch,
+                                             const std::optional<std::string> &option) {
+    wasBlank = false;
+    testing::internal::CaptureStdout();
+    std::string branch = selectBranch(configBranch, option);
+    return {branch, testing::internal::GetCapturedStdout()};
+  }
+};
+
+TEST_F(SelectBranchTest, theOptionWinsUnlessItIsBlank) {
+  GLOBAL_USE_COLORS = false;
+  EXPECT_EQ(select("dev", "  "), std::make_pair(std::string("dev"), std::string("\nUsing branch `dev`...\n\n")));
+  EXPECT_EQ(select("dev", "feature"),
+            std::make_pair(std::string("feature"), std::string("\nUsing branch `feature`...\n\n")));
+  EXPECT_EQ(select(" dev ", std::nullopt),
+            std::make_pair(std::string(" dev "), std::string("\nUsing branch ` dev `...\n\n")));
+  EXPECT_EQ(select("", std::nullopt), std::make_pair(std::string(""), std::string("")));
+  EXPECT_EQ(select("  ", ""), std::make_pair(std::string("  "), std::string("")));
+}
+
+TEST_F(SelectBranchTest, quietModeOnlySilencesTheAnnouncement) {
+  TOTAL_QUIET_MODE = true;
+  EXPECT_EQ(select("dev", std::nullopt), std::make_pair(std::string("dev"), std::string("")));
+}
+
+TEST_F(SelectBranchTest, theAnnouncementIsCyanAndBold) {
+  const Colors &c = colors();
+  auto [branch, printed] = select("", "dev");
+  EXPECT_EQ(printed, "\n" + c.CYAN + c.BOLD + "Using branch `dev`..." + c.RESET + "\n\n");
+}
+
+TEST(Paths, createAndroidFlavoredFolder) {
+  struct Row {
+    std::vector<std::string> flavors;
+    std::string buildType;
+    std::string folder;
+  };
+  const Row rows[] = {
+      {{}, "", "main"},
+      {{""}, "", "main"},
+      {{"  "}, "", "main"},
+      {{}, "Release", "release"},
+      {{"Free"}, "debug", "freeDebug"},
+      {{"dim:Paid", "demo"}, "release", "paidDemoRelease"},
+      {{""}, "debug", "debug"},
+      {{"free"}, "", "free"},
+      {{"free", "play"}, "debug", "freePlayDebug"},
+      {{"", "", "free"}, "", "free"},
+      {{}, " ", " "},
+      {{"a:b:c"}, "", "b:c"},
+      {{"ÉTÉ"}, "ÉCOLE", "étéÉcole"},
+      {{"free", "ǆx"}, "", "freeǅx"},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.flavors) + " '" + row.buildType + "'");
+    EXPECT_EQ(createAndroidFlavoredFolder(row.flavors, row.buildType), row.folder);
+  }
+}
+
+TEST(Paths, escapeCharsInOrder) {
+  const auto &characters = escapeChars();
+  EXPECT_EQ(std::string(characters.begin(), characters.end()), "<([{\\^=$!|]})?*+.>");
+}
+
+TEST(Paths, convertToWildcardRegexExpressions) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"***", "^.*[^/]*$"},
+      {"src/*.json", "^src/[^/]*\\.json$"},
+      {"src/**/*.json", "^src/.*/[^/]*\\.json$"},
+      {"file?.txt", "^file.\\.txt$"},
+      {"a\\b", "^a/b$"},
+      {"a+b(1).txt", "^a\\+b\\(1\\)\\.txt$"},
+      {"<{[^=$!|]}>", "^\\<\\{\\[\\^\\=\\$\\!\\|\\]\\}\\>$"},
+      {"", "^$"},
+  };
+  for (const auto &[pattern, expression] : rows) {
+    SCOPED_TRACE(pattern);
+    EXPECT_EQ(convertToWildcardRegex(pattern), expression);
+  }
+}
+
+TEST(Paths, wildcardPatternsMatchWholePathsByCharacter) {
+  struct Row {
+    std::string pattern;
+    std::string path;
+    bool matches;
+  };
+  const Row rows[] = {
+      {"src/*.json", "src/en.json", true},
+      {"src/*.json", "src/a/en.json", false},
+      {"src/*.json", "xsrc/en.json", false},
+      {"src/**/*.json", "src/a/b/en.json", true},
+      {"src/**/*.json", "src//en.json", true},
+      {"src/**/*.json", "src/en.json", false},
+      {"file?.txt", "file1.txt", true},
+      {"file?.txt", "file/.txt", true},
+      {"file?.txt", "fileé.txt", true},
+      {"file?.txt", "file😀.txt", true},
+      {"file?.txt", "file12.txt", false},
+      {"src\\*.json", "src/en.json", true},
+      {"a+b(1).txt", "a+b(1).txt", true},
+      {"a+b(1).txt", "aab1.txt", false},
+      {"*.JSON", "en.json", false},
+      {"values-*/strings.xml", "values-fr/strings.xml", true},
+      {"***", "a/b/c", true},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.pattern + " ~ " + row.path);
+    EXPECT_EQ(platform::Regex(convertToWildcardRegex(row.pattern)).matches(row.path), row.matches);
+  }
+}
+
+TEST(Paths, baseUrlAndUrlPath) {
+  EXPECT_EQ(baseUrl("https://api.parlento.example/cli"), "https://app.parlento.example");
+  EXPECT_EQ(baseUrl("http://127.0.0.1:8080/api/connect/cli"), "http://127.0.0.1:8080");
+  EXPECT_EQ(baseUrl("https://api.parlento.example:443/cli"), "https://api.parlento.example:443");
+  EXPECT_EQ(urlPath("https://app.parlento.example/p/123/files"), "/p/123/files");
+  EXPECT_EQ(urlPath("https://app.parlento.example"), "/");
+  EXPECT_EQ(urlPath("https://app.parlento.example/"), "/");
+  EXPECT_EQ(urlPath("no-scheme/x"), "/x");
+}
+
+} // namespace
+} // namespace cli::tools
