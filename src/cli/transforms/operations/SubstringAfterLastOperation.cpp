@@ -1,0 +1,14 @@
+#include "cli/transforms/operations/SubstringAfterLastOperation.hpp"
+
+namespace cli::transforms::operations {
+
+std::string SubstringAfterLastOperation::process(const std::string &value, const std::vector<std::string> &params,
+                      const std::string &operationText) const {
+  if (params.size() != 1 || params[0].empty()) {
+    fail(operationText, reasons::kOne);
+  }
+  const std::size_t found = value.rfind(params[0]);
+  return found == std::string::npos ? value : value.substr(found + params[0].size());
+}
+
+} // namespace cli::transforms::operations

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "cli/transforms/OperationInterface.hpp"
+
+namespace cli::transforms::operations {
+
+/// "substringAfter": The part of the value after the first occurrence of the parameter; the value when it does not occur.
+class SubstringAfterOperation : public OperationInterface {
+public:
+  using OperationInterface::OperationInterface;
+  std::string process(const std::string &value, const std::vector<std::string> &params,
+                      const std::string &operationText) const override;
+};
+
+} // namespace cli::transforms::operations

@@ -1,0 +1,15 @@
+#include "cli/transforms/operations/UpperCaseOperation.hpp"
+
+#include "cli/platform/Unicode.hpp"
+
+namespace cli::transforms::operations {
+
+std::string UpperCaseOperation::process(const std::string &value, const std::vector<std::string> &params,
+                      const std::string &operationText) const {
+  if (!params.empty()) {
+    fail(operationText, reasons::kNone);
+  }
+  return platform::unicode::toUpperCase(value);
+}
+
+} // namespace cli::transforms::operations
