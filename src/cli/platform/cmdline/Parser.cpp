@@ -168,7 +168,10 @@ private:
       }
       const OptionSpec *option = findByName(current(), name);
       if (option == nullptr) {
-        throw ParseFailure{&current(), "No such option: " + name};
+        // Name what the user typed: the whole word when it does not start with a known option, and never half of
+        // a multi-byte character.
+        bool wholeRest = i == 1 || static_cast<unsigned char>(arg[i]) >= 0x80;
+        throw ParseFailure{&current(), "No such option: " + (wholeRest ? "-" + arg.substr(i) : name)};
       }
       if (option->kind == OptionKind::Flag) {
         CommandAccess::addOccurrence(current(), *option, {});
@@ -182,15 +185,15 @@ private:
 
   void readNamedOption(const std::string &name, const std::optional<std::string> &attached) {
     const OptionSpec *option = findByName(current(), name);
-    if (option == nullptr) {
-      if (isHelpName(current(), name) && !attached) {
-        throw HelpRequest{&current()};
-      }
+    if (option == nullptr && !isHelpName(current(), name)) {
       throw ParseFailure{&current(), "No such option: " + name};
     }
-    if (option->kind == OptionKind::Flag) {
+    if (option == nullptr || option->kind == OptionKind::Flag) {
       if (attached) {
         throw ParseFailure{&current(), "Option '" + name + "' does not take a value."};
+      }
+      if (option == nullptr) {
+        throw HelpRequest{&current()};
       }
       CommandAccess::addOccurrence(current(), *option, {});
       return;
