@@ -1,0 +1,128 @@
+#include "cli/commands/impl/upload/FolderScanner.hpp"
+
+#include "cli/platform/io/MpIOException.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <optional>
+#include <sys/stat.h>
+
+namespace cli::commands::impl::upload {
+namespace {
+
+using platform::io::MpFile;
+
+struct DirCloser {
+  void operator()(DIR *dir) const noexcept { closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+enum class EntryKind { Folder, File, Other };
+
+struct Entry {
+  std::string name;
+  unsigned char type;
+};
+
+/// The entry's kind after following symbolic links. The listing's own type answers for plain folders and files,
+/// so those are never queried again; only links and entries of unknown type cost a status query.
+EntryKind kindOf(const Entry &entry, const MpFile &child) {
+  switch (entry.type) {
+  case DT_DIR:
+    return EntryKind::Folder;
+  case DT_REG:
+    return EntryKind::File;
+  case DT_LNK:
+  case DT_UNKNOWN: {
+    struct stat status {};
+    if (stat(child.path().c_str(), &status) != 0) {
+      return EntryKind::Other;
+    }
+    if (S_ISDIR(status.st_mode)) {
+      return EntryKind::Folder;
+    }
+    return S_ISREG(status.st_mode) ? EntryKind::File : EntryKind::Other;
+  }
+  default:
+    return EntryKind::Other;
+  }
+}
+
+} // namespace
+
+FolderScanner::FolderScanner(std::size_t baseLength, const platform::Regex &include,
+                             const std::vector<platform::Regex> &excludes)
+    : baseLength_(baseLength), include_(include), excludes_(excludes) {}
+
+std::string FolderScanner::relativePath(std::string_view path, std::size_t baseLength) {
+  std::string_view relative = path.substr(std::min(baseLength, path.size()));
+  while (!relative.empty() && relative.front() == '/') {
+    relative.remove_prefix(1);
+  }
+  return std::string(relative);
+}
+
+bool FolderScanner::notExcluded(std::string_view relative, const std::vector<platform::Regex> &excludes) {
+  return std::none_of(excludes.begin(), excludes.end(),
+                      [&](const platform::Regex &exclude) { return exclude.matches(relative); });
+}
+
+void FolderScanner::scan(const MpFile &folder, const Sink &sink) const {
+  std::vector<FolderId> walk;
+  scanFolder(folder, walk, sink);
+}
+
+void FolderScanner::scanFolder(const MpFile &folder, std::vector<FolderId> &walk, const Sink &sink) const {
+  std::vector<Entry> entries;
+  {
+    DirHandle dir(opendir(folder.path().c_str()));
+    if (!dir) {
+      return;
+    }
+    struct stat status {};
+    if (fstat(dirfd(dir.get()), &status) != 0) {
+      return;
+    }
+    const FolderId id{static_cast<unsigned long long>(status.st_dev), static_cast<unsigned long long>(status.st_ino)};
+    if (std::find(walk.begin(), walk.end(), id) != walk.end()) {
+      return;
+    }
+    walk.push_back(id);
+    errno = 0;
+    while (const dirent *item = readdir(dir.get())) {
+      const std::string_view name = item->d_name;
+      if (name != "." && name != "..") {
+        entries.push_back(Entry{std::string(name), item->d_type});
+      }
+      errno = 0;
+    }
+    if (errno != 0) {
+      const int error = errno;
+      walk.pop_back();
+      throw platform::io::MpIOException("Cannot list the folder " + folder.path() + ": " + std::strerror(error) + ".");
+    }
+  }
+
+  for (const Entry &entry : entries) {
+    auto child = std::make_shared<const MpFile>(folder.child(entry.name));
+    switch (kindOf(entry, *child)) {
+    case EntryKind::Folder:
+      scanFolder(*child, walk, sink);
+      break;
+    case EntryKind::File: {
+      const std::string relative = relativePath(child->path(), baseLength_);
+      if (notExcluded(relative, excludes_) && include_.matches(relative)) {
+        sink(std::move(child));
+      }
+      break;
+    }
+    case EntryKind::Other:
+      break;
+    }
+  }
+  walk.pop_back();
+}
+
+} // namespace cli::commands::impl::upload

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "cli/platform/Regex.hpp"
+#include "cli/platform/io/MpFile.hpp"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli::commands::impl::upload {
+
+/// Walks a folder tree for the files that a wildcard pattern selects. Folders are listed in the order the file
+/// system gives (no sorting), each listing closed before its subfolders are walked, depth first; symbolic links
+/// are followed. A folder that is already on the walk from the scan root (the same device and inode, as a link
+/// such as `loop -> ..` produces) is not entered again, so link loops end.
+class FolderScanner {
+public:
+  /// Receives each selected file.
+  using Sink = std::function<void(std::shared_ptr<const platform::io::MpFile>)>;
+
+  /// `baseLength` is the length of the upload base folder's path: a file's relative path is its path without
+  /// that many leading characters and without the leading "/" left then.
+  FolderScanner(std::size_t baseLength, const platform::Regex &include, const std::vector<platform::Regex> &excludes);
+
+  /// Walks every folder below `folder` and hands to `sink` each regular file whose relative path matches the
+  /// include pattern and none of the exclude patterns. A folder that cannot be opened is skipped silently;
+  /// throws platform::io::MpIOException when a listing cannot be read to its end.
+  void scan(const platform::io::MpFile &folder, const Sink &sink) const;
+
+  /// `path` relative to a base folder whose path has `baseLength` characters.
+  static std::string relativePath(std::string_view path, std::size_t baseLength);
+
+  /// True when the relative path matches no exclude pattern.
+  static bool notExcluded(std::string_view relative, const std::vector<platform::Regex> &excludes);
+
+private:
+  struct FolderId {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    friend bool operator==(const FolderId &, const FolderId &) = default;
+  };
+
+  void scanFolder(const platform::io::MpFile &folder, std::vector<FolderId> &walk, const Sink &sink) const;
+
+  std::size_t baseLength_;
+  const platform::Regex &include_;
+  const std::vector<platform::Regex> &excludes_;
+};
+
+} // namespace cli::commands::impl::upload

@@ -1,0 +1,128 @@
+#include "cli/commands/impl/upload/FolderScanner.hpp"
+
+#include "cli/tools/Paths.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace cli::commands::impl::upload {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Regex;
+using platform::io::MpFile;
+
+class FolderScannerTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "parlento-scan-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override {
+    if (!HasFailure()) {
+      fs::remove_all(root_);
+    }
+  }
+  void touch(const std::string &relative) {
+    fs::create_directories((root_ / relative).parent_path());
+    std::ofstream(root_ / relative) << relative;
+  }
+  /// The relative paths of the files that `pattern` selects below `from` (relative to the root), scanning from
+  /// the root as base folder.
+  std::multiset<std::string> scan(const std::string &pattern, const std::string &from = "",
+                                  const std::vector<std::string> &excludes = {}) {
+    const MpFile base(root_.string());
+    const Regex include(tools::convertToWildcardRegex(pattern));
+    std::vector<Regex> excludePatterns;
+    for (const auto &exclude : excludes) {
+      excludePatterns.emplace_back(tools::convertToWildcardRegex(exclude));
+    }
+    std::multiset<std::string> found;
+    FolderScanner scanner(base.path().size(), include, excludePatterns);
+    scanner.scan(from.empty() ? base : base.child(from), [&](std::shared_ptr<const MpFile> file) {
+      found.insert(FolderScanner::relativePath(file->path(), base.path().size()));
+    });
+    return found;
+  }
+
+  fs::path root_;
+};
+
+TEST_F(FolderScannerTest, selectsFilesByPatternAcrossTheWholeTree) {
+  touch("values/strings.xml");
+  touch("values/sub/deep.xml");
+  touch("values/sub/more/deeper.xml");
+  touch("values/readme.txt");
+  touch("top.json");
+  touch("other/nested.json");
+  struct Row {
+    const char *pattern;
+    std::multiset<std::string> expected;
+  };
+  const Row rows[] = {
+      {"values/*.xml", {"values/strings.xml"}},
+      {"values/**/*.xml", {"values/sub/deep.xml", "values/sub/more/deeper.xml"}},
+      {"values/**.xml", {"values/strings.xml", "values/sub/deep.xml", "values/sub/more/deeper.xml"}},
+      {"*.json", {"top.json"}},
+      {"**.json", {"top.json", "other/nested.json"}},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.pattern);
+    EXPECT_EQ(scan(row.pattern), row.expected);
+  }
+}
+
+TEST_F(FolderScannerTest, excludesWinOverTheInclude) {
+  touch("values/strings.xml");
+  touch("values/extra.xml");
+  EXPECT_EQ(scan("values/*.xml", "values", {"**/extra.xml"}), (std::multiset<std::string>{"values/strings.xml"}));
+}
+
+TEST_F(FolderScannerTest, followsLinksToFilesAndFoldersUnderTheLinksOwnPath) {
+  touch("real/strings.xml");
+  touch("target.json");
+  fs::create_directory_symlink(root_ / "real", root_ / "linked");
+  fs::create_symlink(root_ / "target.json", root_ / "alias.json");
+  fs::create_symlink(root_ / "nowhere", root_ / "broken.json");
+  EXPECT_EQ(scan("**.xml"), (std::multiset<std::string>{"real/strings.xml", "linked/strings.xml"}));
+  EXPECT_EQ(scan("*.json"), (std::multiset<std::string>{"target.json", "alias.json"}));
+}
+
+TEST_F(FolderScannerTest, aLinkLoopEndsWithTheSameFileList) {
+  touch("locales/en.json");
+  touch("locales/de.json");
+  touch("locales/sub/fr.json");
+  const std::multiset<std::string> before = scan("locales/**.json", "locales");
+  fs::create_directory_symlink("..", root_ / "locales" / "loop");
+  fs::create_directory_symlink(".", root_ / "locales" / "sub" / "self");
+
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(scan("locales/**.json", "locales"), before);
+  EXPECT_EQ(scan("**.json"), before);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST_F(FolderScannerTest, aLinkToASiblingFolderIsWalkedAsAnotherFolder) {
+  touch("v1/strings.xml");
+  fs::create_directory_symlink("v1", root_ / "current");
+  EXPECT_EQ(scan("**.xml"), (std::multiset<std::string>{"v1/strings.xml", "current/strings.xml"}));
+}
+
+TEST_F(FolderScannerTest, aMissingFolderFindsNothing) { EXPECT_TRUE(scan("**", "absent").empty()); }
+
+TEST(FolderScanner, relativePathDropsTheBaseAndLeadingSlashes) {
+  EXPECT_EQ(FolderScanner::relativePath("res/values/strings.xml", 3), "values/strings.xml");
+  EXPECT_EQ(FolderScanner::relativePath("strings.xml", 0), "strings.xml");
+  EXPECT_EQ(FolderScanner::relativePath("/abs/x", 0), "abs/x");
+  EXPECT_EQ(FolderScanner::relativePath("./x", 1), "x");
+}
+
+} // namespace
+} // namespace cli::commands::impl::upload
