@@ -38,15 +38,24 @@ print -r -- 'CMDLINE-READY'
 SETUP
 zpty cmdline zsh -f -i
 zpty -w cmdline "source ${(q)setup}; source ${(q)script}"
+# Reads are polled against a deadline so that a shell that never answers fails the run instead of hanging it.
+deadline=$(( SECONDS + 30 ))
 ready=0
-repeat 50; do
-  zpty -r -t cmdline out 2>/dev/null || { sleep 0.1; continue }
-  if [[ $out == *CMDLINE-READY* ]]; then ready=1; break; fi
+while (( SECONDS < deadline )); do
+  if zpty -r -t cmdline out 2>/dev/null; then
+    [[ $out == *CMDLINE-READY* ]] && { ready=1; break }
+  else
+    sleep 0.05
+  fi
 done
 (( ready )) || { print -u2 'zsh did not start'; exit 2 }
 zpty -w -n cmdline "$line"$'\t'
 marks=0
-while zpty -r cmdline out; do
+while (( SECONDS < deadline )); do
+  if ! zpty -r -t cmdline out 2>/dev/null; then
+    sleep 0.05
+    continue
+  fi
   out=${out//[$'\r\n']/}
   if [[ $out == *CMDLINE-MARK* ]]; then
     (( ++marks == 2 )) && break
