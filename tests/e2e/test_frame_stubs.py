@@ -22,6 +22,10 @@ CLOSED = "http://127.0.0.1:9/cli"  # the discard port: nothing listens there
     ["translate", "--from", "en", "--to", "cs", "--text", "hi", "-u", CLOSED],
     ["schema", "-u", CLOSED],
     ["branch", "-u", CLOSED, "list"],
+    ["batch", "-u", CLOSED],       # groups whose subcommands are not built yet
+    ["conversion", "-u", CLOSED],
+    ["file", "-u", CLOSED],
+    ["tag", "-u", CLOSED],
 ], ids=lambda args: args[0] if args[0] != "branch" else "branch-list")
 def test_unbuilt_command_fails_clearly(parlento, workdir, args):
     (workdir / "parlento.json").write_text("{}")

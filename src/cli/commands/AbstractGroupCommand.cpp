@@ -1,5 +1,7 @@
 #include "cli/commands/AbstractGroupCommand.hpp"
 
+#include "cli/commands/impl/NotAvailable.hpp"
+
 #include <stdexcept>
 
 namespace cli::commands {
@@ -18,6 +20,10 @@ void AbstractGroupCommand::run() {
   sharedOptions()["writeKey"] = writeKey();
   if (branchSharing_ == BranchSharing::Shared) {
     sharedOptions()["branch"] = branch();
+  }
+  // The parser runs a group alone only when it has no subcommands to offer; that must not pass for success.
+  if (invokedSubcommand() == nullptr) {
+    impl::reportNotAvailable();
   }
 }
 

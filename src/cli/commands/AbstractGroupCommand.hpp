@@ -21,7 +21,8 @@ class AbstractGroupCommand : public AbstractBaseCommand {
 public:
   AbstractGroupCommand(BranchOption branchOption, BranchSharing branchSharing, std::string name, std::string help);
 
-  /// Prologue, then fills sharedOptions() from the global options.
+  /// Prologue, then fills sharedOptions() from the global options. A group run without a subcommand (possible
+  /// only while the group has none) reports that the operation is not available.
   void run() override;
 
   /// The values stored by run(), created empty on first use.
