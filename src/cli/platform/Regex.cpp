@@ -31,24 +31,106 @@ std::size_t nextCharacter(std::string_view subject, std::size_t offset) {
   return offset;
 }
 
-RegexMatch toMatch(std::string_view subject, pcre2_match_data *data, int captured) {
+RegexMatch toMatch(std::string_view subject, std::size_t base, pcre2_match_data *data, int captured) {
   const PCRE2_SIZE *vector = pcre2_get_ovector_pointer(data);
   const auto pairs = static_cast<std::size_t>(pcre2_get_ovector_count(data));
   RegexMatch match;
-  match.position = vector[0];
-  match.length = vector[1] - vector[0];
+  match.position = base + vector[0];
+  match.length = vector[1] >= vector[0] ? vector[1] - vector[0] : 0;
   match.groups.resize(pairs);
   for (std::size_t i = 0; i < pairs && i < static_cast<std::size_t>(captured); ++i) {
     const PCRE2_SIZE begin = vector[2 * i];
     const PCRE2_SIZE end = vector[2 * i + 1];
     if (begin != PCRE2_UNSET && end != PCRE2_UNSET && begin <= end) {
-      match.groups[i] = std::string(subject.substr(begin, end - begin));
+      match.groups[i] = std::string(subject.substr(base + begin, end - begin));
     }
+  }
+  if (!match.groups.front()) {
+    match.groups.front() = std::string();
   }
   return match;
 }
 
+MatchData createMatchData(const pcre2_code *code, const std::string &pattern) {
+  MatchData data(pcre2_match_data_create_from_pattern(code, nullptr));
+  if (!data) {
+    throw RegexException("Out of memory while matching `" + pattern + "`.");
+  }
+  return data;
+}
+
+// The size of the valid UTF-8 character at `offset`, or 0 when the bytes there are not one.
+std::size_t validCharacterSize(std::string_view text, std::size_t offset) {
+  const auto lead = static_cast<unsigned char>(text[offset]);
+  if (lead < 0x80U) {
+    return 1;
+  }
+  std::size_t size = 0;
+  uint32_t value = 0;
+  uint32_t minimum = 0;
+  if (lead >= 0xC2U && lead <= 0xDFU) {
+    size = 2;
+    value = lead & 0x1FU;
+    minimum = 0x80;
+  } else if (lead >= 0xE0U && lead <= 0xEFU) {
+    size = 3;
+    value = lead & 0x0FU;
+    minimum = 0x800;
+  } else if (lead >= 0xF0U && lead <= 0xF4U) {
+    size = 4;
+    value = lead & 0x07U;
+    minimum = 0x10000;
+  } else {
+    return 0;
+  }
+  if (offset + size > text.size()) {
+    return 0;
+  }
+  for (std::size_t i = 1; i < size; ++i) {
+    const auto byte = static_cast<unsigned char>(text[offset + i]);
+    if (!isContinuationByte(byte)) {
+      return 0;
+    }
+    value = (value << 6U) | (byte & 0x3FU);
+  }
+  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+    return 0;
+  }
+  return size;
+}
+
 } // namespace
+
+// The subject split at every byte that is not part of a valid UTF-8 character: such a byte never matches, so
+// no match can cross it. Matching each valid run on its own lets the engine skip its UTF check, which it would
+// otherwise repeat over the rest of the subject for every match.
+std::vector<Regex::Fragment> Regex::validFragments(std::string_view subject) {
+  std::vector<Fragment> fragments;
+  std::size_t begin = 0;
+  for (std::size_t offset = 0; offset < subject.size();) {
+    const std::size_t size = validCharacterSize(subject, offset);
+    if (size == 0) {
+      fragments.push_back({begin, offset});
+      begin = offset + 1;
+      ++offset;
+    } else {
+      offset += size;
+    }
+  }
+  fragments.push_back({begin, subject.size()});
+  return fragments;
+}
+
+uint32_t Regex::fragmentFlags(const Fragment &fragment, std::string_view subject) {
+  uint32_t flags = PCRE2_NO_UTF_CHECK;
+  if (fragment.begin > 0) {
+    flags |= PCRE2_NOTBOL;
+  }
+  if (fragment.end < subject.size()) {
+    flags |= PCRE2_NOTEOL;
+  }
+  return flags;
+}
 
 std::optional<std::string> RegexMatch::group(std::size_t index) const {
   if (index >= groups.size()) {
@@ -60,8 +142,7 @@ std::optional<std::string> RegexMatch::group(std::size_t index) const {
 void Regex::CodeDeleter::operator()(pcre2_real_code_8 *code) const noexcept { pcre2_code_free(code); }
 
 Regex::Regex(std::string_view pattern, RegexOptions options) : pattern_(pattern), options_(options) {
-  // Invalid UTF-8 in a subject must not turn into an error: file names and user texts arrive unchecked.
-  uint32_t flags = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+  uint32_t flags = PCRE2_UTF;
   if (options.caseless) {
     flags |= PCRE2_CASELESS;
   }
@@ -117,22 +198,21 @@ std::optional<std::size_t> Regex::groupIndex(std::string_view name) const {
 }
 
 bool Regex::matches(std::string_view subject) const {
-  MatchData data(pcre2_match_data_create_from_pattern(code_.get(), nullptr));
-  if (!data) {
-    throw RegexException("Out of memory while matching `" + pattern_ + "`.");
+  const std::vector<Fragment> fragments = validFragments(subject);
+  // An invalid byte never matches a pattern item, so a subject that holds one never matches as a whole.
+  if (fragments.size() != 1) {
+    return false;
   }
+  MatchData data = createMatchData(code_.get(), pattern_);
   const int result = pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0,
-                                 PCRE2_ANCHORED | PCRE2_ENDANCHORED, data.get(), nullptr);
+                                 PCRE2_ANCHORED | PCRE2_ENDANCHORED | PCRE2_NO_UTF_CHECK, data.get(), nullptr);
   if (result == PCRE2_ERROR_NOMATCH) {
     return false;
   }
   if (result < 0) {
     throw RegexException("Matching `" + pattern_ + "` failed: " + errorText(result) + ".");
   }
-  // With invalid UTF-8 allowed, the engine treats an invalid sequence as a barrier and may report an
-  // "anchored" match that stops before it; only a match over the whole subject counts.
-  const PCRE2_SIZE *vector = pcre2_get_ovector_pointer(data.get());
-  return vector[0] == 0 && vector[1] == subject.size();
+  return true;
 }
 
 bool Regex::contains(std::string_view subject) const { return find(subject).has_value(); }
@@ -141,53 +221,60 @@ std::optional<RegexMatch> Regex::find(std::string_view subject, std::size_t star
   if (start > subject.size()) {
     return std::nullopt;
   }
-  MatchData data(pcre2_match_data_create_from_pattern(code_.get(), nullptr));
-  if (!data) {
-    throw RegexException("Out of memory while matching `" + pattern_ + "`.");
-  }
-  const int result = pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), start,
-                                 0, data.get(), nullptr);
-  if (result == PCRE2_ERROR_NOMATCH) {
-    return std::nullopt;
-  }
-  if (result < 0) {
-    throw RegexException("Matching `" + pattern_ + "` failed: " + errorText(result) + ".");
-  }
-  return toMatch(subject, data.get(), result);
-}
-
-std::vector<RegexMatch> Regex::findAll(std::string_view subject) const {
-  std::vector<RegexMatch> found;
-  MatchData data(pcre2_match_data_create_from_pattern(code_.get(), nullptr));
-  if (!data) {
-    throw RegexException("Out of memory while matching `" + pattern_ + "`.");
-  }
-  const auto *text = reinterpret_cast<PCRE2_SPTR>(subject.data());
-  std::size_t offset = 0;
-  uint32_t flags = 0;
-  while (offset <= subject.size()) {
-    const int result = pcre2_match(code_.get(), text, subject.size(), offset, flags, data.get(), nullptr);
+  MatchData data = createMatchData(code_.get(), pattern_);
+  for (const Fragment &fragment : validFragments(subject)) {
+    if (fragment.end < start) {
+      continue;
+    }
+    std::size_t offset = start > fragment.begin ? start : fragment.begin;
+    // Never start inside a character.
+    while (offset < fragment.end && isContinuationByte(static_cast<unsigned char>(subject[offset]))) {
+      ++offset;
+    }
+    const std::string_view text = subject.substr(fragment.begin, fragment.end - fragment.begin);
+    const int result = pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
+                                   offset - fragment.begin, fragmentFlags(fragment, subject), data.get(), nullptr);
     if (result == PCRE2_ERROR_NOMATCH) {
-      if (flags == 0) {
-        break;
-      }
-      // No non-empty match where the last empty one was: move on by one character and search normally.
-      flags = 0;
-      if (offset >= subject.size()) {
-        break;
-      }
-      offset = nextCharacter(subject, offset);
       continue;
     }
     if (result < 0) {
       throw RegexException("Matching `" + pattern_ + "` failed: " + errorText(result) + ".");
     }
-    RegexMatch match = toMatch(subject, data.get(), result);
-    const std::size_t end = match.position + match.length;
-    // A look-behind assertion with \K can report a match that ends before it starts; never step backwards.
-    offset = end > offset ? end : offset;
-    flags = match.length == 0 ? (PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED) : 0;
-    found.push_back(std::move(match));
+    return toMatch(subject, fragment.begin, data.get(), result);
+  }
+  return std::nullopt;
+}
+
+std::vector<RegexMatch> Regex::findAll(std::string_view subject) const {
+  std::vector<RegexMatch> found;
+  MatchData data = createMatchData(code_.get(), pattern_);
+  for (const Fragment &fragment : validFragments(subject)) {
+    const std::string_view text = subject.substr(fragment.begin, fragment.end - fragment.begin);
+    const auto *units = reinterpret_cast<PCRE2_SPTR>(text.data());
+    const uint32_t baseFlags = fragmentFlags(fragment, subject);
+    std::size_t offset = 0;
+    uint32_t flags = 0;
+    while (offset <= text.size()) {
+      const int result = pcre2_match(code_.get(), units, text.size(), offset, baseFlags | flags, data.get(), nullptr);
+      if (result == PCRE2_ERROR_NOMATCH) {
+        if (flags == 0 || offset >= text.size()) {
+          break;
+        }
+        // No non-empty match where the last empty one was: move on by one character and search normally.
+        flags = 0;
+        offset = nextCharacter(text, offset);
+        continue;
+      }
+      if (result < 0) {
+        throw RegexException("Matching `" + pattern_ + "` failed: " + errorText(result) + ".");
+      }
+      RegexMatch match = toMatch(subject, fragment.begin, data.get(), result);
+      const std::size_t end = match.position + match.length - fragment.begin;
+      // A look-behind assertion with \K can report a match that ends before it starts; never step backwards.
+      offset = end > offset ? end : offset;
+      flags = match.length == 0 ? (PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED) : 0;
+      found.push_back(std::move(match));
+    }
   }
   return found;
 }

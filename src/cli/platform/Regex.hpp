@@ -3,6 +3,7 @@
 #include "cli/exceptions/ParlentoException.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -85,6 +86,13 @@ private:
   struct CodeDeleter {
     void operator()(pcre2_real_code_8 *code) const noexcept;
   };
+  struct Fragment {
+    std::size_t begin;
+    std::size_t end;
+  };
+
+  static std::vector<Fragment> validFragments(std::string_view subject);
+  static std::uint32_t fragmentFlags(const Fragment &fragment, std::string_view subject);
 
   std::string pattern_;
   RegexOptions options_;

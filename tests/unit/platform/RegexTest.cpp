@@ -112,3 +112,29 @@ TEST(Regex, optionsChangeAnchorsAndDot) {
   EXPECT_FALSE(Regex("a.b").matches("a\nb"));
   EXPECT_TRUE(Regex("a.b", {.dotAll = true}).matches("a\nb"));
 }
+
+TEST(Regex, invalidBytesAreBarriersNotSubjectEnds) {
+  EXPECT_FALSE(Regex("^b").contains("a\xFF" "b"));
+  EXPECT_FALSE(Regex("a$").contains("a\xFF" "b"));
+  EXPECT_TRUE(Regex("^a").contains("a\xFF" "b"));
+  EXPECT_FALSE(Regex("a.b").contains("a\xFF" "b"));
+  const auto match = Regex("b+").find("a\xFF" "bb", 0);
+  ASSERT_TRUE(match.has_value());
+  EXPECT_EQ(match->position, 2U);
+  EXPECT_EQ(match->text(), "bb");
+  EXPECT_FALSE(Regex("b").find("a\xFF" "b", 3).has_value());
+  // A start inside a character moves to the next character.
+  EXPECT_EQ(Regex("[^x]").find("üa", 1)->text(), "a");
+}
+
+TEST(Regex, manyMatchesStayLinearAlsoWithInvalidBytes) {
+  std::string subject;
+  for (int i = 0; i < 100'000; ++i) {
+    subject += "${x}";
+  }
+  const Regex regex("\\$\\{([a-z]+)\\}");
+  EXPECT_EQ(regex.findAll(subject).size(), 100'000U);
+  subject.insert(subject.size() / 2, "\xFF");
+  EXPECT_EQ(regex.findAll(subject).size(), 100'000U); // the byte sits between two references
+  EXPECT_EQ(regex.replaceAllLiteral(subject, "").size(), 1U);
+}
