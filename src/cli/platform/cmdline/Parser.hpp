@@ -42,7 +42,9 @@ struct Outcome {
 //     a command with subcommands that was given none while invokeWithoutSubcommand() is false, print their help
 //     likewise.
 //  4. Values are finalised on every command of the invoked path; then, root first, each command's option
-//     validators (declaration order), argument validators and validate() run.
+//     validators (declaration order; list validators also when the option was not given), argument validators
+//     (also with no words) and validate() run. A rejection reads "Invalid value for '-c' / '--config': <message>",
+//     "Invalid value for 'NAME': <message>", or just the message for validate().
 //  5. run() on every command of the path, root first; {false, 0}. Exceptions thrown by run() propagate.
 // Usage errors (unknown command or option, missing value, missing or surplus argument, a validator's UsageError,
 // an unreadable argument file) print the usage line of the command concerned, a hint line and "Error: <message>"
