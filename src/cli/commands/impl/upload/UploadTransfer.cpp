@@ -1,0 +1,159 @@
+#include "cli/commands/impl/upload/UploadTransfer.hpp"
+
+#include "cli/Printer.hpp"
+#include "cli/commands/impl/upload/FailureTrace.hpp"
+#include "cli/exceptions/Exceptions.hpp"
+#include "cli/platform/Unicode.hpp"
+#include "cli/platform/http/Http.hpp"
+#include "cli/tools/Paths.hpp"
+#include "cli/tools/Responses.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <new>
+#include <utility>
+
+namespace cli::commands::impl::upload {
+namespace {
+
+namespace unicode = platform::unicode;
+using exceptions::ConnectionException;
+using exceptions::HttpException;
+using exceptions::UploadException;
+
+constexpr std::string_view kResultPrefix = "RESULT:";
+
+/// A decimal 32-bit integer, 0 for anything else.
+std::int32_t countOf(std::string_view text) {
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+  }
+  std::int32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && !text.empty() ? value : 0;
+}
+
+void printWarnings(const std::string &warnings) {
+  const std::vector<std::string> lines = unicode::split(unicode::replaceAll(warnings, "\\n", "\n"), "\n");
+  std::size_t width = 0;
+  for (const std::string &text : lines) {
+    width = std::max(width, unicode::length(text));
+  }
+  const Colors &c = colors();
+  const std::string rule = c.YELLOW + std::string(width, '-') + c.RESET;
+  line(rule, {"mt", "bold"});
+  for (const std::string &text : lines) {
+    line(c.CYAN + text + c.RESET, {"bold"});
+  }
+  line(rule, {"mb", "bold"});
+}
+
+} // namespace
+
+UploadTransfer::UploadTransfer(std::string url, bool simulate, bool quiet, ImportWait wait)
+    : url_(std::move(url)), simulate_(simulate), quiet_(quiet), wait_(wait) {}
+
+std::string UploadTransfer::announcement(std::size_t bundleSize, const std::string &branch) {
+  std::string text = "Uploading ";
+  text += bundleSize >= 1024 ? std::to_string(bundleSize / 1024) + " kB" : std::to_string(bundleSize) + " B";
+  if (!unicode::isBlank(branch)) {
+    text += " to branch `" + branch + "`";
+  }
+  return text + "...";
+}
+
+void UploadTransfer::upload(const std::string &writeKey, const std::string &branch, platform::ByteView bundle) const {
+  if (simulate_) {
+    return;
+  }
+  try {
+    send(writeKey, branch, bundle);
+  } catch (const std::bad_alloc &) {
+    throw;
+  } catch (...) {
+    printTraceIfAllowed(std::current_exception());
+    try {
+      throw;
+    } catch (const HttpException &) {
+      throw;
+    } catch (const ConnectionException &) {
+      throw;
+    } catch (...) {
+      throw UploadException(std::string("The connection to the Parlento servers has failed."));
+    }
+  }
+}
+
+void UploadTransfer::send(const std::string &writeKey, const std::string &branch, platform::ByteView bundle) const {
+  if (!quiet_) {
+    line(announcement(bundle.size(), branch), {"mt", "mb"});
+  }
+  platform::http::Headers headers;
+  if (!unicode::isBlank(branch)) {
+    headers.emplace_back("X-Parlento-Branch", branch);
+  }
+  std::string address = url_ + "/v2";
+  if (wait_ == ImportWait::Wait) {
+    address += "?waitForImport=true&features=%7Cresult%7C";
+  }
+  const platform::http::TextResponse reply = platform::http::Http().postFile(address, writeKey, bundle, headers);
+  const std::vector<std::string> fields = tools::processHttpResponseData(reply);
+
+  if (wait_ == ImportWait::Async && !quiet_) {
+    lineSuccess("Your data has been uploaded to Parlento. It's scheduled for processing and will be imported soon.",
+                {"mt"});
+    lineSuccess("You will be notified about the progress on the Parlento platform (through notifications).", {"mb"});
+  }
+  if (!reply.body || reply.body->empty()) {
+    return;
+  }
+  printResult(fields);
+}
+
+std::string UploadTransfer::projectLink(const std::vector<std::string> &fields) const {
+  // A reply without the project field is not a successful upload reply; the caller reports it as a failure.
+  return "Your app on Parlento: " + tools::baseUrl(url_) + tools::urlPath(fields.at(0));
+}
+
+void UploadTransfer::printResult(const std::vector<std::string> &fields) const {
+  const bool hasResult = fields.size() > 1 && !unicode::isBlank(fields[1]);
+  if (hasResult && !std::string_view(fields[1]).starts_with(kResultPrefix)) {
+    lineError("IMPORT ERROR:", {"mt"});
+    lineWarn(fields[1], {"mb"});
+    lineSuccess(projectLink(fields), {"mt", "mb"});
+    throw HttpException(std::string());
+  }
+
+  std::string resultLine;
+  std::int32_t used = 0;
+  std::int32_t limit = 0;
+  if (hasResult) {
+    const std::string &text = fields[1];
+    const std::vector<std::string> parts = unicode::split(text.substr(kResultPrefix.size()), ",");
+    if (parts.size() >= 3) {
+      resultLine = "Upload results: " + parts[0] + " added, " + parts[1] + " updated, " + parts[2] + " deprecated";
+    }
+    if (parts.size() >= 5) {
+      used = countOf(parts[3]);
+      limit = countOf(parts[4]);
+    }
+  }
+  if (!unicode::isBlank(resultLine)) {
+    lineSuccess(resultLine, {"mt"});
+  }
+  if (used != 0 && limit != 0) {
+    const std::string usage = "Using " + std::to_string(used) + " out of " + std::to_string(limit) + " source keys";
+    if (used <= limit) {
+      lineSuccess(usage);
+    } else {
+      lineError(usage + " - running over limit, changes won't be published!", {"mt", "mb"});
+    }
+  }
+  lineSuccess(projectLink(fields), {"bold", "mt", "mb"});
+  if (fields.size() > 2 && !unicode::isBlank(fields[2])) {
+    printWarnings(fields[2]);
+  }
+}
+
+} // namespace cli::commands::impl::upload
