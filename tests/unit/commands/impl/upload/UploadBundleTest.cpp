@@ -1,0 +1,139 @@
+#include "cli/commands/impl/upload/UploadBundle.hpp"
+
+#include "cli/exceptions/Exceptions.hpp"
+#include "cli/platform/io/MpIOException.hpp"
+#include "cli/platform/io/TmpFileReader.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cli::commands::impl::upload {
+namespace {
+
+namespace fs = std::filesystem;
+using models::OutputFile;
+using models::UploadFile;
+using models::UploadRequest;
+using platform::io::MpIOException;
+
+class UploadBundleTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "parlento-bundle-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override {
+    if (!HasFailure()) {
+      fs::remove_all(root_);
+    }
+  }
+  OutputFile file(const std::string &name, const std::string &content, std::int32_t appendId) {
+    std::ofstream(root_ / name, std::ios::binary) << content;
+    UploadFile data;
+    data.appendId = appendId;
+    return OutputFile{std::make_shared<const platform::io::MpFile>((root_ / name).string()), data};
+  }
+  static UploadRequest request() {
+    UploadRequest request;
+    request.readKey = "r";
+    request.writeKey = "w";
+    request.keySeparator = ".";
+    return request;
+  }
+  static std::map<std::int32_t, std::string> records(platform::ByteView bundle) {
+    platform::helpers::DataHolder holder;
+    platform::io::TmpFileReader(holder).load(bundle);
+    std::map<std::int32_t, std::string> result;
+    for (const auto &[id, bytes] : holder.data) {
+      result[id] = std::string(bytes.begin(), bytes.end());
+    }
+    return result;
+  }
+
+  fs::path root_;
+};
+
+TEST_F(UploadBundleTest, holdsTheRequestFirstThenEachFileUnderItsAppendId) {
+  std::string large(10'000, 'x');
+  large[5000] = '\0';
+  const std::vector<OutputFile> files = {file("a.json", "{\"a\":1}", 1), file("empty.json", "", 2),
+                                         file("large.bin", large, 3)};
+  UploadRequest withFiles = request();
+  withFiles.files = {files[0].data, files[1].data, files[2].data};
+  const platform::io::TmpFileWriter writer = UploadBundle::build(withFiles, files, LimitCheck::Apply);
+
+  const platform::ByteView bytes = writer.bytes();
+  ASSERT_GE(bytes.size(), 12u);
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 4), (std::vector<std::uint8_t>{0, 0, 0, 1}));
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 8, bytes.begin() + 12), (std::vector<std::uint8_t>{0, 0, 0, 0}))
+      << "record 0 comes first";
+  const auto content = records(bytes);
+  EXPECT_EQ(content.at(0), R"({"readKey":"r","writeKey":"w","deprecateMissing":false,"importAsNew":false,)"
+                           R"("appVersion":0,"files":[{"appendId":1},{"appendId":2},{"appendId":3}],)"
+                           R"("keySeparator":".","includeKeys":[],"excludeKeys":[]})");
+  EXPECT_EQ(content.at(1), "{\"a\":1}");
+  EXPECT_EQ(content.at(2), "");
+  EXPECT_EQ(content.at(3), large);
+}
+
+TEST_F(UploadBundleTest, aMissingFileCannotBeOpened) {
+  OutputFile gone = file("gone.json", "x", 1);
+  fs::remove(root_ / "gone.json");
+  platform::io::TmpFileWriter writer;
+  try {
+    UploadBundle::writeFile(writer, gone);
+    FAIL() << "expected MpIOException";
+  } catch (const MpIOException &error) {
+    EXPECT_EQ(error.message(), "Cannot open file " + gone.file->path() + ".");
+    EXPECT_FALSE(error.cause());
+  }
+}
+
+TEST_F(UploadBundleTest, aReadErrorNamesTheFileAndKeepsTheCause) {
+  fs::create_directory(root_ / "folder.json");
+  const OutputFile folder{std::make_shared<const platform::io::MpFile>((root_ / "folder.json").string()), UploadFile{}};
+  platform::io::TmpFileWriter writer;
+  try {
+    UploadBundle::writeFile(writer, folder);
+    FAIL() << "expected MpIOException";
+  } catch (const MpIOException &error) {
+    EXPECT_EQ(error.message(), "Exception occurred while writing file " + folder.file->path() + " to temp file.");
+    EXPECT_EQ(exceptions::messageOf(error.cause()), "Cannot read file `" + folder.file->path() + "`. Error ocurred.");
+  }
+}
+
+TEST_F(UploadBundleTest, theLimitAllowsExactlyFiveMebibytes) {
+  EXPECT_NO_THROW(UploadBundle::checkSize(5'242'880));
+  try {
+    UploadBundle::checkSize(5'242'881);
+    FAIL() << "expected UploadException";
+  } catch (const exceptions::UploadException &error) {
+    ASSERT_TRUE(error.message());
+    EXPECT_EQ(error.message()->size(), 207u);
+    EXPECT_TRUE(error.message()->starts_with(
+        "The maximum upload size is 5MB. You are trying to send too large data set.\nNote: Uploaded data are "
+        "automatically compressed and 5MB limit is applied AFTER the compression.  "));
+  }
+}
+
+TEST_F(UploadBundleTest, anOversizedBundleFailsUnlessTheCheckIsSkipped) {
+  // Random bytes do not compress, so the bundle outgrows the limit.
+  std::string noise(5'300'000, '\0');
+  std::uint32_t state = 12345;
+  for (char &c : noise) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 24);
+  }
+  const std::vector<OutputFile> files = {file("noise.bin", noise, 1)};
+  EXPECT_THROW(UploadBundle::build(request(), files, LimitCheck::Apply), exceptions::UploadException);
+  EXPECT_GT(UploadBundle::build(request(), files, LimitCheck::Skip).bytes().size(), UploadBundle::kSizeLimit);
+}
+
+} // namespace
+} // namespace cli::commands::impl::upload
