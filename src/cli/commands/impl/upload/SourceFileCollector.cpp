@@ -1,0 +1,66 @@
+#include "cli/commands/impl/upload/SourceFileCollector.hpp"
+
+#include "cli/commands/impl/upload/FolderScanner.hpp"
+#include "cli/platform/Regex.hpp"
+#include "cli/platform/Unicode.hpp"
+#include "cli/tools/Paths.hpp"
+
+#include <algorithm>
+
+namespace cli::commands::impl::upload {
+namespace {
+
+using platform::io::MpFile;
+
+bool takesPart(const config::UploadInput &input, const std::vector<std::string> &groups) {
+  return platform::unicode::isBlank(input.group) ||
+         std::find(groups.begin(), groups.end(), input.group) != groups.end();
+}
+
+std::string withoutLeadingSlashes(const std::string &pattern) {
+  const auto start = pattern.find_first_not_of('/');
+  return start == std::string::npos ? std::string() : pattern.substr(start);
+}
+
+} // namespace
+
+std::vector<models::FoundFile> SourceFileCollector::collectFiles(const std::vector<config::UploadInput> &inputs,
+                                                                 const std::vector<std::string> &groups,
+                                                                 const MpFile &baseFolder) {
+  std::vector<models::FoundFile> found;
+  const std::size_t baseLength = baseFolder.path().size();
+  for (const config::UploadInput &input : inputs) {
+    if (!takesPart(input, groups)) {
+      continue;
+    }
+    std::vector<platform::Regex> excludes;
+    for (const std::string &exclude : input.excludes) {
+      excludes.emplace_back(tools::convertToWildcardRegex(exclude));
+    }
+    const std::string pattern = withoutLeadingSlashes(input.pattern);
+
+    if (input.pattern.find_first_of("*?") == std::string::npos) {
+      auto file = std::make_shared<const MpFile>(baseFolder.child(pattern));
+      if (file->exists() &&
+          FolderScanner::notExcluded(FolderScanner::relativePath(file->path(), baseLength), excludes)) {
+        found.push_back(models::FoundFile{std::move(file), input});
+      }
+      continue;
+    }
+
+    const std::string prefix = pattern.substr(0, pattern.find('*'));
+    const auto lastSlash = prefix.rfind('/');
+    const std::string scanRoot = lastSlash == std::string::npos ? std::string() : prefix.substr(0, lastSlash);
+    const MpFile root = scanRoot.empty() ? baseFolder : baseFolder.child(scanRoot);
+    if (!root.isDirectory()) {
+      continue;
+    }
+    const platform::Regex include(tools::convertToWildcardRegex(pattern));
+    FolderScanner(baseLength, include, excludes).scan(root, [&](std::shared_ptr<const MpFile> file) {
+      found.push_back(models::FoundFile{std::move(file), input});
+    });
+  }
+  return found;
+}
+
+} // namespace cli::commands::impl::upload
