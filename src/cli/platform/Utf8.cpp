@@ -26,7 +26,7 @@ std::string decodeUtf8(ByteView bytes) {
       needed = 1;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
       needed = 2;
-      low = lead == 0xE0 ? 0xA0 : 0x80; // no overlong forms
+      low = lead == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
       high = lead == 0xED ? 0x9F : 0xBF; // no surrogates
     } else if (lead >= 0xF0 && lead <= 0xF4) {
       needed = 3;

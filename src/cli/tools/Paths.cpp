@@ -93,7 +93,7 @@ std::string createAndroidFlavoredFolder(const std::vector<std::string> &productF
 
 const std::array<char, 18> &escapeChars() {
   static const std::array<char, 18> characters = {'<', '(', '[', '{', '\\', '^', '=', '$', '!',
-                                                  '|', ']', '}', ')', '?', '*', '+', '.', '>'};
+                                                  '|', ']', '}', ')', '?',  '*', '+', '.', '>'};
   return characters;
 }
 

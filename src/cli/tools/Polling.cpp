@@ -71,8 +71,8 @@ std::int16_t resolveLanguageId(const std::string &url, const std::string &key, c
   if (!reply.body) {
     throw ConnectionException("Failed to fetch languages from the server.");
   }
-  auto languages = records::fromJson<std::vector<models::LanguagesResponse>>(platform::unicode::trim(*reply.body),
-                                                                             preparedJson());
+  auto languages =
+      records::fromJson<std::vector<models::LanguagesResponse>>(platform::unicode::trim(*reply.body), preparedJson());
   std::string codes;
   for (const auto &language : languages) {
     if (language.code == languageCode) {
@@ -80,8 +80,7 @@ std::int16_t resolveLanguageId(const std::string &url, const std::string &key, c
     }
     codes += (codes.empty() ? "" : ", ") + language.code;
   }
-  throw ConnectionException("Language '" + languageCode + "' not found in the project. Available languages: " +
-                            codes);
+  throw ConnectionException("Language '" + languageCode + "' not found in the project. Available languages: " + codes);
 }
 
 models::ProgressResult pollForResult(const std::string &url, const std::string &key, const std::string &resultId,
@@ -93,8 +92,8 @@ models::ProgressResult pollForResult(const std::string &url, const std::string &
     for (;;) {
       platform::http::TextResponse reply = http.getText(address, key);
       processHttpResponseCode(reply.status);
-      auto result = records::fromJson<models::ProgressResult>(platform::unicode::trim(reply.body.value_or("")),
-                                                              preparedJson());
+      auto result =
+          records::fromJson<models::ProgressResult>(platform::unicode::trim(reply.body.value_or("")), preparedJson());
       const auto handled = std::chrono::steady_clock::now();
       if (result.status == "finished") {
         spinner.clear();

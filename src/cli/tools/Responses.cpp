@@ -42,7 +42,8 @@ std::string statusMessage(std::int32_t status) {
   case 524:
     return withSupport("Request reached the time limit specified by CloudFlare. Please contact us at ", " for help.");
   default:
-    return withSupport("Unknown response code " + std::to_string(status) + " received from server. Please contact us at ");
+    return withSupport("Unknown response code " + std::to_string(status) +
+                       " received from server. Please contact us at ");
   }
 }
 

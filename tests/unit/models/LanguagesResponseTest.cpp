@@ -4,7 +4,6 @@
 #include "cli/tools/json/JsonException.hpp"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace cli::models {
@@ -37,8 +36,7 @@ TEST(LanguagesResponse, aRowWithoutAnyKeyFailsTheWholeList) {
       }
     }
     std::string row = tools::write(tools::json::JsonElement::makeObject(trimmed), tools::defaultJson());
-    EXPECT_THROW(records::fromJson<std::vector<LanguagesResponse>>("[" + kRow + "," + row + "]",
-                                                                   tools::preparedJson()),
+    EXPECT_THROW(records::fromJson<std::vector<LanguagesResponse>>("[" + kRow + "," + row + "]", tools::preparedJson()),
                  tools::json::JsonException);
   }
   EXPECT_THROW(records::fromJson<LanguagesResponse>(R"({"id":40000,"isSource":true,"code":"x","name":"x","total":1,)"

@@ -11,16 +11,16 @@ namespace {
 namespace records = tools::records;
 
 TEST(ProgressResult, decodesWithDefaultsForMissingCounters) {
-  auto result = records::fromJson<ProgressResult>(R"({"resultId":"r1","status":"running","more":1})",
-                                                  tools::preparedJson());
+  auto result =
+      records::fromJson<ProgressResult>(R"({"resultId":"r1","status":"running","more":1})", tools::preparedJson());
   ProgressResult expected;
   expected.resultId = "r1";
   expected.status = "running";
   EXPECT_EQ(result, expected);
   EXPECT_EQ(records::toJson(result, tools::defaultJson()), R"({"resultId":"r1","status":"running"})");
-  EXPECT_THROW(records::fromJson<ProgressResult>(R"({"resultId":"r1","status":"running","more":1})",
-                                                 tools::defaultJson()),
-               tools::json::JsonException);
+  EXPECT_THROW(
+      records::fromJson<ProgressResult>(R"({"resultId":"r1","status":"running","more":1})", tools::defaultJson()),
+      tools::json::JsonException);
 }
 
 TEST(ProgressResult, readsEveryField) {

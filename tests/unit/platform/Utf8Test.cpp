@@ -12,10 +12,14 @@ TEST(Utf8, keepsWellFormedTextAndReplacesEachIllFormedSubpart) {
       {"", ""},
       {"plain", "plain"},
       {"é€😀", "é€😀"},
-      {"a\xFF" "b", "a" + kReplacement + "b"},
-      {"\xC3", kReplacement},                                  // cut short at the end
-      {"\xE2\x82" "x", kReplacement + "x"},                    // one subpart for a cut three-byte sequence
-      {"\xC0\xAF", kReplacement + kReplacement},               // overlong: two subparts
+      {"a\xFF"
+       "b",
+       "a" + kReplacement + "b"},
+      {"\xC3", kReplacement}, // cut short at the end
+      {"\xE2\x82"
+       "x",
+       kReplacement + "x"},                                         // one subpart for a cut three-byte sequence
+      {"\xC0\xAF", kReplacement + kReplacement},                    // overlong: two subparts
       {"\xED\xA0\x80", kReplacement + kReplacement + kReplacement}, // a surrogate
       {"\xF4\x90\x80\x80", kReplacement + kReplacement + kReplacement + kReplacement}, // above U+10FFFF
       {"\xF0\x9F\x98", kReplacement},

@@ -23,8 +23,8 @@ public:
     std::string method;
     std::string target;
     std::vector<std::pair<std::string, std::string>> headers; ///< in sending order
-    std::string body;                                        ///< chunk framing removed
-    std::string framing;                                     ///< "content-length", "chunked" or "none"
+    std::string body;                                         ///< chunk framing removed
+    std::string framing;                                      ///< "content-length", "chunked" or "none"
 
     /// The first value of header `name` (compared without regard to case).
     std::optional<std::string> header(std::string_view name) const;

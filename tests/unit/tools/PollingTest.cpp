@@ -6,10 +6,9 @@
 #include "cli/tools/json/JsonException.hpp"
 #include "support/LoopbackHttpServer.hpp"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace cli::tools {
 namespace {

@@ -4,7 +4,6 @@
 #include "cli/exceptions/Exceptions.hpp"
 
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 
 namespace cli::tools {
@@ -58,9 +57,9 @@ TEST_F(ResponsesTest, everyStatusButOkHasItsMessage) {
 
 struct EnvelopeRow {
   std::optional<std::string> body;
-  std::optional<Fields> fields;          // the result when the call returns
-  std::optional<std::string> httpError;  // the HttpException's message when it raises one
-  bool outOfRange = false;               // the malformed-envelope failure of the text form
+  std::optional<Fields> fields;         // the result when the call returns
+  std::optional<std::string> httpError; // the HttpException's message when it raises one
+  bool outOfRange = false;              // the malformed-envelope failure of the text form
 };
 
 const EnvelopeRow kEnvelopes[] = {
@@ -151,8 +150,7 @@ TEST_F(ResponsesTest, withAllowExceptionsTheByteCheckPrintsWhatItRaises) {
   EXPECT_THROW(processHttpResponseByteArray({std::nullopt, 404}), ConnectionException);
   EXPECT_EQ(processHttpResponseByteArray({platform::toBytes("$@:"), 200}), Fields{});
   std::string trace = testing::internal::GetCapturedStderr();
-  EXPECT_NE(trace.find("ConnectionException: Data cannot be found. Is your project/tag published?"),
-            std::string::npos)
+  EXPECT_NE(trace.find("ConnectionException: Data cannot be found. Is your project/tag published?"), std::string::npos)
       << trace;
   EXPECT_NE(trace.find("status field"), std::string::npos) << trace;
 }

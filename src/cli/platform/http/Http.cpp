@@ -6,11 +6,10 @@
 #include "cli/platform/Tools.hpp"
 #include "cli/platform/Utf8.hpp"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <curl/curl.h>
 #include <memory>
 #include <new>
 
@@ -57,8 +56,7 @@ struct Transfer {
 void initialiseLibrary() {
   static const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
   if (code != CURLE_OK) {
-    throw HttpTransportException(std::string("The HTTP library could not be initialised: ") +
-                                 curl_easy_strerror(code));
+    throw HttpTransportException(std::string("The HTTP library could not be initialised: ") + curl_easy_strerror(code));
   }
 }
 
@@ -86,9 +84,8 @@ std::string urlForMessages(std::string_view url) {
   auto schemeEnd = url.find("://");
   std::size_t authorityStart = schemeEnd == std::string_view::npos ? 0 : schemeEnd + 3;
   std::size_t authorityEnd = url.find_first_of("/?#", authorityStart);
-  std::string_view authority = url.substr(authorityStart, authorityEnd == std::string_view::npos
-                                                              ? std::string_view::npos
-                                                              : authorityEnd - authorityStart);
+  std::string_view authority = url.substr(
+      authorityStart, authorityEnd == std::string_view::npos ? std::string_view::npos : authorityEnd - authorityStart);
   auto at = authority.rfind('@');
   if (at == std::string_view::npos) {
     return std::string(url);
@@ -98,8 +95,7 @@ std::string urlForMessages(std::string_view url) {
 
 void check(CURLcode code, std::string_view what) {
   if (code != CURLE_OK) {
-    throw HttpTransportException("Cannot set up the request (" + std::string(what) +
-                                 "): " + curl_easy_strerror(code));
+    throw HttpTransportException("Cannot set up the request (" + std::string(what) + "): " + curl_easy_strerror(code));
   }
 }
 
@@ -239,8 +235,7 @@ std::pair<std::int32_t, Bytes> exchange(const std::string &url, std::string_view
     break;
   case Method::Put:
     check(curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L), "method");
-    check(curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(body.bytes.size())),
-          "body length");
+    check(curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(body.bytes.size())), "body length");
     transfer.upload = body.bytes;
     check(curl_easy_setopt(curl, CURLOPT_READFUNCTION, onSend), "body reader");
     check(curl_easy_setopt(curl, CURLOPT_READDATA, &transfer), "body reader");
@@ -305,14 +300,14 @@ Response<Body> connect(const std::string &url, std::string_view methodName, cons
   }
 }
 
-TextResponse asText(const std::string &url, std::string_view method, const std::string &key,
-                    const Headers &headers, const RequestBody &body) {
+TextResponse asText(const std::string &url, std::string_view method, const std::string &key, const Headers &headers,
+                    const RequestBody &body) {
   return connect<std::string>(url, method, key, headers, body,
                               [](Bytes received) { return Http::decodeText(received); });
 }
 
-BytesResponse asBytes(const std::string &url, std::string_view method, const std::string &key,
-                      const Headers &headers, const RequestBody &body) {
+BytesResponse asBytes(const std::string &url, std::string_view method, const std::string &key, const Headers &headers,
+                      const RequestBody &body) {
   return connect<Bytes>(url, method, key, headers, body, [](Bytes received) { return received; });
 }
 

@@ -2,13 +2,12 @@
 
 #include "cli/platform/Utf8.hpp"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <limits>
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <zlib.h>
 
 namespace cli::platform::io {
 namespace {
@@ -19,9 +18,7 @@ struct InflateEnd {
 
 } // namespace
 
-std::string TmpFileReader::DataPointer::toString() const {
-  return "DataPointer(value=" + std::to_string(value) + ")";
-}
+std::string TmpFileReader::DataPointer::toString() const { return "DataPointer(value=" + std::to_string(value) + ")"; }
 
 TmpFileReader::TmpFileReader(helpers::DataHolder &holder, Limits limits) : holder_(holder), limits_(limits) {}
 
@@ -30,7 +27,8 @@ std::int32_t TmpFileReader::readFromArray(ByteView bytes, DataPointer &pointer) 
     throw std::out_of_range("The bundle ends inside a 32-bit field at offset " + std::to_string(pointer.value) + ".");
   }
   const auto at = static_cast<std::size_t>(pointer.value);
-  const std::uint32_t bits = static_cast<std::uint32_t>(bytes[at]) << 24 | static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
+  const std::uint32_t bits = static_cast<std::uint32_t>(bytes[at]) << 24 |
+                             static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
                              static_cast<std::uint32_t>(bytes[at + 2]) << 8 | static_cast<std::uint32_t>(bytes[at + 3]);
   pointer.value += 4;
   return static_cast<std::int32_t>(bits);
@@ -108,8 +106,7 @@ void TmpFileReader::load(ByteView bundle) {
         auto earlier = holder_.data.find(id);
         const std::uint64_t replaced = earlier == holder_.data.end() ? 0 : earlier->second.size();
         if (total - replaced + content.size() > limits_.maxTotalSize) {
-          throw std::runtime_error("The bundle's contents exceed " + std::to_string(limits_.maxTotalSize) +
-                                   " bytes.");
+          throw std::runtime_error("The bundle's contents exceed " + std::to_string(limits_.maxTotalSize) + " bytes.");
         }
         total = total - replaced + content.size();
         holder_.data.insert_or_assign(id, std::move(content));

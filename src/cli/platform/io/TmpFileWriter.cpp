@@ -1,10 +1,9 @@
 #include "cli/platform/io/TmpFileWriter.hpp"
 
-#include <zlib.h>
-
 #include <array>
 #include <limits>
 #include <stdexcept>
+#include <zlib.h>
 
 namespace cli::platform::io {
 namespace {

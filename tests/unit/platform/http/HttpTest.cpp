@@ -3,10 +3,9 @@
 #include "cli/GlobalOptions.hpp"
 #include "support/LoopbackHttpServer.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace cli::platform::http {
@@ -84,17 +83,21 @@ TEST_F(HttpTest, eachOperationUsesItsMethodAndBody) {
   const Bytes payload = {0x00, 0x01, 0xFF, 'a'};
   const OperationRow rows[] = {
       {"postFile", [&](const Http &h, const std::string &url) { h.postFile(url, "k", payload); }, "POST",
-       "content-length", "application/octet-stream", std::string("\x00\x01\xFF" "a", 4)},
+       "content-length", "application/octet-stream",
+       std::string("\x00\x01\xFF"
+                   "a",
+                   4)},
       {"downloadFile", [&](const Http &h, const std::string &url) { h.downloadFile(url, "k", payload); }, "POST",
-       "content-length", "application/octet-stream", std::string("\x00\x01\xFF" "a", 4)},
+       "content-length", "application/octet-stream",
+       std::string("\x00\x01\xFF"
+                   "a",
+                   4)},
       {"postJson", [](const Http &h, const std::string &url) { h.postJson(url, "k", R"({"a":"é"})"); }, "POST",
        "content-length", "application/json", R"({"a":"é"})"},
-      {"getText", [](const Http &h, const std::string &url) { h.getText(url, "k"); }, "GET", "none", std::nullopt,
-       ""},
+      {"getText", [](const Http &h, const std::string &url) { h.getText(url, "k"); }, "GET", "none", std::nullopt, ""},
       {"putText", [](const Http &h, const std::string &url) { h.putText(url, "k"); }, "PUT", "content-length",
        std::nullopt, ""},
-      {"getFile", [](const Http &h, const std::string &url) { h.getFile(url, "k"); }, "GET", "none", std::nullopt,
-       ""},
+      {"getFile", [](const Http &h, const std::string &url) { h.getFile(url, "k"); }, "GET", "none", std::nullopt, ""},
   };
   for (const auto &row : rows) {
     SCOPED_TRACE(row.name);
@@ -139,7 +142,12 @@ TEST_F(HttpTest, convertsOnlyTheBodyOfStatus200) {
       {200, "plain", "plain", Bytes{'p', 'l', 'a', 'i', 'n'}},
       {200, "", "", Bytes{}},
       {200, std::string("ab\0cd", 5), "ab", Bytes{'a', 'b', 0, 'c', 'd'}},
-      {200, "a\xFF" "b", "a\xEF\xBF\xBD" "b", Bytes{'a', 0xFF, 'b'}},
+      {200,
+       "a\xFF"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b",
+       Bytes{'a', 0xFF, 'b'}},
       {201, "$@:||ok_||created", std::nullopt, std::nullopt},
       {204, "", std::nullopt, std::nullopt},
       {404, "not here", std::nullopt, std::nullopt},

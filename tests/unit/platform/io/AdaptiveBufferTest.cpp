@@ -1,7 +1,6 @@
 #include "cli/platform/io/AdaptiveBuffer.hpp"
 
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 
 namespace cli::platform::io {

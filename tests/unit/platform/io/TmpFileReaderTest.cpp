@@ -3,10 +3,9 @@
 #include "cli/platform/io/TmpFileWriter.hpp"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
-
 #include <stdexcept>
 #include <typeinfo>
+#include <zlib.h>
 
 namespace cli::platform::io {
 namespace {
@@ -64,13 +63,16 @@ TEST(TmpFileReader, roundTripsWhatTheWriterWrote) {
   const std::vector<Row> rows = {
       {"no records", {}, {}},
       {"an empty record", {{1, {}}}, {{1, {}}}},
-      {"json and files", {{0, toBytes("{}")}, {1, toBytes("a")}, {2, toBytes("b")}},
+      {"json and files",
+       {{0, toBytes("{}")}, {1, toBytes("a")}, {2, toBytes("b")}},
        {{0, toBytes("{}")}, {1, toBytes("a")}, {2, toBytes("b")}}},
       {"over 512 KiB", {{0, toBytes("{}")}, {1, large}}, {{0, toBytes("{}")}, {1, large}}},
       {"one byte over a step", {{4, justOverAStep}}, {{4, justOverAStep}}},
-      {"ids out of order", {{5, toBytes("five")}, {0, toBytes("zero")}, {2, toBytes("two")}},
+      {"ids out of order",
+       {{5, toBytes("five")}, {0, toBytes("zero")}, {2, toBytes("two")}},
        {{0, toBytes("zero")}, {2, toBytes("two")}, {5, toBytes("five")}}},
-      {"duplicate ids", {{3, toBytes("first")}, {1, toBytes("x")}, {3, toBytes("second")}},
+      {"duplicate ids",
+       {{3, toBytes("first")}, {1, toBytes("x")}, {3, toBytes("second")}},
        {{1, toBytes("x")}, {3, toBytes("second")}}},
       {"negative id", {{-2, toBytes("minus")}}, {{-2, toBytes("minus")}}},
   };
@@ -129,7 +131,8 @@ TEST(TmpFileReader, malformedBundlesFailWithTheirKind) {
        typeid(std::out_of_range), 0},
       {"largest length", BundleBuilder().raw(0x7FFFFFFFu, 0, oversized).bytes, typeid(std::out_of_range), 0},
       {"zero length", BundleBuilder().raw(0, 0, {}).bytes, typeid(std::runtime_error), 0},
-      {"damaged zlib", BundleBuilder().record(1, "ok").raw(static_cast<std::uint32_t>(damaged.size()), 0, damaged).bytes,
+      {"damaged zlib",
+       BundleBuilder().record(1, "ok").raw(static_cast<std::uint32_t>(damaged.size()), 0, damaged).bytes,
        typeid(std::runtime_error), 1},
       {"truncated zlib", BundleBuilder().raw(static_cast<std::uint32_t>(truncated.size()), 0, truncated).bytes,
        typeid(std::runtime_error), 0},
