@@ -1,12 +1,481 @@
 #include "cli/commands/impl/DownloadImpl.hpp"
 
-#include "cli/commands/impl/NotAvailable.hpp"
+#include "cli/ExceptionProcessor.hpp"
+#include "cli/GlobalOptions.hpp"
+#include "cli/Printer.hpp"
+#include "cli/commands/impl/download/LanguageSets.hpp"
+#include "cli/commands/impl/download/OverwriteReport.hpp"
+#include "cli/commands/impl/download/SafeFileWriter.hpp"
+#include "cli/conditions/ConditionsManager.hpp"
+#include "cli/exceptions/Exceptions.hpp"
+#include "cli/platform/Unicode.hpp"
+#include "cli/platform/http/Http.hpp"
+#include "cli/tools/JsonSettings.hpp"
+#include "cli/tools/MetadataGenerator.hpp"
+#include "cli/tools/Paths.hpp"
+#include "cli/tools/Responses.hpp"
+#include "cli/tools/records/RecordDescription.hpp"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <unordered_map>
 
 namespace cli::commands::impl {
+namespace {
 
-DownloadImpl::DownloadImpl(std::string, std::string, std::string, std::string, std::string, std::vector<std::string>,
-                           std::vector<std::string>, std::string, std::string, bool, bool, bool) {}
+using exceptions::DownloadException;
+using models::DownloadFile;
+using models::DownloadResponse;
+using platform::io::MpFile;
+using platform::unicode::isBlank;
+using validations::DownloadValidator;
 
-void DownloadImpl::process() { reportNotAvailable(); }
+constexpr std::string_view kConnectionFailed = "The connection to the Parlento servers has failed.";
+constexpr std::string_view kMalformedBundle = "Downloaded data cannot be read. The file is malformed.";
+constexpr std::string_view kMalformedHead =
+    "The configuration file from downloaded data cannot be read. The file is malformed.";
+
+std::optional<std::string> givenOrNone(std::string value) {
+  if (isBlank(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+bool contains(const std::vector<std::string> &items, const std::string &item) {
+  return std::find(items.begin(), items.end(), item) != items.end();
+}
+
+std::string joined(const std::vector<std::string> &items, std::string_view separator) {
+  std::string result;
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    result += (index > 0 ? std::string(separator) : std::string()) + items[index];
+  }
+  return result;
+}
+
+// Reads a reply bundle; the caller's holder receives the records.
+void loadBundle(platform::helpers::DataHolder &holder, platform::ByteView bytes) {
+  try {
+    platform::io::TmpFileReader(holder).load(bytes);
+  } catch (const std::exception &) {
+    throw DownloadException(std::string(kMalformedBundle), std::current_exception());
+  }
+}
+
+DownloadResponse decodeHead(platform::helpers::DataHolder &holder) {
+  try {
+    std::optional<std::string> text =
+        platform::io::TmpFileReader(holder).getFileAsString(0);
+    if (!text) {
+      throw std::runtime_error("the bundle has no record 0");
+    }
+    return tools::records::decode<DownloadResponse>(tools::JSON(*text), tools::preparedJson());
+  } catch (const std::exception &) {
+    throw DownloadException(std::string(kMalformedHead), std::current_exception());
+  }
+}
+
+std::string_view asText(const platform::Bytes &bytes) {
+  return {reinterpret_cast<const char *>(bytes.data()), bytes.size()};
+}
+
+} // namespace
+
+// The state of one run, handed from step to step.
+struct DownloadImpl::Run {
+  config::Config config;
+  std::string branch;
+  MpFile baseFolder;
+  download::TargetGuard guard;
+  DownloadResponse response;
+  platform::helpers::DataHolder records;
+  DownloadValidator::Collector collector;
+};
+
+DownloadImpl::DownloadImpl(std::string url, std::string configPath, std::string keyFile, std::string writeKey,
+                           std::string readKey, std::vector<std::string> groups, std::vector<std::string> params,
+                           std::string tag, std::string branch, bool quiet, bool simulate, bool failOnGroups)
+    : url_(std::move(url)), configFile_(std::move(configPath)), keysFile_(givenOrNone(std::move(keyFile))),
+      writeKey_(givenOrNone(std::move(writeKey))), readKey_(givenOrNone(std::move(readKey))),
+      groups_(std::move(groups)), params_(std::move(params)), tag_(std::move(tag)),
+      branch_(givenOrNone(std::move(branch))), quiet_(quiet), simulate_(simulate), failOnGroups_(failOnGroups) {}
+
+void DownloadImpl::process() {
+  try {
+    run();
+  } catch (...) {
+    ExceptionProcessor::processException(std::current_exception());
+  }
+}
+
+download::Variables DownloadImpl::fileToVariables(const DownloadFile &file, std::string_view sourceLang) const {
+  return download::fileToVariables(file, sourceLang, params_);
+}
+
+void DownloadImpl::run() {
+  config::Config config =
+      config::Config::load(tools::joinPath(GLOBAL_WORKING_DIR, configFile_), keysFile_, writeKey_, readKey_,
+                           config::ConfigRequirements{.writeKey = false, .readKey = true, .configFile = true},
+                           config::Config::parameterMap(params_));
+  std::string branch = tools::selectBranch(config.branch, branch_);
+
+  MpFile baseFolder(tools::joinPath(GLOBAL_WORKING_DIR, config.download.folder));
+  if (!isBlank(baseFolder.path()) && !baseFolder.exists()) {
+    throw DownloadException("The base folder for download `" + baseFolder.path() + "` doesn't exist.");
+  }
+
+  if (!groups_.empty()) {
+    std::vector<std::string> known;
+    for (const config::DownloadOutput &rule : config.download.files) {
+      known.push_back(rule.group);
+    }
+    if (config.conversion) {
+      for (const config::ConversionOutput &action : config.conversion->actions) {
+        known.push_back(action.group);
+      }
+    }
+    if (std::none_of(groups_.begin(), groups_.end(),
+                     [&](const std::string &group) { return contains(known, group); })) {
+      const std::string message =
+          "None of the groups (" + joined(groups_, ", ") + ") is defined in your configuration file.";
+      if (failOnGroups_) {
+        // The upload's failure (and exit code) on purpose: both commands report missing groups alike.
+        throw exceptions::UploadException(message);
+      }
+      if (!quiet_) {
+        lineError(message, {"mt"});
+      }
+    }
+  }
+
+  // Every file is kept inside the working directory, or inside the download folder the user chose.
+  std::vector<std::string> roots{isBlank(GLOBAL_WORKING_DIR) ? std::string(".") : GLOBAL_WORKING_DIR};
+  if (!isBlank(baseFolder.path())) {
+    roots.push_back(baseFolder.path());
+  }
+  Run state{std::move(config),
+            std::move(branch),
+            baseFolder,
+            download::TargetGuard(std::move(roots)),
+            DownloadResponse{},
+            {},
+            DownloadValidator::Collector(baseFolder)};
+
+  {
+    platform::Bytes reply = fetch(state);
+    loadBundle(state.records, reply);
+  } // the reply's bytes are no longer needed once its records are inflated
+  state.response = decodeHead(state.records);
+
+  writeMetadataFiles(state);
+
+  const config::Download &section = state.config.download;
+  std::set<std::string> reportedExcluded;
+  for (const DownloadFile &file : state.response.files) {
+    if (!quiet_) {
+      download::printFile("File", file);
+    }
+    if (download::skipExcludedLang(section.excludedLangs, file, reportedExcluded, true, quiet_)) {
+      continue;
+    }
+    if (!section.includeSourceLang) {
+      const std::string code = download::languageCode(file);
+      if (code == state.response.baseLang) {
+        if (!quiet_) {
+          lineInfo("Skipping the source language `" + code +
+                   "`. It's not included by option "
+                   "`download.includeSourceLang`.");
+        }
+        continue;
+      }
+    }
+    for (const DownloadFile &copy :
+         download::processAliasesAndExpansions(section.langAliases, section.langExpansions, file)) {
+      place(state, copy, state.records, section.files);
+    }
+  }
+
+  convert(state);
+  download::printOverwriteReport(state.collector);
+  if (!quiet_) {
+    line("---", {"mt", "mb"});
+  }
+  line("Done.", {"mt"});
+}
+
+platform::Bytes DownloadImpl::fetch(const Run &run) const {
+  try {
+    if (!quiet_) {
+      line(isBlank(tag_) ? std::string("Downloading data...") : "Downloading data for `" + tag_ + "`...", {"mt", "mb"});
+    }
+    platform::http::Headers headers;
+    if (!isBlank(tag_)) {
+      headers.emplace_back("X-Parlento-Tag", tag_);
+    }
+    if (!isBlank(run.branch)) {
+      headers.emplace_back("X-Parlento-Branch", run.branch);
+    }
+    platform::http::BytesResponse reply =
+        platform::http::Http().getFile(url_ + "/v2/download", run.config.readKey, headers);
+    tools::processHttpResponseByteArray(reply);
+    if (!quiet_) {
+      line("Data downloaded.", {"mt", "mb"});
+    }
+    if (!reply.body) {
+      throw std::runtime_error("the reply has no body");
+    }
+    return std::move(*reply.body);
+  } catch (const exceptions::HttpException &) {
+    throw;
+  } catch (const exceptions::ConnectionException &) {
+    throw;
+  } catch (const std::exception &) {
+    throw DownloadException(std::string(kConnectionFailed), std::current_exception());
+  }
+}
+
+void DownloadImpl::writeMetadataFiles(Run &run) const {
+  const config::Download &section = run.config.download;
+  const auto target = [&](const std::string &name) {
+    MpFile file = run.baseFolder.child(name);
+    run.guard.check(file.path());
+    return file;
+  };
+  const auto write = [&](const MpFile &file, std::string_view text) {
+    if (!file.parent().empty()) {
+      MpFile(file.parent()).mkdirs();
+    }
+    download::SafeFileWriter::write(file.path(), text);
+  };
+  bool warned = false;
+  // The service's plural rules are code that the modules embed; a rule that is no plain expression is left
+  // out, and the user is told once.
+  const auto warnAboutPluralRules = [&] {
+    if (warned || quiet_) {
+      return;
+    }
+    warned = true;
+    for (const std::string &code : tools::MetadataGenerator::refusedPluralRules(run.response.files)) {
+      lineWarn("The plural rule of language `" + code +
+               "` is not a plain plural expression; the metadata module uses undefined in its place.");
+    }
+  };
+
+  if (!isBlank(section.metadataFileJson)) {
+    const models::MetadataFile document =
+        tools::MetadataGenerator::generateMetadataFile(url_, run.response, section.langAliases, section.langExpansions);
+    const MpFile file = target(section.metadataFileJson);
+    if (!quiet_) {
+      lineSuccess("Exporting JSON metadata file to " + file.path() + "...");
+    }
+    if (!simulate_) {
+      write(file, tools::records::toJson(document, tools::prettyJson()));
+    }
+  }
+  if (!isBlank(section.metadataFileJs)) {
+    const MpFile file = target(section.metadataFileJs);
+    if (!quiet_) {
+      lineSuccess("Exporting JS metadata file to " + file.path() + "...");
+    }
+    warnAboutPluralRules();
+    if (!simulate_) {
+      write(file, tools::MetadataGenerator::generateJsTsBodyV1(url_, run.response, false, section.langAliases,
+                                                               section.langExpansions));
+    }
+  }
+  if (!isBlank(section.metadataFileTs)) {
+    const MpFile file = target(section.metadataFileTs);
+    if (!quiet_) {
+      lineSuccess("Exporting TS metadata file to " + file.path() + "...");
+    }
+    warnAboutPluralRules();
+    if (!simulate_) {
+      write(file, tools::MetadataGenerator::typeScriptHeader(section.metadataVersion) +
+                      tools::MetadataGenerator::generateJsTsBodyV1(url_, run.response, true, section.langAliases,
+                                                                   section.langExpansions));
+    }
+  }
+}
+
+void DownloadImpl::place(Run &run, const DownloadFile &file, const platform::helpers::DataHolder &records,
+                         const std::vector<config::DownloadOutput> &rules) const {
+  const download::Variables variables = fileToVariables(file, run.response.baseLang);
+  // Every target of the file is checked before the first one is written.
+  for (const std::string &target : DownloadValidator::validateUniqueDestinations(
+           run.config.transformations, rules, groups_, variables, run.baseFolder, file, run.collector)) {
+    run.guard.check(target);
+  }
+  processDownloadSet(run, records, file.appendId, variables, rules);
+}
+
+void DownloadImpl::processDownloadSet(Run &run, const platform::helpers::DataHolder &records, std::int32_t appendId,
+                                      const download::Variables &variables,
+                                      const std::vector<config::DownloadOutput> &rules) const {
+  DownloadValidator::RuleVisitor visitor;
+  visitor.onSkipped = [&](transforms::Transformer &transformer, const config::DownloadOutput &rule) {
+    if (!quiet_) {
+      lineInfo("Skipping file " + transformer.process(rule.output) + "; conditions not valid...");
+    }
+  };
+  visitor.onTarget = [&](const MpFile &target) {
+    if (!quiet_) {
+      lineSuccess("Writing file " + target.path() + "...");
+    }
+    if (simulate_) {
+      return;
+    }
+    run.guard.check(target.path());
+    if (!target.parent().empty()) {
+      MpFile(target.parent()).mkdirs();
+    }
+    auto record = records.data.find(appendId);
+    if (record == records.data.end()) {
+      throw std::runtime_error("The requested file " + std::to_string(appendId) + " doesn't exist.");
+    }
+    download::SafeFileWriter::write(target.path(), asText(record->second));
+  };
+  DownloadValidator::walkOutputRules(run.config.transformations, rules, groups_, variables, run.baseFolder, visitor);
+}
+
+void DownloadImpl::convert(Run &run) const {
+  if (!run.config.conversion) {
+    return;
+  }
+  const config::Conversion &conversion = *run.config.conversion;
+  if (!quiet_) {
+    line("-----", {"mt", "mb"});
+    line("Performing file format conversions...", {"mt", "mb"});
+  }
+
+  // The files each action takes; equal actions share one entry.
+  std::vector<std::pair<const config::ConversionOutput *, std::vector<const DownloadFile *>>> taken;
+  const auto entryOf = [&](const config::ConversionOutput &action) -> std::vector<const DownloadFile *> & {
+    auto found = std::find_if(taken.begin(), taken.end(), [&](const auto &entry) { return *entry.first == action; });
+    if (found == taken.end()) {
+      taken.emplace_back(&action, std::vector<const DownloadFile *>{});
+      return taken.back().second;
+    }
+    return found->second;
+  };
+  std::set<std::string> reported;
+  for (const DownloadFile &file : run.response.files) {
+    if (download::skipExcludedLang(conversion.excludedLangs, file, reported, false, quiet_)) {
+      continue;
+    }
+    const download::Variables variables = fileToVariables(file, run.response.baseLang);
+    const std::map<std::string, std::string> values(variables.begin(), variables.end());
+    const std::string *languageCode = variables.find("languageCode");
+    const bool anyLanguage = languageCode != nullptr && *languageCode == "xx";
+    bool stopped = false;
+    for (const config::ConversionOutput &action : conversion.actions) {
+      if (!isBlank(action.group) && !contains(groups_, action.group)) {
+        continue;
+      }
+      if (stopped) {
+        continue;
+      }
+      transforms::Transformer transformer(run.config.transformations, values, "download");
+      if (!conditions::ConditionsManager::evalute(transformer, action.conditions) && !anyLanguage) {
+        stopped = false;
+        continue;
+      }
+      stopped = action.stop;
+      if (!isBlank(action.output)) {
+        entryOf(action).push_back(&file);
+      }
+    }
+  }
+
+  int setNumber = 1;
+  for (const auto &[action, files] : taken) {
+    std::vector<std::vector<const DownloadFile *>> sets;
+    std::unordered_map<std::string, std::size_t> setOf;
+    for (const DownloadFile *file : files) {
+      auto [position, added] = setOf.emplace(file->parlentoFile, sets.size());
+      if (added) {
+        sets.emplace_back();
+      }
+      sets[position->second].push_back(file);
+    }
+    const std::vector<config::DownloadOutput> rule{config::DownloadOutput{
+        action->group, action->conditions, action->stop, action->output, action->changeExtension}};
+    for (const auto &set : sets) {
+      if (!quiet_) {
+        lineInfo("Performing conversion of set " + std::to_string(setNumber) + "...", {"mt"});
+      }
+      ++setNumber;
+      const DownloadFile &first = *set.front();
+      std::vector<std::string> languages;
+      for (const DownloadFile *file : set) {
+        languages.push_back(std::to_string(file->langParlentoId));
+      }
+      platform::http::Headers headers{{"X-Parlento-Conv-Type", action->type},
+                                      {"X-Parlento-Conv-Lang", joined(languages, ",")},
+                                      {"X-Parlento-Conv-File", first.parlentoFile}};
+      if (!isBlank(tag_)) {
+        headers.emplace_back("X-Parlento-Tag", tag_);
+      }
+      if (action->arrayType) {
+        headers.emplace_back("X-Parlento-Conv-Array", *action->arrayType);
+      }
+      if (action->pluralType) {
+        headers.emplace_back("X-Parlento-Conv-Plural", *action->pluralType);
+      }
+      if (action->forcePluralType.value_or(false)) {
+        headers.emplace_back("X-Parlento-Conv-Force-Plural", "true");
+      }
+      if (action->forceArrayType.value_or(false)) {
+        headers.emplace_back("X-Parlento-Conv-Force-Array", "true");
+      }
+      const std::pair<const char *, const std::optional<bool> *> filters[] = {
+          {"X-Parlento-Conv-Filter-Strings", &action->filterStrings},
+          {"X-Parlento-Conv-Filter-Arrays", &action->filterArrays},
+          {"X-Parlento-Conv-Filter-Plurals", &action->filterPlurals}};
+      for (const auto &[name, value] : filters) {
+        if (*value) {
+          headers.emplace_back(name, **value ? "true" : "false");
+        }
+      }
+      for (const auto &[key, value] : action->params) {
+        headers.emplace_back("X-Parlento-Conv-Param-" + key, value);
+      }
+      if (!isBlank(run.branch)) {
+        headers.emplace_back("X-Parlento-Branch", run.branch);
+      }
+      const std::string body = tools::records::toJson(*action, tools::defaultJson());
+      platform::http::BytesResponse reply = platform::http::Http().downloadFile(
+          url_ + "/v2/conversions/download", run.config.readKey, platform::asBytes(body), headers);
+      tools::processHttpResponseByteArray(reply);
+
+      platform::helpers::DataHolder records;
+      loadBundle(records, reply.body ? platform::ByteView(*reply.body) : platform::ByteView());
+      reply.body.reset();
+      const DownloadResponse converted = decodeHead(records);
+      for (const DownloadFile &entry : converted.files) {
+        DownloadFile file = first;
+        file.appendId = entry.appendId;
+        file.types = entry.types;
+        file.language = entry.language;
+        file.region = entry.region;
+        file.script = entry.script;
+        file.langName = entry.langName;
+        file.langNameEn = entry.langNameEn;
+        file.langRtl = entry.langRtl;
+        file.langParlentoId = entry.langParlentoId;
+        file.langPluralJs = entry.langPluralJs;
+        if (!quiet_) {
+          download::printFile("Converted file", file);
+        }
+        for (const DownloadFile &copy :
+             download::processAliasesAndExpansions(action->langAliases, action->langExpansions, file)) {
+          place(run, copy, records, rule);
+        }
+      }
+    }
+  }
+}
 
 } // namespace cli::commands::impl

@@ -1,20 +1,64 @@
 #pragma once
 
+#include "cli/commands/impl/download/PathVariables.hpp"
+#include "cli/commands/impl/download/TargetGuard.hpp"
+#include "cli/config/Config.hpp"
+#include "cli/models/DownloadFile.hpp"
+#include "cli/models/DownloadResponse.hpp"
+#include "cli/platform/io/MpFile.hpp"
+#include "cli/platform/io/TmpFileReader.hpp"
+#include "cli/validations/DownloadValidator.hpp"
+
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cli::commands::impl {
 
-/// Downloads the translated files and writes them where the configuration says.
-/// Not part of this build yet: process() reports that.
+/// Downloads the project's translated files and writes them where the configuration's output rules say, with
+/// the metadata files, the format conversions and the report of targets written more than once.
+///
+/// Every file it writes must lie inside the working directory or the download folder: a target that leads
+/// elsewhere (through "..", an absolute name or a link) fails the download before anything is written for it.
+/// Files are replaced as one step, so a failed write leaves the previous file in place.
 class DownloadImpl {
 public:
+  /// Blank `keyFile`, `writeKey`, `readKey` and `branch` count as not given.
   DownloadImpl(std::string url, std::string configPath, std::string keyFile, std::string writeKey, std::string readKey,
                std::vector<std::string> groups, std::vector<std::string> params, std::string tag, std::string branch,
                bool quiet, bool simulate, bool failOnGroups);
 
   /// Runs the whole operation; every failure is handed to ExceptionProcessor, none is thrown.
   void process();
+
+  /// The path variables of `file` followed by the -p parameters.
+  download::Variables fileToVariables(const models::DownloadFile &file, std::string_view sourceLang) const;
+
+private:
+  struct Run;
+
+  void run();
+  platform::Bytes fetch(const Run &run) const;
+  void writeMetadataFiles(Run &run) const;
+  void place(Run &run, const models::DownloadFile &file, const platform::helpers::DataHolder &records,
+             const std::vector<config::DownloadOutput> &rules) const;
+  void processDownloadSet(Run &run, const platform::helpers::DataHolder &records, std::int32_t appendId,
+                          const download::Variables &variables, const std::vector<config::DownloadOutput> &rules) const;
+  void convert(Run &run) const;
+
+  std::string url_;
+  std::string configFile_;
+  std::optional<std::string> keysFile_;
+  std::optional<std::string> writeKey_;
+  std::optional<std::string> readKey_;
+  std::vector<std::string> groups_;
+  std::vector<std::string> params_;
+  std::string tag_;
+  std::optional<std::string> branch_;
+  bool quiet_;
+  bool simulate_;
+  bool failOnGroups_;
 };
 
 } // namespace cli::commands::impl

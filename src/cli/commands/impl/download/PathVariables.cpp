@@ -1,5 +1,6 @@
 #include "cli/commands/impl/download/PathVariables.hpp"
 
+#include "cli/config/Config.hpp"
 #include "cli/tools/Languages.hpp"
 #include "cli/tools/Paths.hpp"
 
@@ -51,19 +52,6 @@ constexpr LangForm kFormH{"LL", "LL-RR", "LL-SCRP", "LL-RR-SCRP"};
 
 } // namespace
 
-Variables parseParams(const std::vector<std::string> &params) {
-  Variables result;
-  for (const std::string &param : params) {
-    const std::string::size_type colon = param.find(':');
-    if (colon == std::string::npos) {
-      result.set(param, "");
-    } else {
-      result.set(param.substr(0, colon), param.substr(colon + 1));
-    }
-  }
-  return result;
-}
-
 Variables fileToVariables(const models::DownloadFile &file, std::string_view sourceLang,
                           const std::vector<std::string> &params) {
   const std::string path = trimSlashes(file.path);
@@ -111,7 +99,7 @@ Variables fileToVariables(const models::DownloadFile &file, std::string_view sou
   variables.set("iosLprojFolder", formA + ".lproj");
   variables.set("androidFlavoredFolder", tools::createAndroidFlavoredFolder(file.productFlavors, file.buildType));
 
-  for (const auto &[key, value] : parseParams(params)) {
+  for (const auto &[key, value] : config::Config::parameterMap(params)) {
     variables.set(key, value);
   }
   return variables;

@@ -12,10 +12,6 @@ namespace cli::commands::impl::download {
 /// Variables in the order they were added.
 using Variables = tools::records::OrderedMap<std::string>;
 
-/// The -p values ("name:value", split at the first ":"; a text without ":" is a name with an empty value) as
-/// a map in command-line order; a later value of a name replaces the earlier one in its place.
-Variables parseParams(const std::vector<std::string> &params);
-
 /// The 32 download path variables of `file` (path, file, fileWithoutExt, ..., iosLprojFolder,
 /// androidFlavoredFolder, in this order), then the -p parameters: a parameter of a variable's name replaces its
 /// value in place, any other is appended. `sourceLang` is the project's source language. Never fails.

@@ -1,8 +1,8 @@
-#include "cli/commands/impl/download/ChangeExtension.hpp"
+#include "cli/validations/ChangeExtension.hpp"
 
 #include <gtest/gtest.h>
 
-namespace cli::commands::impl::download {
+namespace cli::validations {
 namespace {
 
 TEST(ChangeExtension, replacesOnlyTheExtensionOfTheLastSegment) {
@@ -31,4 +31,4 @@ TEST(ChangeExtension, replacesOnlyTheExtensionOfTheLastSegment) {
 }
 
 } // namespace
-} // namespace cli::commands::impl::download
+} // namespace cli::validations

@@ -1,6 +1,6 @@
-#include "cli/commands/impl/download/ChangeExtension.hpp"
+#include "cli/validations/ChangeExtension.hpp"
 
-namespace cli::commands::impl::download {
+namespace cli::validations {
 
 std::string changeExtension(std::string_view target, std::string_view extension) {
   const std::string_view::size_type segmentStart = target.find_last_of("/\\");
@@ -13,4 +13,4 @@ std::string changeExtension(std::string_view target, std::string_view extension)
   return result;
 }
 
-} // namespace cli::commands::impl::download
+} // namespace cli::validations

@@ -1,0 +1,69 @@
+#include "cli/validations/DownloadValidator.hpp"
+
+#include "cli/conditions/ConditionsManager.hpp"
+#include "cli/platform/Unicode.hpp"
+#include "cli/validations/ChangeExtension.hpp"
+#include "cli/validations/PrintTools.hpp"
+
+#include <algorithm>
+#include <map>
+
+namespace cli::validations {
+
+void DownloadValidator::Collector::record(const std::string &target, std::string description) {
+  auto [position, added] = index_.emplace(target, destinations_.size());
+  if (added) {
+    destinations_.emplace_back(target, std::vector<std::string>{});
+  }
+  destinations_[position->second].second.push_back(std::move(description));
+}
+
+void DownloadValidator::walkOutputRules(const std::vector<config::TransformationRule> &transformations,
+                                        const std::vector<config::DownloadOutput> &rules,
+                                        const std::vector<std::string> &groups,
+                                        const tools::records::OrderedMap<std::string> &variables,
+                                        const platform::io::MpFile &baseFolder, const RuleVisitor &visitor) {
+  const std::map<std::string, std::string> values(variables.begin(), variables.end());
+  bool stopped = false;
+  for (const config::DownloadOutput &rule : rules) {
+    if (!platform::unicode::isBlank(rule.group) &&
+        std::find(groups.begin(), groups.end(), rule.group) == groups.end()) {
+      continue;
+    }
+    if (stopped) {
+      continue;
+    }
+    transforms::Transformer transformer(transformations, values, "download");
+    if (!conditions::ConditionsManager::evalute(transformer, rule.conditions)) {
+      stopped = false;
+      if (visitor.onSkipped) {
+        visitor.onSkipped(transformer, rule);
+      }
+      continue;
+    }
+    stopped = rule.stop;
+    if (platform::unicode::isBlank(rule.output)) {
+      continue;
+    }
+    std::string target = transformer.process(rule.output);
+    if (rule.changeExtension) {
+      target = changeExtension(target, *rule.changeExtension);
+    }
+    visitor.onTarget(baseFolder.child(target));
+  }
+}
+
+std::vector<std::string> DownloadValidator::validateUniqueDestinations(
+    const std::vector<config::TransformationRule> &transformations, const std::vector<config::DownloadOutput> &rules,
+    const std::vector<std::string> &groups, const tools::records::OrderedMap<std::string> &variables,
+    const platform::io::MpFile &baseFolder, const models::DownloadFile &file, Collector &collector) {
+  std::vector<std::string> targets;
+  walkOutputRules(transformations, rules, groups, variables, baseFolder,
+                  RuleVisitor{nullptr, [&](const platform::io::MpFile &target) {
+                                collector.record(target.path(), PrintTools::getFileConfig(file, WithLang::Yes));
+                                targets.push_back(target.path());
+                              }});
+  return targets;
+}
+
+} // namespace cli::validations

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "cli/config/DownloadOutput.hpp"
+#include "cli/config/TransformationRule.hpp"
+#include "cli/models/DownloadFile.hpp"
+#include "cli/platform/io/MpFile.hpp"
+#include "cli/tools/records/OrderedMap.hpp"
+#include "cli/transforms/Transformer.hpp"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace cli::validations {
+
+/// The walk of a download's output rules, shared by the writer and by the record of targets, and the record
+/// itself, from which the overwritten-files report is printed.
+class DownloadValidator {
+public:
+  /// Every target of one download run with the descriptions of the files sent to it, in first-recording order.
+  class Collector {
+  public:
+    using Destination = std::pair<std::string, std::vector<std::string>>;
+
+    explicit Collector(platform::io::MpFile baseFolder) : baseFolder_(std::move(baseFolder)) {}
+
+    const platform::io::MpFile &baseFolder() const noexcept { return baseFolder_; }
+    /// Appends `description` to the list of `target`, creating the list on first use.
+    void record(const std::string &target, std::string description);
+    /// The targets in the order they were first recorded.
+    const std::vector<Destination> &destinations() const noexcept { return destinations_; }
+
+  private:
+    platform::io::MpFile baseFolder_;
+    std::vector<Destination> destinations_;
+    std::unordered_map<std::string, std::size_t> index_;
+  };
+
+  /// What a walk does with a rule whose conditions failed and with a target.
+  struct RuleVisitor {
+    /// Called with the rule's own transformer; may be empty.
+    std::function<void(transforms::Transformer &, const config::DownloadOutput &)> onSkipped;
+    /// Called with the target file (the base folder's child for the processed output).
+    std::function<void(const platform::io::MpFile &)> onTarget;
+  };
+
+  /// Walks `rules` for one file: the rules of a blank group or of one of `groups`, in order; each with a fresh
+  /// "download" transformer over `transformations` and `variables`; a rule whose conditions fail is skipped and
+  /// does not stop the walk; one whose conditions hold stops it when its `stop` is set, and gives a target
+  /// unless its output is blank (its extension changed when `changeExtension` is set). Throws the
+  /// transformation and condition exceptions.
+  static void walkOutputRules(const std::vector<config::TransformationRule> &transformations,
+                              const std::vector<config::DownloadOutput> &rules, const std::vector<std::string> &groups,
+                              const tools::records::OrderedMap<std::string> &variables,
+                              const platform::io::MpFile &baseFolder, const RuleVisitor &visitor);
+
+  /// Records in `collector`, for each target of `file` under `baseFolder`, the file's description with its
+  /// language; prints and writes nothing. Returns the target paths in walk order. Throws as walkOutputRules.
+  static std::vector<std::string> validateUniqueDestinations(
+      const std::vector<config::TransformationRule> &transformations, const std::vector<config::DownloadOutput> &rules,
+      const std::vector<std::string> &groups, const tools::records::OrderedMap<std::string> &variables,
+      const platform::io::MpFile &baseFolder, const models::DownloadFile &file, Collector &collector);
+};
+
+} // namespace cli::validations

@@ -1,0 +1,140 @@
+"""Format conversions of `parlento download`: one request per action and service file with the
+action's headers and compact body, and the converted files written through the action's rule."""
+
+from __future__ import annotations
+
+import json
+
+import pytest
+
+from download_helpers import MALFORMED_BUNDLE, MALFORMED_HEAD, download, files_under, write_config
+from service import bundle
+from service.standin import Reply
+
+
+@pytest.fixture
+def project(standin):
+    standin.project.add_file("menu.json", {"de": '{"menu": "Men\u00fc"}', "pt-BR": '{"menu": "Menu"}'},
+                             path="app")
+    return standin
+
+
+def conversions(standin):
+    return standin.find("/v2/conversions/download", "POST")
+
+
+def test_one_request_per_action_and_service_file(project, parlento, workdir):
+    action = {"type": "xliff", "output": "conv/${lang}/${fileWithoutExt}.xlf", "pluralType": "icu",
+              "arrayType": "", "forcePluralType": False, "forceArrayType": True, "filterStrings": False,
+              "filterPlurals": True, "params": {"a": "1", "b": "two"}}
+    write_config(workdir, {"files": [{"output": "out/${lang}/${file}"}]},
+                 conversion={"excludedLangs": ["en"], "actions": [action]})
+    result = download(parlento, project, "-t", "v2", "-b", "dev")
+    assert result.status == 0, result
+    requests = conversions(project)
+    assert len(requests) == 2
+    first, second = requests
+    headers = [(name, value) for name, value in first.headers.items() if name.startswith("X-Parlento-")
+               and name != "X-Parlento-CLI-Version"]
+    assert headers == [
+        ("X-Parlento-Conv-Type", "xliff"),
+        ("X-Parlento-Conv-Lang", "2,3"),
+        ("X-Parlento-Conv-File", "f-strings"),
+        ("X-Parlento-Tag", "v2"),
+        ("X-Parlento-Conv-Array", ""),
+        ("X-Parlento-Conv-Plural", "icu"),
+        ("X-Parlento-Conv-Force-Array", "true"),
+        ("X-Parlento-Conv-Filter-Strings", "false"),
+        ("X-Parlento-Conv-Filter-Plurals", "true"),
+        ("X-Parlento-Conv-Param-a", "1"),
+        ("X-Parlento-Conv-Param-b", "two"),
+        ("X-Parlento-Branch", "dev"),
+    ]
+    assert first.key == "read-key-123"
+    assert first.headers["Content-Type"] == "application/octet-stream"
+    assert second.headers["X-Parlento-Conv-File"] == "f-2-menu.json"
+    assert second.headers["X-Parlento-Conv-Lang"] == "2,3"
+    assert b" " not in first.body and b"\n" not in first.body  # compact
+    assert json.loads(first.body) == action
+    assert "Skipping excluded language `en`." in result.stdout
+    assert result.stdout.count("Skipping excluded language `en`.") == 1
+
+    lines = result.stdout.splitlines()
+    assert lines.index("-----") < lines.index("Performing file format conversions...")
+    assert "Performing conversion of set 1..." in lines and "Performing conversion of set 2..." in lines
+    assert "Converted file: strings.json [de]" in lines
+
+    written = files_under(workdir)
+    assert written["conv/de/strings.xlf"] == b"CONVERTED xliff de strings.json\n" + \
+        project.project.files[0].contents["de"]
+    assert written["conv/pt-BR/menu.xlf"] == b'CONVERTED xliff pt-BR menu.json\n{"menu": "Menu"}'
+    assert "Writing file ./conv/pt-BR/menu.xlf..." in lines
+    assert written["out/de/strings.json"] == project.project.files[0].contents["de"]
+
+
+def test_actions_take_files_by_group_conditions_and_stop(project, parlento, workdir):
+    actions = [
+        {"type": "a", "group": "extra", "output": "a/${lang}/${file}"},
+        {"type": "b", "conditions": ["equals:${file},menu.json"], "stop": True, "output": ""},
+        {"type": "c", "output": "c/${lang}/${file}", "changeExtension": "po"},
+    ]
+    write_config(workdir, {"files": []}, conversion={"actions": actions})
+    result = download(parlento, project)
+    assert result.status == 0, result
+    sent = [(r.headers["X-Parlento-Conv-Type"], r.headers["X-Parlento-Conv-File"]) for r in conversions(project)]
+    assert sent == [("c", "f-strings")]
+    assert project.last("/v2/conversions/download").headers["X-Parlento-Conv-Lang"] == "1,2,3"
+    assert set(files_under(workdir)) == {"parlento.json", "c/en/strings.po", "c/de/strings.po", "c/pt-BR/strings.po"}
+
+    with_group = download(parlento, project, "extra")
+    assert with_group.status == 0, with_group
+    sent = [(r.headers["X-Parlento-Conv-Type"], r.headers["X-Parlento-Conv-File"])
+            for r in conversions(project)[1:]]
+    assert sent == [("a", "f-strings"), ("a", "f-2-menu.json"), ("c", "f-strings")]
+    numbers = [line for line in with_group.stdout.splitlines() if line.startswith("Performing conversion of set")]
+    assert numbers == ["Performing conversion of set 1...", "Performing conversion of set 2...",
+                       "Performing conversion of set 3..."]
+
+
+def test_section_without_actions_prints_the_opening_lines_only(project, parlento, workdir):
+    write_config(workdir, {"files": []}, conversion={"actions": []})
+    result = download(parlento, project)
+    assert result.status == 0, result
+    assert "\n-----\n\nPerforming file format conversions...\n\n---\n\nDone.\n" in result.stdout
+    assert conversions(project) == []
+
+
+def test_converted_targets_count_in_the_overwrite_report(project, parlento, workdir):
+    write_config(workdir, {"files": [{"output": "same.txt"}]},
+                 conversion={"actions": [{"type": "po", "output": "same.txt"}]})
+    result = download(parlento, project, "-q")
+    assert result.status == 0, result
+    assert "Problem detected for `same.txt` being target for:" in result.stdout
+    assert "  - lang=de, file=strings.json, type=po" in result.stdout
+
+
+@pytest.mark.parametrize("reply, status, message", [
+    (Reply.status_only(404), 60, None),
+    (Reply.envelope_error("Conversion refused"), 1, "Conversion refused"),
+    (Reply(body=bundle.malformed_damaged_zlib()), 40, MALFORMED_BUNDLE),
+    (Reply(body=bundle.missing_record0()), 40, MALFORMED_HEAD),
+], ids=["404", "envelope", "garbage", "no-record-0"])
+def test_failed_conversion_ends_the_run(project, parlento, workdir, reply, status, message):
+    project.reply("POST", "/v2/conversions/download", reply)
+    write_config(workdir, {"files": [{"output": "out/${lang}/${file}"}]},
+                 conversion={"actions": [{"type": "po", "output": "conv/${lang}.po"}]})
+    result = download(parlento, project)
+    assert result.status == status, result
+    if message:
+        assert message in result.stderr
+    assert "Done." not in result.stdout
+    assert (workdir / "out/de/strings.json").exists()
+    assert not (workdir / "conv").exists()
+
+
+def test_converted_file_outside_the_project_is_refused(project, parlento, workdir):
+    write_config(workdir, {"files": []}, conversion={"actions": [{"type": "po", "output": "../${lang}.po"}]})
+    result = download(parlento, project)
+    assert result.status == 40, result
+    assert "`./../en.po`" in result.stderr
+    assert not (workdir.parent / "en.po").exists()
