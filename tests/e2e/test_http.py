@@ -1,0 +1,93 @@
+"""The HTTP transport end to end: TLS trust, proxies and body framing, seen from the stand-in."""
+
+from __future__ import annotations
+
+import shutil
+import subprocess
+
+import pytest
+
+from service.standin import Reply
+
+SERVER_ERROR = "Server error ocurred. Please contact us at support@parlento.example."
+QUIET = {"_PARLENTO_QUIET": "1"}
+
+
+def https_url(server) -> str:
+    return f"https://127.0.0.1:{server.port}/cli"
+
+
+def test_an_untrusted_certificate_fails(parlento, standin_tls, workdir):
+    status, out, err = parlento("ios", "-u", https_url(standin_tls), "-r", standin_tls.read_key, env=QUIET)
+    assert status == 60
+    assert err == f"\n{SERVER_ERROR}\n"
+    assert standin_tls.requests == []
+    assert not (workdir / "parlento.ios").exists()
+
+
+def test_a_certificate_for_another_host_fails_although_its_ca_is_trusted(parlento, make_standin, tls_certs):
+    other = make_standin(cert=tls_certs.other_cert, key=tls_certs.other_key)
+    status, _, err = parlento("ios", "-u", https_url(other), "-r", other.read_key,
+                              env={**QUIET, "SSL_CERT_FILE": tls_certs.ca_cert})
+    assert status == 60
+    assert err == f"\n{SERVER_ERROR}\n"
+    assert other.requests == []
+
+
+def test_a_ca_trusted_through_ssl_cert_file_is_accepted(parlento, standin_tls, workdir):
+    status, out, err = parlento("ios", "-u", https_url(standin_tls), "-r", standin_tls.read_key,
+                                env={"SSL_CERT_FILE": standin_tls.ca_file})
+    assert status == 0, out + err
+    assert (workdir / "parlento.ios").read_bytes() == standin_tls.ios_data
+    assert standin_tls.last("/ios").headers["Authorization"] == f"bearer {standin_tls.read_key}"
+
+
+@pytest.mark.skipif(shutil.which("openssl") is None, reason="needs the openssl command")
+def test_a_ca_trusted_through_ssl_cert_dir_is_accepted(parlento, standin_tls, tmp_path):
+    folder = tmp_path / "cas"
+    folder.mkdir()
+    shutil.copy(standin_tls.ca_file, folder / "test-ca.pem")
+    subprocess.run(["openssl", "rehash", str(folder)], check=True, capture_output=True)
+    status, out, err = parlento("ios", "-u", https_url(standin_tls), "-r", standin_tls.read_key,
+                                env={"SSL_CERT_DIR": folder})
+    assert status == 0, out + err
+
+
+def test_the_proxy_option_carries_the_request(parlento, standin, proxy, workdir):
+    status, out, err = parlento("--proxy", proxy.url, "ios", "-u", standin.url, "-r", standin.read_key)
+    assert status == 0, out + err
+    assert [(r.method, r.host, r.port) for r in proxy.records] == [("GET", "127.0.0.1", standin.port)]
+    assert proxy.records[0].header("X-Parlento-User") == "parlento-cli-v2.0.11"
+    assert len(standin.requests) == 1
+    assert (workdir / "parlento.ios").read_bytes() == standin.ios_data
+
+
+def test_https_goes_through_the_proxy_as_a_tunnel(parlento, standin_tls, proxy):
+    status, out, err = parlento("--proxy", proxy.url, "ios", "-u", https_url(standin_tls),
+                                "-r", standin_tls.read_key, env={"SSL_CERT_FILE": standin_tls.ca_file})
+    assert status == 0, out + err
+    assert [(r.tunnel, r.port) for r in proxy.records] == [(True, standin_tls.port)]
+
+
+@pytest.mark.parametrize("scheme", ["socks5", "https"])
+def test_a_proxy_that_is_not_plain_http_fails_every_request(parlento, standin, proxy, scheme):
+    address = proxy.url.replace("http://", f"{scheme}://")
+    status, _, err = parlento("--proxy", address, "ios", "-u", standin.url, "-r", standin.read_key, env=QUIET)
+    assert status == 60
+    assert err == f"\n{SERVER_ERROR}\n"
+    assert standin.requests == [] and proxy.records == []
+
+
+def test_proxy_variables_of_the_environment_are_not_used(parlento, standin, proxy):
+    env = {"http_proxy": proxy.url, "HTTP_PROXY": proxy.url, "all_proxy": proxy.url, "ALL_PROXY": proxy.url}
+    status, out, err = parlento("ios", "-u", standin.url, "-r", standin.read_key, env=env)
+    assert status == 0, out + err
+    assert proxy.records == []
+    assert len(standin.requests) == 1
+
+
+def test_a_blank_proxy_option_means_no_proxy(parlento, standin, proxy):
+    status, out, err = parlento("--proxy", "  ", "ios", "-u", standin.url, "-r", standin.read_key,
+                                env={"http_proxy": proxy.url})
+    assert status == 0, out + err
+    assert proxy.records == []
