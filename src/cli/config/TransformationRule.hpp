@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/tools/records/RecordDescription.hpp"
+
 #include <string>
 #include <vector>
 
@@ -12,6 +14,8 @@ struct TransformationRule {
   std::vector<std::string> operations; ///< operation texts, already split at "|", untrimmed
 
   bool operator==(const TransformationRule &) const = default;
+  /// The field table from which the JSON codec, the text form and the hash follow.
+  static const tools::records::RecordDescription<TransformationRule> &description();
 };
 
 } // namespace cli::config

@@ -19,7 +19,8 @@
 // Declarative JSON records.
 //
 // A record is a plain struct with public fields, member initialisers for its defaults and a defaulted
-// operator==. It lists its fields once, in declaration order, in a static `description()`; decoding, encoding,
+// operator==. It lists its fields once, in declaration order, in a static `description()` (named
+// `recordDescription()` instead when a field is called `description`); decoding, encoding,
 // the text form "Name(field=value, ...)" and the hash all follow from that one table:
 //
 //   struct Remap {
@@ -244,22 +245,35 @@ private:
   std::unordered_map<std::string, std::size_t> index_;
 };
 
-/// A record type that lists its fields in `static const RecordDescription<T> &description()`.
+/// A record type that lists its fields in `static const RecordDescription<T> &description()`, or, when one of
+/// its fields is itself called `description`, in `static const RecordDescription<T> &recordDescription()`.
 template <typename T>
 concept DescribedRecord = requires {
   { T::description() } -> std::same_as<const RecordDescription<T> &>;
+}
+|| requires {
+  { T::recordDescription() } -> std::same_as<const RecordDescription<T> &>;
 };
+
+/// The field table of a described record.
+template <DescribedRecord T> const RecordDescription<T> &descriptionOf() {
+  if constexpr (requires { T::recordDescription(); }) {
+    return T::recordDescription();
+  } else {
+    return T::description();
+  }
+}
 
 /// The codec of every described record.
 template <DescribedRecord T> struct Codec<T> {
   static T decode(const json::JsonElement &element, const DecodeContext &context) {
-    return T::description().decode(element, context);
+    return descriptionOf<T>().decode(element, context);
   }
   static json::JsonElement encode(const T &value, const JsonSettings &settings) {
-    return T::description().encode(value, settings);
+    return descriptionOf<T>().encode(value, settings);
   }
-  static void appendText(std::string &out, const T &value) { T::description().appendText(out, value); }
-  static std::int32_t hash(const T &value) { return T::description().hash(value); }
+  static void appendText(std::string &out, const T &value) { descriptionOf<T>().appendText(out, value); }
+  static std::int32_t hash(const T &value) { return descriptionOf<T>().hash(value); }
 };
 
 /// Decodes a value of type V (a record, a list of records, ...) from an element tree under `settings`.

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "cli/tools/json/JsonElement.hpp"
+
+namespace cli::config::serializers {
+
+/// Reads the upload file rules: a text, or an array item that is a text, is a rule with that `pattern`; a
+/// single rule object counts as a list of one.
+class UploadFilesSerializer {
+public:
+  /// The element rewritten into the canonical shape; shapes it does not name pass unchanged.
+  static tools::json::JsonElement transformDeserialize(const tools::json::JsonElement &element);
+};
+
+} // namespace cli::config::serializers
