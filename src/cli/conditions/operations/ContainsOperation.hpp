@@ -1,0 +1,15 @@
+#pragma once
+
+#include "cli/conditions/ExpressionInterface.hpp"
+
+namespace cli::conditions::operations {
+
+/// "contains": True when the second argument contains the first.
+class ContainsOperation : public ExpressionInterface {
+public:
+  using ExpressionInterface::ExpressionInterface;
+  bool process(const std::vector<std::string> &params, const std::string &expression,
+               bool ignoreCase) const override;
+};
+
+} // namespace cli::conditions::operations
