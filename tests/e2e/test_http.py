@@ -91,3 +91,22 @@ def test_a_blank_proxy_option_means_no_proxy(parlento, standin, proxy):
                                 env={"http_proxy": proxy.url})
     assert status == 0, out + err
     assert proxy.records == []
+
+
+@pytest.mark.parametrize("endpoint, framing", [
+    ("local", "chunked"),
+    ("url", "content-length"),
+    ("url-disabled", "chunked"),
+])
+def test_byte_bodies_are_chunked_only_while_content_length_is_disabled(parlento, standin, fixture_copy,
+                                                                       endpoint, framing):
+    fixture_copy("upload_json")
+    args = {"local": ["--local", str(standin.port)],
+            "url": ["-u", standin.url],
+            "url-disabled": ["-u", standin.url, "--disable-content-length"]}[endpoint]
+    status, out, err = parlento("upload", *args)
+    assert status == 0, out + err
+    [upload] = standin.find("/v2", "POST")
+    assert upload.framing == framing
+    assert ("Content-Length" in upload.headers) == (framing == "content-length")
+    assert upload.bundle_json is not None
