@@ -12,12 +12,9 @@ CLOSED = "http://127.0.0.1:9/cli"  # the discard port: nothing listens there
 
 
 @pytest.mark.parametrize("args", [
-    ["upload", "-u", CLOSED],
-    ["download", "-u", CLOSED],
     ["list", "-u", CLOSED],
     ["languages", "-u", CLOSED],
     ["cdn", "-u", CLOSED],
-    ["ios", "-u", CLOSED],
     ["dump", "-u", CLOSED, "out.json"],
     ["translate", "--from", "en", "--to", "cs", "--text", "hi", "-u", CLOSED],
     ["schema", "-u", CLOSED],

@@ -2,7 +2,7 @@
 
 #include "cli/GlobalOptions.hpp"
 #include "cli/commands/TagOption.hpp"
-#include "cli/commands/impl/NotAvailable.hpp"
+#include "cli/commands/impl/IosImpl.hpp"
 
 namespace cli::commands {
 
@@ -20,7 +20,8 @@ void IosCommand::run() {
   // Only part of the prologue: stack traces stay off for this command whatever --allow-exceptions says.
   GLOBAL_WORKING_DIR = workingDirectory();
   GLOBAL_USE_COLORS = !noColors();
-  impl::reportNotAvailable();
+  impl::IosImpl(getFinalUrl(), config(), keyFile(), writeKey(), readKey(), branch(), value("tag"), value("output"))
+      .process();
 }
 
 } // namespace cli::commands

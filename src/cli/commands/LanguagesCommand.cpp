@@ -1,7 +1,7 @@
 #include "cli/commands/LanguagesCommand.hpp"
 
-#include "cli/commands/CommandText.hpp"
 #include "cli/commands/impl/LanguagesImpl.hpp"
+#include "cli/platform/Unicode.hpp"
 
 namespace cli::commands {
 
@@ -32,7 +32,7 @@ std::optional<std::vector<std::string>> LanguagesCommand::languagesToAdd(std::st
   std::vector<std::string> languages;
   while (true) {
     const auto comma = add.find(',');
-    const std::string_view item = trim(add.substr(0, comma));
+    const std::string_view item = platform::unicode::trim(add.substr(0, comma));
     if (!item.empty()) {
       languages.emplace_back(item);
     }

@@ -1,6 +1,6 @@
 #include "cli/commands/OptionValidators.hpp"
 
-#include "cli/commands/CommandText.hpp"
+#include "cli/platform/Unicode.hpp"
 #include "cli/platform/cmdline/UsageError.hpp"
 #include "cli/platform/io/MpFile.hpp"
 #include "cli/tools/Paths.hpp"
@@ -26,13 +26,13 @@ void validateConfigFile(std::string_view workingDirectory, const std::string &va
 }
 
 void validateKeyFile(std::string_view workingDirectory, const std::string &value) {
-  if (!isBlank(value) && !existsUnder(workingDirectory, value)) {
+  if (!platform::unicode::isBlank(value) && !existsUnder(workingDirectory, value)) {
     throw UsageError("The key file '" + value + "' doesn't exist.");
   }
 }
 
 void validateAppVersion(const std::string &value) {
-  if (isBlank(value)) {
+  if (platform::unicode::isBlank(value)) {
     return;
   }
   // from_chars takes neither a plus sign nor white space, which is exactly the strictness wanted once a
@@ -51,13 +51,13 @@ void validateAppVersion(const std::string &value) {
 }
 
 void validateSourceLanguage(const std::string &value) {
-  if (isBlank(value)) {
+  if (platform::unicode::isBlank(value)) {
     throw UsageError("Please provide a source language using --from");
   }
 }
 
 void validateTargetLanguage(const std::string &value) {
-  if (isBlank(value)) {
+  if (platform::unicode::isBlank(value)) {
     throw UsageError("Please provide a target language using --to");
   }
 }

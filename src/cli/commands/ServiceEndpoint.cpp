@@ -2,12 +2,12 @@
 
 #include "cli/GlobalOptions.hpp"
 #include "cli/Settings.hpp"
-#include "cli/commands/CommandText.hpp"
+#include "cli/platform/Unicode.hpp"
 
 namespace cli::commands {
 
 std::string chooseEndpoint(std::string_view localUrl, bool testUrl, std::string_view url) {
-  if (!isBlank(localUrl)) {
+  if (!platform::unicode::isBlank(localUrl)) {
     // The development server does not accept the length header on streamed bodies.
     GLOBAL_OPTION_DISABLE_CONTENT_LENGTH = true;
     // The port goes in as typed: it is the developer's own server, and a bad one fails on the first request.

@@ -1,10 +1,10 @@
 #include "cli/commands/TranslateCommand.hpp"
 
 #include "cli/ExceptionProcessor.hpp"
-#include "cli/commands/CommandText.hpp"
 #include "cli/commands/OptionValidators.hpp"
 #include "cli/commands/impl/TranslateRealtimeImpl.hpp"
 #include "cli/exceptions/Exceptions.hpp"
+#include "cli/platform/Unicode.hpp"
 
 #include <optional>
 
@@ -60,16 +60,16 @@ void TranslateCommand::run() {
   AbstractBaseCommand::run();
   const std::string &text = value("text");
   const std::string &input = value("input");
-  if (isBlank(text) && isBlank(input)) {
+  if (platform::unicode::isBlank(text) && platform::unicode::isBlank(input)) {
     ExceptionProcessor::processException(
         std::make_exception_ptr(exceptions::ConfigException("Please provide either --text or --input.")));
     return;
   }
   const std::string &fallback = value("fallback");
-  impl::TranslateRealtimeImpl(getFinalUrl(), config(), keyFile(), writeKey(), readKey(), value("from"), value("to"),
-                              value("engine"), value("level"),
-                              isBlank(fallback) ? std::nullopt : std::optional<std::string>(fallback), text,
-                              value("key"), input, branch(), flag("compact"))
+  impl::TranslateRealtimeImpl(
+      getFinalUrl(), config(), keyFile(), writeKey(), readKey(), value("from"), value("to"), value("engine"),
+      value("level"), platform::unicode::isBlank(fallback) ? std::nullopt : std::optional<std::string>(fallback), text,
+      value("key"), input, branch(), flag("compact"))
       .process();
 }
 
