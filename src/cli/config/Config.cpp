@@ -1,0 +1,282 @@
+#include "cli/config/Config.hpp"
+
+#include "cli/GlobalOptions.hpp"
+#include "cli/config/KeyFile.hpp"
+#include "cli/config/ParameterSubstitution.hpp"
+#include "cli/config/serializers/TransformationsSerializer.hpp"
+#include "cli/config/validation/ValidationException.hpp"
+#include "cli/config/validation/ValidationModel.hpp"
+#include "cli/exceptions/Exceptions.hpp"
+#include "cli/platform/Unicode.hpp"
+#include "cli/platform/io/MpFile.hpp"
+#include "cli/tools/JsonSettings.hpp"
+#include "cli/tools/Paths.hpp"
+
+#include <algorithm>
+#include <new>
+
+namespace cli::config {
+
+using exceptions::ConfigException;
+using platform::io::MpFile;
+using tools::records::OrderedMap;
+namespace unicode = platform::unicode;
+
+namespace {
+
+constexpr std::string_view kDefaultKeyFile = "parlento.keys.json";
+constexpr std::string_view kNotAvailable = "- not available -";
+
+// The lines with their common indentation removed: a blank first or last line is dropped, the smallest
+// indentation of the non-blank lines is cut from every line (a shorter blank line becomes empty).
+std::string trimIndent(const std::vector<std::string> &lines) {
+  std::vector<std::u32string> decoded;
+  for (const std::string &line : lines) {
+    decoded.push_back(unicode::decode(line));
+  }
+  auto isBlank = [](const std::u32string &line) {
+    return std::all_of(line.begin(), line.end(), [](char32_t c) { return unicode::isWhitespace(c); });
+  };
+  std::size_t first = 0;
+  std::size_t last = decoded.size();
+  if (last > 0 && isBlank(decoded.front())) {
+    first = 1;
+  }
+  if (last > first && isBlank(decoded.back())) {
+    --last;
+  }
+  std::size_t indent = std::u32string::npos;
+  for (std::size_t index = first; index < last; ++index) {
+    const std::u32string &line = decoded[index];
+    if (!isBlank(line)) {
+      const auto text = std::find_if(line.begin(), line.end(), [](char32_t c) { return !unicode::isWhitespace(c); });
+      indent = std::min(indent, static_cast<std::size_t>(text - line.begin()));
+    }
+  }
+  if (indent == std::u32string::npos) {
+    indent = 0;
+  }
+  std::string result;
+  for (std::size_t index = first; index < last; ++index) {
+    if (index > first) {
+      result += '\n';
+    }
+    const std::u32string &line = decoded[index];
+    result += unicode::encode(std::u32string_view(line).substr(std::min(indent, line.size())));
+  }
+  return result;
+}
+
+// The reason's own lines stay as they are: only its first line takes the template's indentation.
+std::string failureMessage(const std::string &headline, const std::string &reason, std::size_t indent) {
+  const std::string pad(indent, ' ');
+  std::vector<std::string> lines{"", pad + headline, std::string(28, ' '), pad + "REASON: "};
+  const std::vector<std::string> reasonLines = unicode::split(reason, "\n");
+  lines.push_back(pad + reasonLines.front());
+  lines.insert(lines.end(), reasonLines.begin() + 1, reasonLines.end());
+  lines.push_back(pad);
+  return trimIndent(lines);
+}
+
+std::string reasonOf(const std::exception_ptr &error) {
+  return exceptions::messageOf(error).value_or(std::string(kNotAvailable));
+}
+
+std::string configFileFailure(const std::string &configPath, const std::exception_ptr &error) {
+  return failureMessage("Configuration file `" + configPath + "` cannot be read. It doesn't exist or is not valid.",
+                        reasonOf(error), 20);
+}
+
+std::string keyFileFailure(const std::string &keyFile, const std::exception_ptr &error) {
+  return failureMessage("Key file `" + keyFile + "` cannot be read. It doesn't exist or is not valid.", reasonOf(error),
+                        28);
+}
+
+// The file's text without everything before its first character in U+0020..U+007F: a byte-order mark, control
+// characters and any other non-ASCII lead-in.
+std::string readTextWithoutBom(const MpFile &file) {
+  const std::string text = file.readText();
+  const auto start = std::find_if(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte <= 0x7F;
+  });
+  return std::string(start, text.end());
+}
+
+// Validates a parsed file against its model; a failure is thrown as ValidationException with the kind marker
+// of a wrong root removed.
+void validate(const validation::VObject &model, const tools::json::JsonElement &tree) {
+  std::optional<std::string> message = model.validate("", tree, true);
+  if (!message) {
+    return;
+  }
+  std::string_view text = *message;
+  constexpr std::string_view kTypeMarker = "[TYPE]";
+  if (text.starts_with(kTypeMarker)) {
+    text.remove_prefix(kTypeMarker.size());
+  }
+  throw validation::ValidationException(std::string(unicode::trim(text)));
+}
+
+Config loadConfigFile(const MpFile &file, const OrderedMap<std::string> &params) {
+  std::string text = readTextWithoutBom(file);
+  for (const auto &[name, value] : params) {
+    if (Config::reservedUploadVariables().contains(name) || Config::reservedDownloadVariables().contains(name)) {
+      throw ConfigException("Variable '" + name +
+                            "' supplied with the command-line parameter -p is reserved and cannot be used.");
+    }
+  }
+  text = substituteParameters(text, params);
+  const tools::json::JsonElement tree = tools::JSON(text);
+  validate(*validation::ValidationModel::instance().configValidation(), tree);
+  return tools::records::decode<Config>(tree, tools::preparedJson());
+}
+
+bool isPresent(const std::optional<std::string> &value) { return value && !unicode::isBlank(*value); }
+
+} // namespace
+
+const tools::records::RecordDescription<Config> &Config::description() {
+  static const auto description =
+      tools::records::RecordDescription<Config>("Config", "com.parlento.cli.config.Config")
+          .field("writeKey", &Config::writeKey)
+          .field("readKey", &Config::readKey)
+          .field("branch", &Config::branch)
+          .field("community", &Config::community)
+          .field("transformations", &Config::transformations,
+                 tools::records::normalisedBy(&serializers::TransformationsSerializer::transformDeserialize))
+          .field("upload", &Config::upload)
+          .field("download", &Config::download)
+          .field("conversion", &Config::conversion);
+  return description;
+}
+
+Config Config::load(const std::string &configPath, const std::optional<std::string> &keyFile,
+                    const std::optional<std::string> &writeKey, const std::optional<std::string> &readKey,
+                    ConfigRequirements requirements, const OrderedMap<std::string> &params) {
+  try {
+    Config config;
+    const MpFile file(configPath);
+    const bool fileExists = file.exists();
+    if (!fileExists && requirements.configFile) {
+      throw ConfigException("The config file '" + configPath + "' doesn't exist.");
+    }
+    if (fileExists) {
+      config = loadConfigFile(file, params);
+      for (const auto &[name, value] : params) {
+        const bool taken = std::any_of(config.transformations.begin(), config.transformations.end(),
+                                       [&](const TransformationRule &rule) { return rule.name == name; });
+        if (taken) {
+          throw ConfigException("Variable '" + name +
+                                "' supplied with the command-line parameter -p is used as name in `transformations` "
+                                "and cannot be used.");
+        }
+      }
+    }
+
+    // The key file is resolved against the working directory like every other project file, so that `-d`
+    // never picks up the keys of the directory the program happens to be started in. A key file named with
+    // `-k` is read even without a configuration file: the user asked for it explicitly.
+    const bool keyFileGiven = isPresent(keyFile);
+    const std::string keyFileName = keyFileGiven ? *keyFile : std::string(kDefaultKeyFile);
+    const MpFile keys(tools::joinPath(GLOBAL_WORKING_DIR, keyFileName));
+    if (keyFileGiven || (fileExists && keys.exists())) {
+      try {
+        const tools::json::JsonElement tree = tools::JSON(readTextWithoutBom(keys));
+        validate(*validation::ValidationModel::instance().keyValidation(), tree);
+        const KeyFile keyValues = tools::records::decode<KeyFile>(tree, tools::preparedJson());
+        config.writeKey = keyValues.writeKey;
+        config.readKey = keyValues.readKey;
+      } catch (const std::bad_alloc &) {
+        throw;
+      } catch (const std::exception &) {
+        throw ConfigException(keyFileFailure(keyFileName, std::current_exception()), std::current_exception());
+      }
+    }
+
+    if (isPresent(writeKey)) {
+      config.writeKey = *writeKey;
+    }
+    if (isPresent(readKey)) {
+      config.readKey = *readKey;
+    }
+    if (requirements.readKey && unicode::isBlank(config.readKey)) {
+      throw ConfigException("Please provide readKey in your configuration file `" + configPath +
+                            "`, in key file or on the command line.");
+    }
+    if (requirements.writeKey && unicode::isBlank(config.writeKey)) {
+      throw ConfigException("Please provide writeKey in your configuration file `" + configPath +
+                            "`, in key file or on the command line.");
+    }
+    return config;
+  } catch (const ConfigException &) {
+    throw;
+  } catch (const std::bad_alloc &) {
+    throw;
+  } catch (const std::exception &) {
+    throw ConfigException(configFileFailure(configPath, std::current_exception()), std::current_exception());
+  }
+}
+
+OrderedMap<std::string> Config::parameterMap(const std::vector<std::string> &texts) {
+  OrderedMap<std::string> params;
+  for (const std::string &text : texts) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos) {
+      params.set(text, "");
+    } else {
+      params.set(text.substr(0, colon), text.substr(colon + 1));
+    }
+  }
+  return params;
+}
+
+const std::set<std::string> &Config::reservedUploadVariables() {
+  static const std::set<std::string> names{"file",
+                                           "path",
+                                           "fullPath",
+                                           "autodetectSuccess",
+                                           "autodetectPath",
+                                           "autodetectFile",
+                                           "autodetectFileWithFallback",
+                                           "autodetectLang"};
+  return names;
+}
+
+const std::set<std::string> &Config::reservedDownloadVariables() {
+  static const std::set<std::string> names{"path",
+                                           "file",
+                                           "fileWithoutExt",
+                                           "fileExt",
+                                           "fullPath",
+                                           "fullPathWithoutExt",
+                                           "groups",
+                                           "module",
+                                           "library",
+                                           "buildType",
+                                           "types",
+                                           "productFlavors",
+                                           "languageCode",
+                                           "regionCode",
+                                           "scriptCode",
+                                           "langName",
+                                           "langNameEn",
+                                           "langRtl",
+                                           "langParlentoId",
+                                           "sourceLang",
+                                           "lang",
+                                           "language",
+                                           "langIosStrings",
+                                           "langAndroidResNoScript",
+                                           "langAndroidRes",
+                                           "langAndroidBcp",
+                                           "langLrsUnderscore",
+                                           "langLsrUnderscore",
+                                           "langLrsDash",
+                                           "langLsrDash",
+                                           "iosLprojFolder",
+                                           "androidFlavoredFolder"};
+  return names;
+}
+
+} // namespace cli::config
