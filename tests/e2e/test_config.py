@@ -1,0 +1,101 @@
+"""Failures of loading the configuration, seen through `parlento download`: every one ends with exit 50
+and its exact message on standard error (with _PARLENTO_QUIET set), before any request is sent."""
+
+from __future__ import annotations
+
+import json
+
+import pytest
+
+# Nothing listens here: a run that got past the configuration would fail with a connection error instead.
+UNUSED_URL = "http://127.0.0.1:9/cli"
+QUIET = {"_PARLENTO_QUIET": "1"}
+
+
+def config_failure(path: str, reason: str) -> str:
+    return (f"\nConfiguration file `{path}` cannot be read. It doesn't exist or is not valid.\n"
+            f"        \nREASON: \n{reason}\n")
+
+
+def key_failure(path: str, reason: str) -> str:
+    return f"\nKey file `{path}` cannot be read. It doesn't exist or is not valid.\n\nREASON: \n{reason}\n"
+
+
+READ_KEY_MISSING = ("\nPlease provide readKey in your configuration file `{}`, in key file or on the command "
+                    "line.\n")
+
+
+def run(parlento, *args, cwd=None):
+    return parlento("download", "-u", UNUSED_URL, *args, cwd=cwd, env=QUIET)
+
+
+@pytest.mark.parametrize("text, reason", [
+    ("[1]", "The element `` is required to be JSON object."),
+    (json.dumps({"readKey": "r", "upload": {"files": ["a", {"pattern": {}}]}}),
+     "The element `upload.files[1].pattern` is required to be string."),
+    (json.dumps({"readKey": "r", "community": {"enabled": True}}), "Unexpected element: `community.enabled`."),
+    (json.dumps({"readKey": "r", "upload": {"appVersion": -1}}),
+     "The value of `upload.appVersion` must be non-negative integer (>= 0)."),
+], ids=["array-root", "nested-kind", "unexpected", "app-version"])
+def test_invalid_configuration_is_a_configuration_failure(parlento, workdir, text, reason):
+    (workdir / "parlento.json").write_text(text, encoding="utf-8")
+    result = run(parlento)
+    assert result.status == 50, result
+    assert result.stderr == config_failure("parlento.json", reason)
+
+
+def test_reserved_parameter_name(parlento, workdir):
+    (workdir / "parlento.json").write_text('{"readKey": "r"}', encoding="utf-8")
+    result = run(parlento, "-p", "file:x")
+    assert result.status == 50, result
+    assert result.stderr == ("\nVariable 'file' supplied with the command-line parameter -p is reserved and cannot "
+                             "be used.\n")
+
+
+def test_parameters_and_defaults_are_substituted(parlento, workdir):
+    # The run gets past the configuration and stops at the missing base folder, which names the folder chosen.
+    (workdir / "parlento.json").write_text(
+        '{"readKey": "${rk}", "download": {"folder": "${folder|no-such-folder}"}}', encoding="utf-8")
+    by_default = run(parlento)
+    assert by_default.status == 40, by_default
+    assert by_default.stderr == "\nThe base folder for download `no-such-folder` doesn't exist.\n"
+    given = run(parlento, "-p", "folder:elsewhere", "-p", "rk:abc")
+    assert given.status == 40, given
+    assert given.stderr == "\nThe base folder for download `elsewhere` doesn't exist.\n"
+
+
+def test_missing_read_key(parlento, workdir):
+    (workdir / "parlento.json").write_text('{"branch": "b"}', encoding="utf-8")
+    result = run(parlento)
+    assert result.status == 50, result
+    assert result.stderr == READ_KEY_MISSING.format("parlento.json")
+
+
+def test_byte_order_mark_is_skipped(parlento, workdir):
+    (workdir / "parlento.json").write_bytes(b"\xef\xbb\xbf" + b'{"branch": "b"}')
+    result = run(parlento)
+    assert result.status == 50, result
+    assert result.stderr == READ_KEY_MISSING.format("parlento.json")
+
+
+def test_key_file_without_read_key(parlento, workdir):
+    (workdir / "parlento.json").write_text('{"readKey": "r"}', encoding="utf-8")
+    (workdir / "parlento.keys.json").write_text('{"writeKey": "w"}', encoding="utf-8")
+    result = run(parlento)
+    assert result.status == 50, result
+    assert result.stderr == key_failure("parlento.keys.json", "The element `readKey` is required but missing.")
+
+
+def test_keys_of_the_started_directory_do_not_leak_into_another_project(parlento, workdir):
+    project = workdir / "other" / "project"
+    project.mkdir(parents=True)
+    (project / "parlento.json").write_text('{"branch": "b"}', encoding="utf-8")
+    (workdir / "parlento.keys.json").write_text('{"writeKey": "w", "readKey": "foreign"}', encoding="utf-8")
+    result = run(parlento, "-d", "other/project")
+    assert result.status == 50, result
+    assert result.stderr == READ_KEY_MISSING.format("other/project/parlento.json")
+
+    (project / "parlento.keys.json").write_text('{"writeKey": "w"}', encoding="utf-8")
+    broken = run(parlento, "-d", "other/project")
+    assert broken.status == 50, broken
+    assert broken.stderr == key_failure("parlento.keys.json", "The element `readKey` is required but missing.")
