@@ -1,0 +1,190 @@
+"""End-to-end failures of `parlento upload`: their texts, exit codes, and that nothing is
+posted when the run stops before the transfer."""
+
+from __future__ import annotations
+
+import json
+import random
+
+from service.standin import Reply
+
+QUIET = {"_PARLENTO_QUIET": "1"}
+DOCS = "https://docs.parlento.example/cli/upload#existing-translations"
+ADVICE = (f"Read more information about uploading existing translations: {DOCS}\n"
+          "If you are sure that your configuration is correct, you can force upload by --force option.")
+
+
+def upload(parlento, standin, *args, **kwargs):
+    return parlento("upload", "-u", standin.url, *args, env=QUIET, **kwargs)
+
+
+def configure(workdir, files, **upload_options):
+    """Replaces the upload section's files (and adds options) of the copied fixture."""
+    path = workdir / "parlento.json"
+    config = json.loads(path.read_text())
+    config["upload"]["files"] = files
+    config["upload"].update(upload_options)
+    path.write_text(json.dumps(config))
+
+
+def no_post(standin) -> bool:
+    return standin.find("/v2", "POST") == []
+
+
+def test_no_files_found_ends_with_code_2(parlento, standin, fixture_copy, workdir):
+    fixture_copy("upload_json")
+    configure(workdir, [{"pattern": "missing/*.json", "lang": "en"}])
+    result = upload(parlento, standin)
+    assert result.status == 2, result
+    assert result.stdout.endswith("  - folder: .\n\nProcessing files...\n\nNo files found.\n\n")
+    assert result.stderr == ""
+    assert standin.requests == []
+
+
+def test_missing_group_with_fail_flag_collects_and_sends_nothing(parlento, standin, fixture_copy):
+    fixture_copy("upload_json")
+    result = upload(parlento, standin, "beta", "--failOnMissingGroups")
+    assert result.status == 30, result
+    assert result.stderr == "\nNone of the groups (beta) is defined in your configuration file.\n"
+    assert result.stdout == ""
+    assert standin.requests == []
+
+
+def test_the_same_file_twice_without_force_ends_with_code_30(parlento, standin, fixture_copy, workdir):
+    fixture_copy("upload_json")
+    configure(workdir, [{"pattern": "locales/de.json", "lang": "de"},
+                        {"pattern": "locales/*.json", "lang": "${autodetectLang}", "path": "copy"}],
+              type="json")
+    result = upload(parlento, standin)
+    assert result.status == 30, result
+    assert result.stderr == ("\nFile `./locales/de.json` is contained multiple times! Probably, it's contained "
+                             "in more groups.\n")
+    # The failing file's lines come last.
+    assert result.stdout.endswith("locales/de.json\n(path: copy, file: file.json, lang: de, type: json)\n\n")
+    assert standin.requests == []
+
+
+def test_a_translation_without_source_is_refused_unless_forced(parlento, standin, fixture_copy, workdir):
+    fixture_copy("upload_json")
+    configure(workdir, [{"pattern": "locales/de.json", "lang": "de", "path": "locales"}])
+    message = ("You are attempting to upload a translation without source language for given parameters.\n"
+               "\nProblem detected for: (lang=de, path=locales, file=file.json, type=json)\n"
+               "\nKnown source language files already uploaded to server:\n"
+               " - (file=strings.json, type=json)\n"
+               "\nLinking translations requires the same parameters `file`, `path`, `type` and others.\n"
+               + ADVICE)
+    result = upload(parlento, standin)
+    assert result.status == 71, result
+    assert result.stderr.strip("\n") == message
+    assert no_post(standin)
+    assert "Validating..." in result.stdout and "Done." not in result.stdout
+
+    result = upload(parlento, standin, "-f")
+    assert result.status == 0, result
+    assert result.stderr == "\n===== VALIDATION FAILED, FORCE OPTION ENABLED =====\n"
+    assert f"Validating...\n\n{message}\n{'=' * 51}\n" in result.stdout
+    assert result.stdout.endswith("Done.\n")
+    assert len(standin.find("/v2", "POST")) == 1
+
+
+def test_two_files_with_one_language_are_refused(parlento, standin, fixture_copy, workdir):
+    fixture_copy("upload_json")
+    configure(workdir, [{"pattern": "locales/*.json", "lang": "de", "path": "locales", "file": "app.json"}])
+    result = upload(parlento, standin)
+    assert result.status == 71, result
+    lines = result.stderr.strip("\n").split("\n")
+    assert lines[:3] == ["You are attempting to upload different files with the identical parameters and the "
+                         "same language.", "", "For: (path=locales, file=app.json, type=json)"]
+    assert set(lines[3:6]) == {f" - Language: de; File: ./locales/{name}.json" for name in ("en", "de", "fr")}
+    assert "\n".join(lines[6:]) == ("\nSet the correct language using `lang` parameter for your files in `upload` "
+                                    "section.\n" + ADVICE)
+    assert no_post(standin)
+
+
+def test_an_import_error_is_printed_and_ends_with_code_1(parlento, standin, fixture_copy):
+    fixture_copy("upload_json")
+    standin.upload_result = "Invalid JSON in locales/file.json on line 3"
+    result = upload(parlento, standin)
+    assert result.status == 1, result
+    assert result.stderr == "\nIMPORT ERROR:\n"
+    assert result.stdout.endswith("\nInvalid JSON in locales/file.json on line 3\n\n"
+                                  f"Your app on Parlento: {standin.base_url}/projects/demo-project\n\n")
+    assert "Done." not in result.stdout
+
+
+def test_an_error_envelope_ends_with_code_1(parlento, standin, fixture_copy):
+    fixture_copy("upload_json")
+    standin.reply("POST", "/v2", Reply.envelope_error("Project is locked for maintenance"))
+    result = upload(parlento, standin)
+    assert result.status == 1, result
+    assert result.stderr == "\nProject is locked for maintenance\n"
+    assert "Done." not in result.stdout
+
+
+def test_a_reply_without_envelope_is_a_connection_failure(parlento, standin, fixture_copy):
+    fixture_copy("upload_json")
+    standin.reply("POST", "/v2", Reply.text("OK"))
+    result = upload(parlento, standin)
+    assert result.status == 30, result
+    assert result.stderr == "\nThe connection to the Parlento servers has failed.\n"
+
+
+def test_an_oversized_bundle_is_not_sent_unless_the_check_is_skipped(parlento, standin, fixture_copy, workdir):
+    fixture_copy("upload_json")
+    noise = random.Random(7).randbytes(5 * 1024 * 1024 + 4096)
+    (workdir / "locales" / "big.json").write_bytes(noise)
+    configure(workdir, [{"pattern": "locales/*.json", "lang": "en", "file": "${file}"}], type="json")
+    result = upload(parlento, standin)
+    assert result.status == 30, result
+    assert result.stderr == ("\nThe maximum upload size is 5MB. You are trying to send too large data set.\n"
+                             "Note: Uploaded data are automatically compressed and 5MB limit is applied AFTER the "
+                             "compression.\n")
+    assert no_post(standin)
+
+    result = upload(parlento, standin, "-s")
+    assert result.status == 30, result
+
+    result = upload(parlento, standin, "--skip-limit-check")
+    assert result.status == 0, result
+    post = standin.last("/v2", "POST")
+    assert len(post.body) > 5 * 1024 * 1024
+    assert noise in post.bundle_map.values()
+
+
+def test_a_refused_verification_ends_with_code_60(parlento, standin, fixture_copy):
+    fixture_copy("upload_json")
+    standin.reply("GET", "/v2/verify", Reply.text("Unsupported file type json"))
+    result = upload(parlento, standin)
+    assert result.status == 60, result
+    assert result.stderr == "\nPre-upload verification failed:\nUnsupported file type json\n"
+    assert [r.route for r in standin.requests] == ["/v2/verify"]
+
+
+def test_an_invalid_project_description_ends_with_code_30(parlento, standin, fixture_copy):
+    fixture_copy("upload_json")
+    standin.reply("GET", "/v2/project", Reply.text("<html>maintenance</html>"))
+    result = upload(parlento, standin)
+    assert result.status == 30, result
+    assert result.stderr == ("\nThe connection to the Parlento servers has failed.\n"
+                             "\nCAUSE: Validation data downloaded from the Parlento servers are invalid.\n")
+    assert no_post(standin)
+
+
+def test_a_project_mismatch_ends_with_code_30(parlento, standin, fixture_copy):
+    fixture_copy("upload_json")
+    result = upload(parlento, standin, "--project", "another-project")
+    assert result.status == 30, result
+    assert result.stderr == ("\nThe connection to the Parlento servers has failed.\n"
+                             "\nCAUSE: Provided write and read keys don't match the given project slug "
+                             "`demo-project` nor ID `p-1a2b3c`.\n")
+    assert no_post(standin)
+
+
+def test_the_keys_never_reach_the_output(parlento, standin, fixture_copy):
+    fixture_copy("upload_json")
+    standin.reply("GET", "/v2/project", Reply.text("not json"))
+    result = upload(parlento, standin, "--allow-exceptions")
+    assert result.status == 30, result
+    assert "UploadException" in result.stderr
+    for key in (standin.read_key, standin.write_key):
+        assert key not in result.stdout and key not in result.stderr
