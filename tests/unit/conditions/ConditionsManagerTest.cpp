@@ -4,6 +4,8 @@
 #include "cli/transforms/TransformExceptions.hpp"
 #include "cli/transforms/Transformer.hpp"
 
+#include "transforms/FuzzInputs.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -190,4 +192,18 @@ TEST(ConditionsManager, processPrependings) {
   EXPECT_EQ(ConditionsManager::processPrependings("! x"), (Prependings{" x", true, false}));
   EXPECT_EQ(ConditionsManager::processPrependings("a!"), (Prependings{"a!", false, false}));
   EXPECT_EQ(ConditionsManager::processPrependings(""), (Prependings{"", false, false}));
+}
+
+TEST(ConditionsManager, randomAndAdversarialInputsReturnOrFailWithTheProgramsExceptions) {
+  for (const std::string &input : fuzz::inputs(3000)) {
+    SCOPED_TRACE(input.substr(0, 80));
+    try {
+      Transformer transformer({TransformationRule{"r", input, {}}}, {{"v", input}}, "download");
+      (void)ConditionsManager::evalute(transformer, {{input}, {"~equals:" + input + ",${v}", "!~contains:" + input}});
+    } catch (const cli::exceptions::ParlentoException &) {
+      // An unknown expression, a wrong argument count or a failed reference: acceptable for arbitrary input.
+    } catch (...) {
+      ADD_FAILURE() << "an exception that is not the program's own";
+    }
+  }
 }

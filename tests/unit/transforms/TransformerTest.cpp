@@ -3,6 +3,8 @@
 #include "cli/Printer.hpp"
 #include "cli/transforms/TransformExceptions.hpp"
 
+#include "transforms/FuzzInputs.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -266,4 +268,22 @@ TEST(Transformer, longInputIsScannedWithoutDeepRecursion) {
     many += "${x}";
   }
   EXPECT_EQ(transformer.process(many), std::string(100'000, 'y'));
+}
+
+TEST(Transformer, randomAndAdversarialInputsReturnOrFailWithTheProgramsExceptions) {
+  for (const std::string &input : fuzz::inputs(3000)) {
+    SCOPED_TRACE(input.substr(0, 80));
+    try {
+      Transformer transformer({{input, "${v}" + input, {input, "append:" + input}},
+                               {"r", input, {"replace:" + input + ",x", "detectLang:android", "formatLang:" + input}},
+                               {":eager", input, {input}}},
+                              {{"v", input}}, "upload");
+      (void)transformer.process(input);
+      (void)transformer.process("${r}");
+    } catch (const cli::exceptions::ParlentoException &) {
+      // One of the transformation failures: an acceptable outcome for arbitrary input.
+    } catch (...) {
+      ADD_FAILURE() << "an exception that is not the program's own";
+    }
+  }
 }

@@ -1,0 +1,18 @@
+#include "cli/detector/detectors/PathSegments.hpp"
+
+namespace cli::detector::detectors {
+
+std::vector<PathSegment> splitPathSegments(std::string_view path) {
+  std::vector<PathSegment> segments;
+  std::size_t start = 0;
+  for (std::size_t index = 0; index < path.size(); ++index) {
+    if (path[index] == '/' || path[index] == '\\') {
+      segments.push_back({path.substr(start, index - start), start});
+      start = index + 1;
+    }
+  }
+  segments.push_back({path.substr(start), start});
+  return segments;
+}
+
+} // namespace cli::detector::detectors
