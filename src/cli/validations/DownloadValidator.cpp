@@ -21,9 +21,8 @@ void DownloadValidator::Collector::record(const std::string &target, std::string
 void DownloadValidator::walkOutputRules(const std::vector<config::TransformationRule> &transformations,
                                         const std::vector<config::DownloadOutput> &rules,
                                         const std::vector<std::string> &groups,
-                                        const tools::records::OrderedMap<std::string> &variables,
+                                        const std::map<std::string, std::string> &variables,
                                         const platform::io::MpFile &baseFolder, const RuleVisitor &visitor) {
-  const std::map<std::string, std::string> values(variables.begin(), variables.end());
   bool stopped = false;
   for (const config::DownloadOutput &rule : rules) {
     if (!platform::unicode::isBlank(rule.group) &&
@@ -33,7 +32,7 @@ void DownloadValidator::walkOutputRules(const std::vector<config::Transformation
     if (stopped) {
       continue;
     }
-    transforms::Transformer transformer(transformations, values, "download");
+    transforms::Transformer transformer(transformations, variables, "download");
     if (!conditions::ConditionsManager::evalute(transformer, rule.conditions)) {
       stopped = false;
       if (visitor.onSkipped) {
@@ -55,7 +54,7 @@ void DownloadValidator::walkOutputRules(const std::vector<config::Transformation
 
 std::vector<std::string> DownloadValidator::validateUniqueDestinations(
     const std::vector<config::TransformationRule> &transformations, const std::vector<config::DownloadOutput> &rules,
-    const std::vector<std::string> &groups, const tools::records::OrderedMap<std::string> &variables,
+    const std::vector<std::string> &groups, const std::map<std::string, std::string> &variables,
     const platform::io::MpFile &baseFolder, const models::DownloadFile &file, Collector &collector) {
   std::vector<std::string> targets;
   walkOutputRules(transformations, rules, groups, variables, baseFolder,

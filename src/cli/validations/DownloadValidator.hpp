@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -48,20 +49,20 @@ public:
   };
 
   /// Walks `rules` for one file: the rules of a blank group or of one of `groups`, in order; each with a fresh
-  /// "download" transformer over `transformations` and `variables`; a rule whose conditions fail is skipped and
-  /// does not stop the walk; one whose conditions hold stops it when its `stop` is set, and gives a target
-  /// unless its output is blank (its extension changed when `changeExtension` is set). Throws the
-  /// transformation and condition exceptions.
+  /// "download" transformer over `transformations` and the file's `variables`; a rule whose conditions fail is skipped
+  /// and does not stop the walk; one whose conditions hold stops it when its `stop` is set, and gives a target unless
+  /// its output is blank (its extension changed when `changeExtension` is set). Throws the transformation and condition
+  /// exceptions.
   static void walkOutputRules(const std::vector<config::TransformationRule> &transformations,
                               const std::vector<config::DownloadOutput> &rules, const std::vector<std::string> &groups,
-                              const tools::records::OrderedMap<std::string> &variables,
+                              const std::map<std::string, std::string> &variables,
                               const platform::io::MpFile &baseFolder, const RuleVisitor &visitor);
 
   /// Records in `collector`, for each target of `file` under `baseFolder`, the file's description with its
   /// language; prints and writes nothing. Returns the target paths in walk order. Throws as walkOutputRules.
   static std::vector<std::string> validateUniqueDestinations(
       const std::vector<config::TransformationRule> &transformations, const std::vector<config::DownloadOutput> &rules,
-      const std::vector<std::string> &groups, const tools::records::OrderedMap<std::string> &variables,
+      const std::vector<std::string> &groups, const std::map<std::string, std::string> &variables,
       const platform::io::MpFile &baseFolder, const models::DownloadFile &file, Collector &collector);
 };
 

@@ -12,7 +12,7 @@ namespace {
 
 using config::DownloadOutput;
 using platform::io::MpFile;
-using Variables = tools::records::OrderedMap<std::string>;
+using Variables = std::map<std::string, std::string>;
 
 models::DownloadFile file(std::string language) {
   models::DownloadFile result;

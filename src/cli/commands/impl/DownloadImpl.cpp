@@ -21,6 +21,7 @@
 #include <set>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace cli::commands::impl {
 namespace {
@@ -67,8 +68,7 @@ void loadBundle(platform::helpers::DataHolder &holder, platform::ByteView bytes)
 
 DownloadResponse decodeHead(platform::helpers::DataHolder &holder) {
   try {
-    std::optional<std::string> text =
-        platform::io::TmpFileReader(holder).getFileAsString(0);
+    std::optional<std::string> text = platform::io::TmpFileReader(holder).getFileAsString(0);
     if (!text) {
       throw std::runtime_error("the bundle has no record 0");
     }
@@ -93,6 +93,8 @@ struct DownloadImpl::Run {
   DownloadResponse response;
   platform::helpers::DataHolder records;
   DownloadValidator::Collector collector;
+  // Folders made (or found) for earlier targets of the run; the next file there needs no look at the disk.
+  std::unordered_set<std::string> folders;
 };
 
 DownloadImpl::DownloadImpl(std::string url, std::string configPath, std::string keyFile, std::string writeKey,
@@ -162,7 +164,8 @@ void DownloadImpl::run() {
             download::TargetGuard(std::move(roots)),
             DownloadResponse{},
             {},
-            DownloadValidator::Collector(baseFolder)};
+            DownloadValidator::Collector(baseFolder),
+            {}};
 
   {
     platform::Bytes reply = fetch(state);
@@ -302,7 +305,8 @@ void DownloadImpl::writeMetadataFiles(Run &run) const {
 
 void DownloadImpl::place(Run &run, const DownloadFile &file, const platform::helpers::DataHolder &records,
                          const std::vector<config::DownloadOutput> &rules) const {
-  const download::Variables variables = fileToVariables(file, run.response.baseLang);
+  const download::Variables ordered = fileToVariables(file, run.response.baseLang);
+  const std::map<std::string, std::string> variables(ordered.begin(), ordered.end());
   // Every target of the file is checked before the first one is written.
   for (const std::string &target : DownloadValidator::validateUniqueDestinations(
            run.config.transformations, rules, groups_, variables, run.baseFolder, file, run.collector)) {
@@ -312,7 +316,7 @@ void DownloadImpl::place(Run &run, const DownloadFile &file, const platform::hel
 }
 
 void DownloadImpl::processDownloadSet(Run &run, const platform::helpers::DataHolder &records, std::int32_t appendId,
-                                      const download::Variables &variables,
+                                      const std::map<std::string, std::string> &variables,
                                       const std::vector<config::DownloadOutput> &rules) const {
   DownloadValidator::RuleVisitor visitor;
   visitor.onSkipped = [&](transforms::Transformer &transformer, const config::DownloadOutput &rule) {
@@ -328,7 +332,7 @@ void DownloadImpl::processDownloadSet(Run &run, const platform::helpers::DataHol
       return;
     }
     run.guard.check(target.path());
-    if (!target.parent().empty()) {
+    if (!target.parent().empty() && run.folders.insert(target.parent()).second) {
       MpFile(target.parent()).mkdirs();
     }
     auto record = records.data.find(appendId);

@@ -9,6 +9,7 @@
 #include "cli/platform/io/TmpFileReader.hpp"
 #include "cli/validations/DownloadValidator.hpp"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,7 +45,8 @@ private:
   void place(Run &run, const models::DownloadFile &file, const platform::helpers::DataHolder &records,
              const std::vector<config::DownloadOutput> &rules) const;
   void processDownloadSet(Run &run, const platform::helpers::DataHolder &records, std::int32_t appendId,
-                          const download::Variables &variables, const std::vector<config::DownloadOutput> &rules) const;
+                          const std::map<std::string, std::string> &variables,
+                          const std::vector<config::DownloadOutput> &rules) const;
   void convert(Run &run) const;
 
   std::string url_;

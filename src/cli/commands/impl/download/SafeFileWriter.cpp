@@ -9,7 +9,6 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace cli::commands::impl::download {
 namespace {
@@ -63,10 +62,13 @@ private:
                       std::make_exception_ptr(std::runtime_error(std::strerror(error))));
 }
 
-mode_t modeForNewFile() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+// A name beside the target that no other writer uses: the process id and a counter, made sure by O_EXCL.
+std::string temporaryName(const std::string &folder, const std::string &name, unsigned attempt) {
+  static unsigned counter = 0; // the program writes from one thread only
+  static const std::string process = std::to_string(::getpid());
+  // A long target name is shortened so the temporary name stays within the system's limit.
+  return folder + "." + name.substr(0, 200) + ".parlento-" + process + "-" + std::to_string(counter++) +
+         (attempt > 0 ? "-" + std::to_string(attempt) : std::string());
 }
 
 } // namespace
@@ -76,21 +78,26 @@ void SafeFileWriter::write(const std::string &path, std::string_view content) {
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
 
-  // A long target name is shortened in the temporary name so the name stays within the system's limit.
-  std::string pattern = folder + "." + name.substr(0, 200) + ".parlento-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  UniqueFd fd(::mkstemp(buffer.data()));
+  // A regular file being replaced keeps its permission bits; a new name gets 0666 less the umask, as any
+  // newly created file does.
+  struct stat existing {};
+  const bool replacing = ::lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+
+  std::string temporaryPath;
+  int descriptor = -1;
+  for (unsigned attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
+    temporaryPath = temporaryName(folder, name, attempt);
+    descriptor = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0 && errno != EEXIST) {
+      break;
+    }
+  }
+  UniqueFd fd(descriptor);
   if (fd.get() < 0) {
     throw MpIOException("Cannot open file " + path + ".");
   }
-  TemporaryName temporary(std::string(buffer.data()));
-
-  // Keep the permission bits of a regular file being replaced; a link or a new name gets the default.
-  struct stat existing {};
-  const mode_t mode = ::lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) ? (existing.st_mode & 07777)
-                                                                                         : modeForNewFile();
-  if (::fchmod(fd.get(), mode) != 0) {
+  TemporaryName temporary(temporaryPath);
+  if (replacing && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) {
     failWriting(path, errno);
   }
 

@@ -10,19 +10,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path fromText(std::string_view text) {
-  std::string normalised(text);
+std::string withSlashes(std::string_view text) {
+  std::string normalised(text.empty() ? std::string_view(".") : text);
   std::replace(normalised.begin(), normalised.end(), '\\', '/');
-  return fs::path(normalised.empty() ? std::string(".") : normalised);
+  return normalised;
 }
 
-// The absolute, lexically normal form of a path: "." and ".." folded without touching the disk.
-fs::path lexicalAbsolute(const fs::path &path) {
-  std::error_code error;
-  fs::path absolute = fs::absolute(path, error);
-  if (error) {
-    absolute = path;
-  }
+// "." and ".." folded without touching the disk; no trailing separator.
+fs::path folded(const fs::path &absolute) {
   fs::path normal = absolute.lexically_normal();
   if (normal.has_filename() || normal == normal.root_path()) {
     return normal;
@@ -30,20 +25,16 @@ fs::path lexicalAbsolute(const fs::path &path) {
   return normal.parent_path(); // "a/b/" -> "a/b"
 }
 
-// The path with every existing leading part resolved through its links, the rest folded lexically.
-fs::path resolved(const fs::path &path) {
+// The path with every existing leading part resolved through its links, the rest folded.
+fs::path resolved(const fs::path &absolute) {
   std::error_code error;
-  fs::path result = fs::weakly_canonical(fs::absolute(path, error), error);
-  if (error) {
-    return lexicalAbsolute(path);
-  }
-  return lexicalAbsolute(result);
+  fs::path result = fs::weakly_canonical(absolute, error);
+  return folded(error ? absolute : result);
 }
 
 bool inside(const fs::path &candidate, const fs::path &root) {
-  auto rootPart = root.begin();
   auto candidatePart = candidate.begin();
-  for (; rootPart != root.end(); ++rootPart, ++candidatePart) {
+  for (auto rootPart = root.begin(); rootPart != root.end(); ++rootPart, ++candidatePart) {
     if (rootPart->empty()) {
       continue; // the empty last element of a path ending in a separator
     }
@@ -61,22 +52,39 @@ bool insideAny(const fs::path &candidate, const std::vector<fs::path> &roots) {
 } // namespace
 
 TargetGuard::TargetGuard(std::vector<std::string> roots) : roots_(std::move(roots)) {
+  std::error_code error;
+  currentDirectory_ = fs::current_path(error);
   for (const std::string &root : roots_) {
-    lexicalRoots_.push_back(lexicalAbsolute(fromText(root)));
-    resolvedRoots_.push_back(resolved(fromText(root)));
+    lexicalRoots_.push_back(folded(absolute(root)));
+    resolvedRoots_.push_back(resolved(absolute(root)));
   }
 }
 
+fs::path TargetGuard::absolute(std::string_view path) const {
+  const fs::path given(withSlashes(path));
+  return given.is_absolute() ? given : currentDirectory_ / given;
+}
+
+bool TargetGuard::folderAllowed(const std::string &folder) const {
+  auto known = folders_.find(folder);
+  if (known != folders_.end()) {
+    return known->second;
+  }
+  // Resolved the way the system resolves it when the file is created: through every existing link, with ".."
+  // applied after the links.
+  const bool allowed = insideAny(resolved(absolute(folder)), resolvedRoots_);
+  folders_.emplace(folder, allowed);
+  return allowed;
+}
+
 bool TargetGuard::allows(std::string_view target) const {
-  const fs::path path = fromText(target);
-  const fs::path lexical = lexicalAbsolute(path);
-  if (!insideAny(lexical, lexicalRoots_) || lexical == lexical.root_path()) {
+  const fs::path lexical = folded(absolute(target));
+  if (lexical == lexical.root_path() || !insideAny(lexical, lexicalRoots_)) {
     return false;
   }
-  // The folder the file will be created in is resolved the way the system will resolve it when writing:
-  // through every existing link, with ".." applied after the links.
-  fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  return insideAny(resolved(parent), resolvedRoots_);
+  const std::string text = withSlashes(target);
+  const std::string::size_type slash = text.rfind('/');
+  return folderAllowed(slash == std::string::npos ? std::string(".") : text.substr(0, slash == 0 ? 1 : slash));
 }
 
 void TargetGuard::check(std::string_view target) const {

@@ -61,6 +61,16 @@ TEST_F(SafeFileWriterTest, replacesAnExistingFileAndKeepsItsPermissions) {
   EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
+TEST_F(SafeFileWriterTest, aNewFileGetsTheUsualPermissions) {
+  const mode_t previous = ::umask(027);
+  const fs::path target = dir_ / "new.json";
+  SafeFileWriter::write(target.string(), "{}");
+  ::umask(previous);
+  struct stat info {};
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
 TEST_F(SafeFileWriterTest, replacesALinkAtTheTargetWithoutWritingThroughIt) {
   const fs::path victim = dir_ / "victim.txt";
   std::ofstream(victim) << "keep me";
