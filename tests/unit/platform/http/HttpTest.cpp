@@ -186,6 +186,7 @@ TEST_F(HttpTest, headersWithLineBreaksOrNulAreRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(http.getText(server.url("/x"), "k", headers), (TextResponse{std::nullopt, 500}));
   }
   EXPECT_EQ(http.getText(server.url("/x"), "key\r\nX-Injected: yes").status, 500);
+  EXPECT_EQ(http.getText(server.url("/x\r\nX-Injected: yes"), "k").status, 500);
   EXPECT_TRUE(server.requests().empty());
 }
 
