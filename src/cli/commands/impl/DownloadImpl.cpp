@@ -172,6 +172,7 @@ void DownloadImpl::run() {
     loadBundle(state.records, reply);
   } // the reply's bytes are no longer needed once its records are inflated
   state.response = decodeHead(state.records);
+  state.records.data.erase(0);
 
   writeMetadataFiles(state);
 
