@@ -14,7 +14,8 @@ std::ostream &operator<<(std::ostream &out, const DetectResult &result) { return
 
 } // namespace cli::detector
 
-std::size_t std::hash<cli::detector::DetectResult>::operator()(const cli::detector::DetectResult &result) const noexcept {
+std::size_t
+std::hash<cli::detector::DetectResult>::operator()(const cli::detector::DetectResult &result) const noexcept {
   std::size_t value = 0;
   for (const std::string *field : {&result.language, &result.region, &result.script, &result.path, &result.file}) {
     value = value * 31 + std::hash<std::string>{}(*field);

@@ -91,8 +91,8 @@ LanguageDetector::LanguageDetector() {
   const std::vector<std::string> &table = transforms::tools::AndroidValuesParser::defaultQualifierPatterns();
   detectors_.push_back(std::make_unique<detectors::AndroidBcpSpecificDetector>());
   // Every qualifier row but the leading "values".
-  detectors_.push_back(
-      std::make_unique<detectors::AndroidResSpecificDetector>(std::vector<std::string>(table.begin() + 1, table.end())));
+  detectors_.push_back(std::make_unique<detectors::AndroidResSpecificDetector>(
+      std::vector<std::string>(table.begin() + 1, table.end())));
   detectors_.push_back(std::make_unique<detectors::IosLprojDetector>());
 }
 
@@ -138,7 +138,8 @@ std::optional<DetectResult> LanguageDetector::detectLanguage(std::string_view in
   long position = 0;
   for (std::size_t index = 0; index <= scan.size(); ++index) {
     if (index == scan.size() || scan[index] == U'-') {
-      processInput(state, scan.substr(static_cast<std::size_t>(tokenStart), index - static_cast<std::size_t>(tokenStart)),
+      processInput(state,
+                   scan.substr(static_cast<std::size_t>(tokenStart), index - static_cast<std::size_t>(tokenStart)),
                    position, languages);
       tokenStart = static_cast<long>(index) + 1;
       position = static_cast<long>(index);

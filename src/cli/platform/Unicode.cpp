@@ -1,10 +1,9 @@
 #include "cli/platform/Unicode.hpp"
 
+#include <cstdint>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
-
-#include <cstdint>
 
 namespace cli::platform::unicode {
 
@@ -86,9 +85,7 @@ void append(std::string &out, char32_t character) {
   }
 }
 
-bool isEscapedByte(char32_t character) {
-  return character >= kEscapeBase + 0x80 && character <= kEscapeBase + 0xFF;
-}
+bool isEscapedByte(char32_t character) { return character >= kEscapeBase + 0x80 && character <= kEscapeBase + 0xFF; }
 
 enum class CaseMapping { Lower, Upper };
 
@@ -109,7 +106,8 @@ std::string mapCase(std::string_view text, CaseMapping mapping) {
     }
     if (end > offset) {
       const std::string_view run = text.substr(offset, end - offset);
-      icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(run.data(), static_cast<int32_t>(run.size())));
+      icu::UnicodeString unicode =
+          icu::UnicodeString::fromUTF8(icu::StringPiece(run.data(), static_cast<int32_t>(run.size())));
       if (mapping == CaseMapping::Lower) {
         unicode.toLower(icu::Locale::getRoot());
       } else {
@@ -264,8 +262,7 @@ std::vector<std::string> split(std::string_view text, std::string_view separator
     return pieces;
   }
   std::size_t start = 0;
-  for (std::size_t found = text.find(separator); found != std::string_view::npos;
-       found = text.find(separator, start)) {
+  for (std::size_t found = text.find(separator); found != std::string_view::npos; found = text.find(separator, start)) {
     pieces.emplace_back(text.substr(start, found - start));
     start = found + separator.size();
   }

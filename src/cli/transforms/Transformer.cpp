@@ -96,8 +96,9 @@ std::string Transformer::get(const std::string &name, const std::optional<std::s
   if (const auto cached = cache_.find(name); cached != cache_.end()) {
     return cached->second;
   }
-  const auto rule = std::find_if(rules_.begin(), rules_.end(),
-                                 [&name](const config::TransformationRule &candidate) { return candidate.name == name; });
+  const auto rule = std::find_if(rules_.begin(), rules_.end(), [&name](const config::TransformationRule &candidate) {
+    return candidate.name == name;
+  });
   if (rule == rules_.end()) {
     throw TransformUnknownVariableException(name);
   }
@@ -133,8 +134,8 @@ std::string Transformer::applyOperation(const std::string &value, const std::str
     for (const std::string &piece : unicode::split(std::string_view(text).substr(colon + 1), ",")) {
       // Each reference of a parameter is a fresh expansion (no root, a chain of its own), but it still sees the
       // evaluations it is nested in.
-      params.push_back(cli::tools::replacePlaceholders(expand(piece, std::nullopt, chain, chain.size(),
-                                                               MarkerCheck::Check)));
+      params.push_back(
+          cli::tools::replacePlaceholders(expand(piece, std::nullopt, chain, chain.size(), MarkerCheck::Check)));
     }
   }
 

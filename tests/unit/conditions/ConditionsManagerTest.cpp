@@ -3,11 +3,9 @@
 #include "cli/conditions/ConditionExceptions.hpp"
 #include "cli/transforms/TransformExceptions.hpp"
 #include "cli/transforms/Transformer.hpp"
-
 #include "transforms/FuzzInputs.hpp"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -50,7 +48,7 @@ TEST(ConditionsManager, expressions) {
       {"equals:a,b,a", true},
       {"equals:a,b", false},
       {"equals:${lang},en,de", true},
-      {"equals:a:b,a:b", true},  // later ":" belong to the arguments
+      {"equals:a:b,a:b", true}, // later ":" belong to the arguments
       {"equals:a,b%comma%c", false},
       {"equals:b%comma%c,b%comma%c", true},
       {"equals:${comma},a%comma%b", true}, // a "," from a value stays inside its argument
@@ -84,7 +82,7 @@ TEST(ConditionsManager, expressions) {
       {"containsword:a,a", true},
       {"~equals:ÜBER,über", true},
       {"~equals:straße,STRASSE", false}, // character by character: lengths differ
-      {"~startsWith:\u212A,k", true},      // Kelvin sign and k share their lower case
+      {"~startsWith:\u212A,k", true},    // Kelvin sign and k share their lower case
       {"~endsWith:Ö,xö", true},
   };
   for (const Row &row : rows) {

@@ -1,7 +1,6 @@
 #include "cli/detector/DetectResult.hpp"
 
 #include <gtest/gtest.h>
-
 #include <unordered_set>
 
 using cli::detector::DetectResult;

@@ -3,7 +3,6 @@
 #include "transforms/FuzzInputs.hpp"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 

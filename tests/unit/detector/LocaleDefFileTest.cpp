@@ -1,7 +1,6 @@
 #include "cli/detector/LocaleDefFile.hpp"
 
 #include <gtest/gtest.h>
-
 #include <set>
 #include <string>
 
@@ -30,8 +29,7 @@ TEST(LocaleDefFile, twoLetterListIsTheFullListsTwoLetterCodesWithoutMy) {
   EXPECT_EQ(expected.size(), 188U);
   EXPECT_EQ(threeLetter, 662U);
   expected.erase("my");
-  EXPECT_EQ(std::set<std::string>(locales.twoLetterLanguages().begin(), locales.twoLetterLanguages().end()),
-            expected);
+  EXPECT_EQ(std::set<std::string>(locales.twoLetterLanguages().begin(), locales.twoLetterLanguages().end()), expected);
 }
 
 TEST(LocaleDefFile, codeShapes) {

@@ -1,7 +1,6 @@
 #include "cli/platform/Regex.hpp"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -52,7 +51,8 @@ TEST(Regex, utfModeTreatsMultiByteCharacterAsOne) {
 }
 
 TEST(Regex, invalidUtf8SubjectDoesNotThrow) {
-  const std::string broken = "ab\xC3(\xFF\xFE" "cd";
+  const std::string broken = "ab\xC3(\xFF\xFE"
+                             "cd";
   const Regex regex("[a-z]+");
   std::vector<std::string> texts;
   for (const RegexMatch &match : regex.findAll(broken)) {
@@ -68,8 +68,7 @@ TEST(Regex, findAllHandlesEmptyMatchesAndTerminates) {
   for (const RegexMatch &match : regex.findAll("axxéb")) {
     found.emplace_back(match.position, match.text());
   }
-  const std::vector<std::pair<std::size_t, std::string>> expected{
-      {0, ""}, {1, "xx"}, {3, ""}, {5, ""}, {6, ""}};
+  const std::vector<std::pair<std::size_t, std::string>> expected{{0, ""}, {1, "xx"}, {3, ""}, {5, ""}, {6, ""}};
   EXPECT_EQ(found, expected);
 }
 
@@ -86,8 +85,7 @@ TEST(Regex, replaceAllExpandsGroupReferences) {
 TEST(Regex, replaceAllLiteralAndCallbackInsertTextUnchanged) {
   const Regex regex("[0-9]+");
   EXPECT_EQ(regex.replaceAllLiteral("a1b22c", "$1\\"), "a$1\\b$1\\c");
-  EXPECT_EQ(regex.replaceAll("a1b22c", [](const RegexMatch &match) { return "<" + match.text() + ">"; }),
-            "a<1>b<22>c");
+  EXPECT_EQ(regex.replaceAll("a1b22c", [](const RegexMatch &match) { return "<" + match.text() + ">"; }), "a<1>b<22>c");
   EXPECT_EQ(regex.replaceAllLiteral("none", "x"), "none");
   EXPECT_EQ(Regex("").replaceAllLiteral("ab", "-"), "-a-b-");
 }
@@ -114,15 +112,25 @@ TEST(Regex, optionsChangeAnchorsAndDot) {
 }
 
 TEST(Regex, invalidBytesAreBarriersNotSubjectEnds) {
-  EXPECT_FALSE(Regex("^b").contains("a\xFF" "b"));
-  EXPECT_FALSE(Regex("a$").contains("a\xFF" "b"));
-  EXPECT_TRUE(Regex("^a").contains("a\xFF" "b"));
-  EXPECT_FALSE(Regex("a.b").contains("a\xFF" "b"));
-  const auto match = Regex("b+").find("a\xFF" "bb", 0);
+  EXPECT_FALSE(Regex("^b").contains("a\xFF"
+                                    "b"));
+  EXPECT_FALSE(Regex("a$").contains("a\xFF"
+                                    "b"));
+  EXPECT_TRUE(Regex("^a").contains("a\xFF"
+                                   "b"));
+  EXPECT_FALSE(Regex("a.b").contains("a\xFF"
+                                     "b"));
+  const auto match = Regex("b+").find("a\xFF"
+                                      "bb",
+                                      0);
   ASSERT_TRUE(match.has_value());
   EXPECT_EQ(match->position, 2U);
   EXPECT_EQ(match->text(), "bb");
-  EXPECT_FALSE(Regex("b").find("a\xFF" "b", 3).has_value());
+  EXPECT_FALSE(Regex("b")
+                   .find("a\xFF"
+                         "b",
+                         3)
+                   .has_value());
   // A start inside a character moves to the next character.
   EXPECT_EQ(Regex("[^x]").find("üa", 1)->text(), "a");
 }

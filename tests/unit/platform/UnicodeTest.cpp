@@ -1,15 +1,24 @@
 #include "cli/platform/Unicode.hpp"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
 namespace unicode = cli::platform::unicode;
 
 TEST(Unicode, decodeAndEncodeRoundTripValidAndInvalidText) {
-  const std::string samples[] = {"", "abc", "ü", "İstanbul", "日本語", "😀x", "a\xC3", "\xFF\xFE", "\xE0\x80\x80",
-                                 "\xED\xA0\x80", "\xF4\x90\x80\x80", "x\xC3(y"};
+  const std::string samples[] = {"",
+                                 "abc",
+                                 "ü",
+                                 "İstanbul",
+                                 "日本語",
+                                 "😀x",
+                                 "a\xC3",
+                                 "\xFF\xFE",
+                                 "\xE0\x80\x80",
+                                 "\xED\xA0\x80",
+                                 "\xF4\x90\x80\x80",
+                                 "x\xC3(y"};
   for (const std::string &sample : samples) {
     SCOPED_TRACE(sample);
     EXPECT_EQ(unicode::encode(unicode::decode(sample)), sample);
@@ -35,11 +44,16 @@ TEST(Unicode, fullCaseMappingsAreLocaleIndependent) {
   };
   const Row rows[] = {
       {"Hello", "hello", "HELLO"},
-      {"İ", "i\xCC\x87", "İ"},  // dotted capital I lowers to "i" with a combining dot, never to a Turkish "i"
+      {"İ", "i\xCC\x87", "İ"}, // dotted capital I lowers to "i" with a combining dot, never to a Turkish "i"
       {"ı", "ı", "I"},
       {"straße", "straße", "STRASSE"},
       {"ΟΔΟΣ", "οδος", "ΟΔΟΣ"},
-      {"a\xFF" "B", "a\xFF" "b", "A\xFF" "B"}, // invalid bytes stay where they were
+      {"a\xFF"
+       "B",
+       "a\xFF"
+       "b",
+       "A\xFF"
+       "B"}, // invalid bytes stay where they were
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.input);
@@ -60,9 +74,18 @@ TEST(Unicode, capitalizeChangesOnlyALowerCaseFirstLetter) {
     std::string input;
     std::string expected;
   };
-  const Row rows[] = {{"", ""},           {"über", "Über"}, {"Über", "Über"}, {"hELLO", "HELLO"},
-                      {"élan", "Élan"},   {"1st", "1st"},   {"ǆx", "ǅx"},     {"ßa", "Ssa"},
-                      {"\xFF" "a", "\xFF" "a"}};
+  const Row rows[] = {{"", ""},
+                      {"über", "Über"},
+                      {"Über", "Über"},
+                      {"hELLO", "HELLO"},
+                      {"élan", "Élan"},
+                      {"1st", "1st"},
+                      {"ǆx", "ǅx"},
+                      {"ßa", "Ssa"},
+                      {"\xFF"
+                       "a",
+                       "\xFF"
+                       "a"}};
   for (const Row &row : rows) {
     SCOPED_TRACE(row.input);
     EXPECT_EQ(unicode::capitalize(row.input), row.expected);
@@ -88,8 +111,8 @@ TEST(Unicode, equalsIgnoreCaseComparesCharacterByCharacter) {
 }
 
 TEST(Unicode, whitespaceIsTheListedSet) {
-  for (char32_t c : {0x09, 0x0A, 0x0D, 0x1C, 0x1F, 0x20, 0xA0, 0x1680, 0x2000, 0x200A, 0x2028, 0x2029, 0x202F,
-                     0x205F, 0x3000}) {
+  for (char32_t c :
+       {0x09, 0x0A, 0x0D, 0x1C, 0x1F, 0x20, 0xA0, 0x1680, 0x2000, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000}) {
     SCOPED_TRACE(static_cast<unsigned>(c));
     EXPECT_TRUE(unicode::isWhitespace(c));
   }

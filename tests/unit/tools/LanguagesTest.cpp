@@ -1,7 +1,6 @@
 #include "cli/tools/Languages.hpp"
 
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 #include <string>
 #include <unordered_set>
@@ -63,8 +62,8 @@ TEST(ConvertLang, picksTemplateByBlankParts) {
     std::string expected;
   };
   const Row rows[] = {
-      {"us", "LATN", "en-Latn-US"}, {"us", "", "en-US"}, {"", "LATN", "en-Latn"},
-      {"", "", "en"},               {" \t", "", "en"},   {"us", "\u00A0", "en-US"},
+      {"us", "LATN", "en-Latn-US"}, {"us", "", "en-US"}, {"", "LATN", "en-Latn"}, {"", "", "en"}, {" \t", "", "en"},
+      {"us", "\u00A0", "en-US"},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.region + "/" + row.script);

@@ -1,7 +1,6 @@
 #include "cli/tools/Placeholders.hpp"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 using cli::tools::replacePlaceholders;

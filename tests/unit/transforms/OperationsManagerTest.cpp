@@ -7,14 +7,13 @@
 #include "cli/transforms/operations/DetectLangOperation.hpp"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
 using cli::config::TransformationRule;
 using cli::transforms::OperationsManager;
-using cli::transforms::TransformOperationFailedException;
 using cli::transforms::Transformer;
+using cli::transforms::TransformOperationFailedException;
 
 namespace {
 
@@ -65,12 +64,28 @@ const std::string kSrc = "The input text is not containing Android's src/ as a p
 } // namespace
 
 TEST(OperationsManager, registryHoldsTheOperationsInOrder) {
-  const std::vector<std::string> expected{
-      "androidBuildType", "androidProductFlavors", "append",          "capitalize",          "capitalizeWords",
-      "detectLang",       "formatLang",            "lowerCase",       "prepend",             "print",
-      "remove",           "removePrefix",          "removeSuffix",    "replace",             "set",
-      "substringAfterLast", "substringAfter",      "substringBeforeLast", "substringBefore", "trimEnd",
-      "trimStart",        "upperCase"};
+  const std::vector<std::string> expected{"androidBuildType",
+                                          "androidProductFlavors",
+                                          "append",
+                                          "capitalize",
+                                          "capitalizeWords",
+                                          "detectLang",
+                                          "formatLang",
+                                          "lowerCase",
+                                          "prepend",
+                                          "print",
+                                          "remove",
+                                          "removePrefix",
+                                          "removeSuffix",
+                                          "replace",
+                                          "set",
+                                          "substringAfterLast",
+                                          "substringAfter",
+                                          "substringBeforeLast",
+                                          "substringBefore",
+                                          "trimEnd",
+                                          "trimStart",
+                                          "upperCase"};
   std::vector<std::string> names;
   for (const auto &operation : OperationsManager::instance().operations()) {
     names.push_back(operation->opName());
@@ -168,8 +183,8 @@ TEST(OperationsManager, printWritesABoldLineAndKeepsTheValue) {
     std::string operation;
     std::string printed;
   };
-  const PrintRow rows[] = {{"print:Path:%space%", "Path: res/values"}, {"print", "res/values"},
-                           {"print:a,b", "ares/values"}};
+  const PrintRow rows[] = {
+      {"print:Path:%space%", "Path: res/values"}, {"print", "res/values"}, {"print:a,b", "ares/values"}};
   for (const PrintRow &row : rows) {
     SCOPED_TRACE(row.operation);
     cli::wasBlank = false;
@@ -233,7 +248,8 @@ TEST(OperationsManager, formatLang) {
   });
   expectFailures({
       {templates, "formatLang", "The input string cannot be parsed to a valid language.", "EN"},
-      {"formatLang:LL,LL-RR,LL-SCRP", "formatLang", "The operation expects 4 parameters: ll, ll-rr, ll-scrp, ll-scrp-rr"},
+      {"formatLang:LL,LL-RR,LL-SCRP", "formatLang",
+       "The operation expects 4 parameters: ll, ll-rr, ll-scrp, ll-scrp-rr"},
       {"formatLang", "formatLang", "The operation expects 4 parameters: ll, ll-rr, ll-scrp, ll-scrp-rr"},
   });
 }

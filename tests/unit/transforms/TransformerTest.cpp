@@ -2,13 +2,11 @@
 
 #include "cli/Printer.hpp"
 #include "cli/transforms/TransformExceptions.hpp"
-
 #include "transforms/FuzzInputs.hpp"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -54,8 +52,8 @@ TEST(Transformer, expandsReferencesAndLeavesOtherTextAlone) {
       {"${:x}", "${:x}"},
       {"$lang", "$lang"},
       {"${lang", "${lang"},
-      {"${${lang}}", "${de}"}, // the inner reference is the match; the outer text stays
-      {"${raw}", "${lang}$1\\"},  // a value is inserted literally and not expanded again
+      {"${${lang}}", "${de}"},   // the inner reference is the match; the outer text stays
+      {"${raw}", "${lang}$1\\"}, // a value is inserted literally and not expanded again
       {"${x-y_1}", "ok"},
       {"ü${lang}ö", "üdeö"},
       {"", ""},
@@ -153,16 +151,14 @@ TEST(Transformer, operationFailuresAndUnknownOperations) {
 }
 
 TEST(Transformer, autodetectMarkerFailsReferencesButNotRuleSources) {
-  Transformer transformer({{"fromSource", "${lang}", {"set:x"}},
-                           {"keepsMarker", "${lang}", {}},
-                           {"inParam", "v", {"append:${lang}"}}},
-                          {{"lang", ":autodetect-failed"}}, "upload");
+  Transformer transformer(
+      {{"fromSource", "${lang}", {"set:x"}}, {"keepsMarker", "${lang}", {}}, {"inParam", "v", {"append:${lang}"}}},
+      {{"lang", ":autodetect-failed"}}, "upload");
   expectThrowsNaming<TransformAutodetectFailureException>([&] { transformer.process("a/${lang}"); },
                                                           &TransformAutodetectFailureException::variable, "lang");
   EXPECT_EQ(transformer.process("${fromSource}"), "x");
-  expectThrowsNaming<TransformAutodetectFailureException>([&] { transformer.process("${keepsMarker}"); },
-                                                          &TransformAutodetectFailureException::variable,
-                                                          "keepsMarker");
+  expectThrowsNaming<TransformAutodetectFailureException>(
+      [&] { transformer.process("${keepsMarker}"); }, &TransformAutodetectFailureException::variable, "keepsMarker");
   expectThrowsNaming<TransformAutodetectFailureException>([&] { transformer.process("${inParam}"); },
                                                           &TransformAutodetectFailureException::variable, "lang");
 }
@@ -242,7 +238,9 @@ TEST(Transformer, eagerRulesRunInOrderAndAFailureStopsConstruction) {
   EXPECT_LT(output.find("SECOND"), output.find("FIRST"));
 
   expectThrowsNaming<TransformUnknownVariableException>(
-      [] { Transformer failing({{":bad", "${missing}", {}}}, {}, "upload"); },
+      [] {
+        Transformer failing({{":bad", "${missing}", {}}}, {}, "upload");
+      },
       &TransformUnknownVariableException::variable, "missing");
 }
 

@@ -5,7 +5,7 @@
 namespace cli::conditions::operations {
 
 bool EmptyOperation::process(const std::vector<std::string> &params, const std::string &expression,
-                    bool ignoreCase) const {
+                             bool ignoreCase) const {
   (void)ignoreCase;
   if (params.size() != 1) {
     fail(expression, "The expression expects one parameter.");

@@ -5,7 +5,7 @@
 namespace cli::conditions::operations {
 
 bool StartsWithOperation::process(const std::vector<std::string> &params, const std::string &expression,
-                    bool ignoreCase) const {
+                                  bool ignoreCase) const {
   if (params.size() != 2) {
     fail(expression, kTwoParameters);
   }

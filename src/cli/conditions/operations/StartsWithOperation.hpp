@@ -8,8 +8,7 @@ namespace cli::conditions::operations {
 class StartsWithOperation : public ExpressionInterface {
 public:
   using ExpressionInterface::ExpressionInterface;
-  bool process(const std::vector<std::string> &params, const std::string &expression,
-               bool ignoreCase) const override;
+  bool process(const std::vector<std::string> &params, const std::string &expression, bool ignoreCase) const override;
 };
 
 } // namespace cli::conditions::operations

@@ -21,8 +21,8 @@ std::optional<DetectResult> AndroidBcpSpecificDetector::detect(std::string_view 
     return std::nullopt;
   }
   const std::vector<std::string> pieces = unicode::split(folder->text, "-");
-  const auto tag = std::find_if(pieces.begin(), pieces.end(),
-                                [](const std::string &piece) { return piece.starts_with("b+"); });
+  const auto tag =
+      std::find_if(pieces.begin(), pieces.end(), [](const std::string &piece) { return piece.starts_with("b+"); });
   if (tag == pieces.end()) {
     return std::nullopt;
   }

@@ -32,7 +32,8 @@ std::optional<DetectResult> IosLprojDetector::detect(std::string_view path, bool
     return std::nullopt;
   }
   std::u32string name = unicode::decode(folder->text.substr(0, folder->text.find(kSuffix)));
-  std::replace_if(name.begin(), name.end(), [](char32_t c) { return !isLowerAsciiLetterOrDigit(c); }, U'-');
+  std::replace_if(
+      name.begin(), name.end(), [](char32_t c) { return !isLowerAsciiLetterOrDigit(c); }, U'-');
   const std::vector<std::string> pieces = unicode::split(unicode::encode(name), "-");
 
   std::string rebuilt;

@@ -4,8 +4,8 @@
 
 namespace cli::transforms::operations {
 
-/// "androidBuildType": The first candidate build type (a parameter) that is a word of the Android source-set folder in the value;
-/// the empty string when none is.
+/// "androidBuildType": The first candidate build type (a parameter) that is a word of the Android source-set folder in
+/// the value; the empty string when none is.
 class AndroidBuildTypeOperation : public OperationInterface {
 public:
   using OperationInterface::OperationInterface;

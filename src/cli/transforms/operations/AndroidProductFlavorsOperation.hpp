@@ -4,8 +4,8 @@
 
 namespace cli::transforms::operations {
 
-/// "androidProductFlavors": For each flavour dimension (a parameter of space-separated candidates) whose candidate is a word of the
-/// Android source-set folder in the value: "<index>:<candidate>", joined with spaces ("0:free 1:staging").
+/// "androidProductFlavors": For each flavour dimension (a parameter of space-separated candidates) whose candidate is a
+/// word of the Android source-set folder in the value: "<index>:<candidate>", joined with spaces ("0:free 1:staging").
 class AndroidProductFlavorsOperation : public OperationInterface {
 public:
   using OperationInterface::OperationInterface;

@@ -3,7 +3,7 @@
 namespace cli::transforms::operations {
 
 std::string AppendOperation::process(const std::string &value, const std::vector<std::string> &params,
-                      const std::string &operationText) const {
+                                     const std::string &operationText) const {
   if (params.size() != 1 || params[0].empty()) {
     fail(operationText, reasons::kOne);
   }

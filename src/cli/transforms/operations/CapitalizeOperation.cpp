@@ -5,7 +5,7 @@
 namespace cli::transforms::operations {
 
 std::string CapitalizeOperation::process(const std::string &value, const std::vector<std::string> &params,
-                      const std::string &operationText) const {
+                                         const std::string &operationText) const {
   if (!params.empty()) {
     fail(operationText, reasons::kNone);
   }

@@ -9,7 +9,7 @@
 namespace cli::transforms::operations {
 
 std::string FormatLangOperation::process(const std::string &value, const std::vector<std::string> &params,
-                      const std::string &operationText) const {
+                                         const std::string &operationText) const {
   if (params.size() != 4) {
     fail(operationText, "The operation expects 4 parameters: ll, ll-rr, ll-scrp, ll-scrp-rr");
   }

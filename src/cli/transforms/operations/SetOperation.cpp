@@ -3,7 +3,7 @@
 namespace cli::transforms::operations {
 
 std::string SetOperation::process(const std::string &value, const std::vector<std::string> &params,
-                      const std::string &operationText) const {
+                                  const std::string &operationText) const {
   (void)value;
   if (params.size() != 1) {
     fail(operationText, reasons::kExactlyOne);

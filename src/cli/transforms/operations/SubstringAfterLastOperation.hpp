@@ -4,7 +4,8 @@
 
 namespace cli::transforms::operations {
 
-/// "substringAfterLast": The part of the value after the last occurrence of the parameter; the value when it does not occur.
+/// "substringAfterLast": The part of the value after the last occurrence of the parameter; the value when it does not
+/// occur.
 class SubstringAfterLastOperation : public OperationInterface {
 public:
   using OperationInterface::OperationInterface;

@@ -4,7 +4,8 @@
 
 namespace cli::transforms::operations {
 
-/// "substringAfter": The part of the value after the first occurrence of the parameter; the value when it does not occur.
+/// "substringAfter": The part of the value after the first occurrence of the parameter; the value when it does not
+/// occur.
 class SubstringAfterOperation : public OperationInterface {
 public:
   using OperationInterface::OperationInterface;

@@ -4,7 +4,8 @@
 
 namespace cli::transforms::operations {
 
-/// "substringBeforeLast": The part of the value before the last occurrence of the parameter; the value when it does not occur.
+/// "substringBeforeLast": The part of the value before the last occurrence of the parameter; the value when it does not
+/// occur.
 class SubstringBeforeLastOperation : public OperationInterface {
 public:
   using OperationInterface::OperationInterface;

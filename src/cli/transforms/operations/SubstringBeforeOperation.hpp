@@ -4,7 +4,8 @@
 
 namespace cli::transforms::operations {
 
-/// "substringBefore": The part of the value before the first occurrence of the parameter; the value when it does not occur.
+/// "substringBefore": The part of the value before the first occurrence of the parameter; the value when it does not
+/// occur.
 class SubstringBeforeOperation : public OperationInterface {
 public:
   using OperationInterface::OperationInterface;

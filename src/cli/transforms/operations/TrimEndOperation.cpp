@@ -7,7 +7,7 @@
 namespace cli::transforms::operations {
 
 std::string TrimEndOperation::process(const std::string &value, const std::vector<std::string> &params,
-                      const std::string &operationText) const {
+                                      const std::string &operationText) const {
   if (params.size() > 1) {
     fail(operationText, reasons::kOneChar);
   }

@@ -4,7 +4,8 @@
 
 namespace cli::transforms::operations {
 
-/// "trimEnd": The value without trailing whitespace, or without every trailing occurrence of the one-character parameter.
+/// "trimEnd": The value without trailing whitespace, or without every trailing occurrence of the one-character
+/// parameter.
 class TrimEndOperation : public OperationInterface {
 public:
   using OperationInterface::OperationInterface;

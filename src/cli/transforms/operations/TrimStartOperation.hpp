@@ -4,7 +4,8 @@
 
 namespace cli::transforms::operations {
 
-/// "trimStart": The value without leading whitespace, or without every leading occurrence of the one-character parameter.
+/// "trimStart": The value without leading whitespace, or without every leading occurrence of the one-character
+/// parameter.
 class TrimStartOperation : public OperationInterface {
 public:
   using OperationInterface::OperationInterface;

@@ -28,13 +28,13 @@ std::string toPattern(std::string_view row) {
 
 const std::vector<std::string> &AndroidValuesParser::defaultQualifierPatterns() {
   static const std::vector<std::string> rows{
-      "values",    "mcc<N>",   "mnc<N>",     "ldrtl",      "ldltr",    "sw<N>dp",   "w<N>dp",    "h<N>dp",
-      "small",     "normal",   "large",      "xlarge",     "long",     "notlong",   "round",     "notround",
-      "widecg",    "nowidecg", "highdr",     "lowdr",      "port",     "land",      "car",       "desk",
-      "television", "appliance", "watch",    "vrheadset",  "night",    "notnight",  "ldpi",      "mdpi",
-      "hdpi",      "xhdpi",    "xxhdpi",     "xxxhdpi",    "nodpi",    "tvdpi",     "anydpi",    "<N>dpi",
-      "notouch",   "finger",   "keysexposed", "keyshidden", "keyssoft", "nokeys",    "qwerty",    "12key",
-      "navexposed", "navhidden", "nonav",    "dpad",       "trackball", "wheel",    "v<N>"};
+      "values",     "mcc<N>",    "mnc<N>",      "ldrtl",      "ldltr",     "sw<N>dp",  "w<N>dp", "h<N>dp",
+      "small",      "normal",    "large",       "xlarge",     "long",      "notlong",  "round",  "notround",
+      "widecg",     "nowidecg",  "highdr",      "lowdr",      "port",      "land",     "car",    "desk",
+      "television", "appliance", "watch",       "vrheadset",  "night",     "notnight", "ldpi",   "mdpi",
+      "hdpi",       "xhdpi",     "xxhdpi",      "xxxhdpi",    "nodpi",     "tvdpi",    "anydpi", "<N>dpi",
+      "notouch",    "finger",    "keysexposed", "keyshidden", "keyssoft",  "nokeys",   "qwerty", "12key",
+      "navexposed", "navhidden", "nonav",       "dpad",       "trackball", "wheel",    "v<N>"};
   return rows;
 }
 

@@ -1,7 +1,6 @@
 #include "cli/detector/detectors/AndroidBcpSpecificDetector.hpp"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 using cli::detector::DetectResult;

@@ -3,7 +3,6 @@
 #include "cli/transforms/tools/AndroidValuesParser.hpp"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 using cli::detector::DetectResult;

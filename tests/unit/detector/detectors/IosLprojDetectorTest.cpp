@@ -1,7 +1,6 @@
 #include "cli/detector/detectors/IosLprojDetector.hpp"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 using cli::detector::DetectResult;

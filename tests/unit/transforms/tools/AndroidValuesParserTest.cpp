@@ -1,7 +1,6 @@
 #include "cli/transforms/tools/AndroidValuesParser.hpp"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 using cli::transforms::tools::AndroidValuesParser;
@@ -19,8 +18,8 @@ TEST(AndroidValuesParser, tableHasFiftyFiveRowsInOrder) {
 
 TEST(AndroidValuesParser, isQualifier) {
   const AndroidValuesParser &parser = AndroidValuesParser::instance();
-  for (const std::string part : {"values", "land", "Land", "sw600dp", "v21", "mcc310", "12key", "xxhdpi", "480dpi",
-                                 "w820dp", "NIGHT"}) {
+  for (const std::string part :
+       {"values", "land", "Land", "sw600dp", "v21", "mcc310", "12key", "xxhdpi", "480dpi", "w820dp", "NIGHT"}) {
     SCOPED_TRACE(part);
     EXPECT_TRUE(parser.isQualifier(part));
   }

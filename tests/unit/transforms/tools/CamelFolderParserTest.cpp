@@ -1,7 +1,6 @@
 #include "cli/transforms/tools/CamelFolderParser.hpp"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 

@@ -1,7 +1,6 @@
 #include "cli/transforms/tools/SuffixLangParser.hpp"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 
@@ -43,10 +42,17 @@ TEST(SuffixLangParser, extractLangFromFileNameTakesTheLastPieces) {
     std::string expected;
   };
   const Row rows[] = {
-      {"strings_de", "de"},       {"messages-en-US", "en-US"}, {"app_zh_Hant_TW", "zh-Hant-TW"},
-      {"values-b+sr+Latn", "sr-Latn"}, {"file-DE", "unknown"},  {"report-01", "unknown"},
-      {"README", "unknown"},      {"strings", "unknown"},      {"", "unknown"},
-      {"de", "de"},               {"x_pt_BR", "pt-BR"},
+      {"strings_de", "de"},
+      {"messages-en-US", "en-US"},
+      {"app_zh_Hant_TW", "zh-Hant-TW"},
+      {"values-b+sr+Latn", "sr-Latn"},
+      {"file-DE", "unknown"},
+      {"report-01", "unknown"},
+      {"README", "unknown"},
+      {"strings", "unknown"},
+      {"", "unknown"},
+      {"de", "de"},
+      {"x_pt_BR", "pt-BR"},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
