@@ -188,3 +188,21 @@ def test_the_keys_never_reach_the_output(parlento, standin, fixture_copy):
     assert "UploadException" in result.stderr
     for key in (standin.read_key, standin.write_key):
         assert key not in result.stdout and key not in result.stderr
+
+
+def test_a_refused_write_key_ends_with_code_60(parlento, standin, fixture_copy):
+    fixture_copy("upload_json")
+    result = upload(parlento, standin, "-w", "wrong-write-key")
+    assert result.status == 60, result
+    assert result.stderr == "\nAuthorization failed! Check your read and write keys.\n"
+    post = standin.last("/v2", "POST")
+    assert post.key == "wrong-write-key" and post.reply_status == 401
+
+
+def test_a_busy_service_status_is_reported(parlento, standin, fixture_copy):
+    fixture_copy("upload_json")
+    standin.queue("POST", "/v2", Reply.status_only(409))
+    result = upload(parlento, standin)
+    assert result.status == 60, result
+    assert result.stderr.startswith("\nAnother import process in progress. Please upload your data later.")
+    assert "Done." not in result.stdout
