@@ -138,3 +138,20 @@ def test_converted_file_outside_the_project_is_refused(project, parlento, workdi
     assert result.status == 40, result
     assert "`./../en.po`" in result.stderr
     assert not (workdir.parent / "en.po").exists()
+
+
+def test_converted_entry_without_types_is_written_and_described_without_type(project, parlento, workdir):
+    def reply(request):
+        item = project.project.files[0]
+        lang = project.project.language("de")
+        entry = project.project.entry(item, lang, 1, types=[])
+        return Reply.bundle(project.project.describe([entry]), [(1, b"converted")])
+
+    project.reply("POST", "/v2/conversions/download", reply)
+    write_config(workdir, {"files": []}, conversion={"actions": [{"type": "po", "output": "same.po"},
+                                                                 {"type": "po", "output": "same.po",
+                                                                  "filterArrays": True}]})
+    result = download(parlento, project, "-q")
+    assert result.status == 0, result
+    assert "  - lang=de, file=strings.json\n" in result.stdout
+    assert (workdir / "same.po").read_bytes() == b"converted"
