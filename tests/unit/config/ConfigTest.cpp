@@ -273,13 +273,20 @@ TEST_F(ConfigLoad, defaultKeyFileIsLookedUpInTheWorkingDirectory) {
   ASSERT_NE(::mkdtemp(otherPattern.data()), nullptr);
   const fs::path other = otherPattern;
   std::ofstream(other / "parlento.keys.json") << R"({"writeKey": "foreign", "readKey": "foreign"})";
-  const fs::path previous = fs::current_path();
-  fs::current_path(other);
-  write("parlento.json", R"({"readKey": "own"})");
-  const Config withoutKeyFile = load();
-  write("parlento.keys.json", R"({"writeKey": "kw", "readKey": "kr"})");
-  const Config withKeyFile = load();
-  fs::current_path(previous);
+  struct CurrentDirectory {
+    fs::path previous = fs::current_path();
+    ~CurrentDirectory() { fs::current_path(previous); }
+  };
+  Config withoutKeyFile;
+  Config withKeyFile;
+  {
+    const CurrentDirectory restore;
+    fs::current_path(other);
+    write("parlento.json", R"({"readKey": "own"})");
+    withoutKeyFile = load();
+    write("parlento.keys.json", R"({"writeKey": "kw", "readKey": "kr"})");
+    withKeyFile = load();
+  }
   fs::remove_all(other);
   EXPECT_EQ(withoutKeyFile.readKey, "own");
   EXPECT_EQ(withKeyFile.readKey, "kr");
