@@ -44,12 +44,15 @@ Bytes TmpFileReader::inflate(ByteView compressed, std::uint64_t maxSize) {
   stream->avail_in = static_cast<uInt>(compressed.size());
 
   Bytes content;
-  Bytes chunk(static_cast<std::size_t>(std::min<std::uint64_t>(kBufferStep, maxSize + 1)));
+  // One scratch buffer for every record: allocating and clearing a fresh one per record dominated the
+  // reading of bundles with thousands of small files.
+  thread_local Bytes chunk(kBufferStep);
+  const auto chunkSize = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferStep, maxSize + 1));
   for (;;) {
     stream->next_out = chunk.data();
-    stream->avail_out = static_cast<uInt>(chunk.size());
+    stream->avail_out = static_cast<uInt>(chunkSize);
     const int result = ::inflate(stream.get(), Z_NO_FLUSH);
-    const std::size_t produced = chunk.size() - stream->avail_out;
+    const std::size_t produced = chunkSize - stream->avail_out;
     if (content.size() + produced > maxSize) {
       throw std::runtime_error("The record's content exceeds " + std::to_string(maxSize) + " bytes.");
     }
