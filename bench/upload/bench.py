@@ -84,6 +84,16 @@ def time_v(text: str, label: str) -> str:
     return match.group(1).strip() if match else "?"
 
 
+def count_status_queries(binary: Path, root: Path, url: str, env: dict) -> int | None:
+    """The number of stat-family system calls of a simulated upload (strace -c), or None without strace."""
+    if shutil.which("strace") is None:
+        return None
+    run = subprocess.run(["strace", "-f", "-c", "-e", "trace=stat,lstat,fstat,newfstatat,statx", str(binary), "upload",
+                          "-u", url, "-s", "--skip-limit-check"], cwd=root, env=env, capture_output=True, text=True)
+    match = re.search(r"^\s*[\d.]+\s+[\d.]+\s+\d*\s+(\d+)\s+\d*\s*total$", run.stderr, re.MULTILINE)
+    return int(match.group(1)) if match else None
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--binary", default=os.environ.get("PARLENTO_BIN", str(REPO / "build" / "parlento")))
@@ -124,6 +134,8 @@ def main() -> int:
             bundle = len(posts[0].body)
             uploaded = len(posts[0].bundle_json["files"])
 
+            stats = count_status_queries(binary, root, standin.url, env)
+
         peak_kb = int(time_v(run.stderr, "Maximum resident set size (kbytes)"))
         peak_mb = peak_kb / 1024
         limit_mb = 64 + bundle / (1024 * 1024)
@@ -133,6 +145,8 @@ def main() -> int:
         print(f"parlento upload wall:  {upload_wall:.2f} s (time -v: {time_v(run.stderr, 'Elapsed (wall clock) time (h:mm:ss or m:ss)')}, "
               f"user {time_v(run.stderr, 'User time (seconds)')} s, system {time_v(run.stderr, 'System time (seconds)')} s)")
         print(f"parlento peak memory:  {peak_mb:.1f} MB (maximum resident set size {peak_kb} kB)")
+        if stats is not None:
+            print(f"status queries:        {stats} stat-family calls in a -s run over {len(paths)} files")
         ratio = upload_wall / tar_wall if tar_wall > 0 else float("inf")
         print(f"time target:   upload / tar|gzip = {ratio:.2f} (target <= 1.50): {'met' if ratio <= 1.5 else 'MISSED'}")
         print(f"memory target: {peak_mb:.1f} MB < {limit_mb:.1f} MB (64 MB + bundle): "

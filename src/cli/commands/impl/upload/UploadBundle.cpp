@@ -5,11 +5,13 @@
 #include "cli/platform/io/MpIOException.hpp"
 
 #include <array>
-#include <cstdio>
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 
 namespace cli::commands::impl::upload {
 namespace {
@@ -19,8 +21,29 @@ using platform::io::MpIOException;
 constexpr std::size_t kChunkSize = 4096;
 constexpr std::int32_t kInitialCapacity = 32;
 
-struct FileCloser {
-  void operator()(std::FILE *file) const noexcept { std::fclose(file); }
+/// Owns a file descriptor opened for reading.
+class ReadOnlyFile {
+public:
+  explicit ReadOnlyFile(const std::string &path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ReadOnlyFile(const ReadOnlyFile &) = delete;
+  ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
+  ~ReadOnlyFile() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+  bool isOpen() const noexcept { return fd_ >= 0; }
+  /// Reads up to `size` bytes; -1 on a read error. Interrupted reads are retried.
+  ssize_t read(std::uint8_t *buffer, std::size_t size) const noexcept {
+    ssize_t count = 0;
+    do {
+      count = ::read(fd_, buffer, size);
+    } while (count < 0 && errno == EINTR);
+    return count;
+  }
+
+private:
+  int fd_;
 };
 
 std::string sizeMessage() {
@@ -53,8 +76,9 @@ void UploadBundle::writeRequest(platform::io::TmpFileWriter &writer, const model
 
 void UploadBundle::writeFile(platform::io::TmpFileWriter &writer, const models::OutputFile &file) {
   const std::string &path = file.file->path();
-  std::unique_ptr<std::FILE, FileCloser> input(std::fopen(path.c_str(), "rb"));
-  if (!input) {
+  // Plain reads: no stdio buffer, so the file is not queried for its block size either.
+  const ReadOnlyFile input(path);
+  if (!input.isOpen()) {
     throw MpIOException("Cannot open file " + path + ".");
   }
   try {
@@ -62,14 +86,14 @@ void UploadBundle::writeFile(platform::io::TmpFileWriter &writer, const models::
     platform::io::AdaptiveBuffer content(kInitialCapacity);
     std::array<std::uint8_t, kChunkSize> chunk{};
     while (true) {
-      const std::size_t count = std::fread(chunk.data(), 1, chunk.size(), input.get());
-      if (std::ferror(input.get()) != 0) {
+      const ssize_t count = input.read(chunk.data(), chunk.size());
+      if (count < 0) {
         throw std::runtime_error("Cannot read file `" + path + "`. Error ocurred.");
       }
-      content.write(platform::ByteView(chunk.data(), count));
-      if (count < chunk.size()) {
+      if (count == 0) {
         break;
       }
+      content.write(platform::ByteView(chunk.data(), static_cast<std::size_t>(count)));
     }
     writer.writeData(content.view(), file.data.appendId);
   } catch (const std::bad_alloc &) {
