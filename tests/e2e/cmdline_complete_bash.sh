@@ -15,8 +15,8 @@ for word in "${blanks[@]}"; do
     [[ -n $word ]] && words+=("$word")
 done
 [[ $line == *[[:blank:]] || $line == *= ]] && words+=("")
-spec=$(complete -p "${words[0]}") || exit 3
-function=$(sed -n 's/.*-F \([^ ]*\).*/\1/p' <<<"$spec")
+completion=$(complete -p "${words[0]}") || exit 3
+function=$(sed -n 's/.*-F \([^ ]*\).*/\1/p' <<<"$completion")
 COMP_WORDS=("${words[@]}")
 COMP_CWORD=$((${#words[@]} - 1))
 COMP_LINE=$line

@@ -33,14 +33,14 @@ Command::Command(std::string name, std::string help, bool hidden)
 
 Command::~Command() = default;
 
-Command &Command::addOption(OptionSpec spec) {
-  if (spec.key.empty() || keyInUse(spec.key)) {
-    throw std::invalid_argument("option key '" + spec.key + "' is empty or already declared on '" + name_ + "'");
+Command &Command::addOption(OptionSpec declared) {
+  if (declared.key.empty() || keyInUse(declared.key)) {
+    throw std::invalid_argument("option key '" + declared.key + "' is empty or already declared on '" + name_ + "'");
   }
-  if (spec.names.empty()) {
-    throw std::invalid_argument("option '" + spec.key + "' has no names");
+  if (declared.names.empty()) {
+    throw std::invalid_argument("option '" + declared.key + "' has no names");
   }
-  for (const auto &optionName : spec.names) {
+  for (const auto &optionName : declared.names) {
     if (!validOptionName(optionName)) {
       throw std::invalid_argument("invalid option name '" + optionName + "'");
     }
@@ -49,22 +49,22 @@ Command &Command::addOption(OptionSpec spec) {
         throw std::invalid_argument("option name '" + optionName + "' already declared on '" + name_ + "'");
       }
     }
-    if (std::count(spec.names.begin(), spec.names.end(), optionName) > 1) {
+    if (std::count(declared.names.begin(), declared.names.end(), optionName) > 1) {
       throw std::invalid_argument("option name '" + optionName + "' repeated");
     }
   }
-  options_.push_back(std::move(spec));
+  options_.push_back(std::move(declared));
   return *this;
 }
 
-Command &Command::addArgument(ArgumentSpec spec) {
-  if (spec.key.empty() || keyInUse(spec.key)) {
-    throw std::invalid_argument("argument key '" + spec.key + "' is empty or already declared on '" + name_ + "'");
+Command &Command::addArgument(ArgumentSpec declared) {
+  if (declared.key.empty() || keyInUse(declared.key)) {
+    throw std::invalid_argument("argument key '" + declared.key + "' is empty or already declared on '" + name_ + "'");
   }
-  if (spec.minCount < 0 || (spec.maxCount != -1 && spec.maxCount < spec.minCount) || spec.maxCount == 0) {
-    throw std::invalid_argument("argument '" + spec.key + "' has impossible counts");
+  if (declared.minCount < 0 || (declared.maxCount != -1 && declared.maxCount < declared.minCount) || declared.maxCount == 0) {
+    throw std::invalid_argument("argument '" + declared.key + "' has impossible counts");
   }
-  arguments_.push_back(std::move(spec));
+  arguments_.push_back(std::move(declared));
   return *this;
 }
 

@@ -32,10 +32,10 @@ public:
 
   // Declares an option. Throws std::invalid_argument for an empty key, a key or name already declared on this
   // command, no names, or a name that is not "-" or "--" followed by allowed characters.
-  Command &addOption(OptionSpec spec);
+  Command &addOption(OptionSpec declared);
   // Declares the next positional argument. Throws std::invalid_argument for an empty or repeated key or counts
   // that cannot be met (minCount < 0, maxCount 0 or below minCount unless -1).
-  Command &addArgument(ArgumentSpec spec);
+  Command &addArgument(ArgumentSpec declared);
   // Adds a subcommand; help lists subcommands in the order they were added. Throws std::invalid_argument for
   // a null command or a name already used by another subcommand.
   Command &addSubcommand(std::unique_ptr<Command> sub);

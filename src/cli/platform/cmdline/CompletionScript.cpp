@@ -323,20 +323,20 @@ std::string fishScript(const std::string &program, const std::vector<PathEntry> 
       s << prefix << " -f -a " << fishQuote(sub->name()) << " -d " << fishQuote(firstLine(sub->help())) << "\n";
     }
     for (const auto &option : entry.options) {
-      std::string spec;
+      std::string declared;
       if (option.name.rfind("--", 0) == 0) {
-        spec = " -l " + fishQuote(option.name.substr(2));
+        declared = " -l " + fishQuote(option.name.substr(2));
       } else if (option.name.size() == 2) {
-        spec = " -s " + fishQuote(option.name.substr(1));
+        declared = " -s " + fishQuote(option.name.substr(1));
       } else {
-        spec = " -o " + fishQuote(option.name.substr(1));
+        declared = " -o " + fishQuote(option.name.substr(1));
       }
       if (option.completesPath) {
-        spec += " -r -F";
+        declared += " -r -F";
       } else if (option.takesValue) {
-        spec += " -x";
+        declared += " -x";
       }
-      s << prefix << spec << " -d " << fishQuote(firstLine(option.help)) << "\n";
+      s << prefix << declared << " -d " << fishQuote(firstLine(option.help)) << "\n";
     }
   }
   return s.str();
