@@ -198,6 +198,11 @@ std::string RequestValidator::ValidationResult::toString() const {
   return std::string("ValidationResult(result=") + (result ? "true" : "false") + ", message=" + message + ")";
 }
 
+std::string RequestValidator::LangAndFile::toString() const {
+  return "LangAndFile(lang=" + lang + ", fullPath=" + fullPath +
+         ", uploadFile=" + tools::records::toString(uploadFile) + ")";
+}
+
 RequestValidator::ValidationResult RequestValidator::validate(const std::vector<models::OutputFile> &batch,
                                                               const models::DownloadResponse &project) {
   if (auto failure = checkDuplicateLanguages(batch)) {

@@ -35,6 +35,8 @@ public:
     friend bool operator==(const LangAndFile &left, const LangAndFile &right) {
       return left.lang == right.lang && left.fullPath == right.fullPath;
     }
+    /// "LangAndFile(lang=<lang>, fullPath=<fullPath>, uploadFile=<the entry's text form>)".
+    std::string toString() const;
   };
 
   /// Runs the duplicate-language check, then (when that passes) the missing-source check.

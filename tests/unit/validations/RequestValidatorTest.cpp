@@ -254,8 +254,13 @@ TEST(RequestValidator, aDuplicateLanguageHidesAMissingSource) {
   EXPECT_TRUE(result.message.starts_with("You are attempting to upload different files"));
 }
 
-TEST(RequestValidator, resultTextForm) {
+TEST(RequestValidator, textFormsAndTheEqualityOfLangAndFile) {
   EXPECT_EQ((RequestValidator::ValidationResult{false, "m"}).toString(), "ValidationResult(result=false, message=m)");
+  const RequestValidator::LangAndFile first{"de", "a.xml", entry("de")};
+  EXPECT_EQ(first, (RequestValidator::LangAndFile{"de", "a.xml", entry("fr")}));
+  EXPECT_NE(first, (RequestValidator::LangAndFile{"de", "b.xml", entry("de")}));
+  EXPECT_TRUE(first.toString().starts_with("LangAndFile(lang=de, fullPath=a.xml, uploadFile=UploadFile(appendId=0, "))
+      << first.toString();
 }
 
 } // namespace

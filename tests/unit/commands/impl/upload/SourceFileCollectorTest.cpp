@@ -100,6 +100,15 @@ TEST_F(SourceFileCollectorTest, groupsSelectTheirInputsAndEveryInputContributesI
   EXPECT_NE(both[0].file, both[1].file);
 }
 
+TEST_F(SourceFileCollectorTest, patternsMayLeaveTheBaseFolderThroughParentReferences) {
+  fs::create_directories(root_ / "shared");
+  std::ofstream(root_ / "shared" / "common.json") << "{}";
+  EXPECT_EQ(collect({input("../shared/*.json")}, {}),
+            (std::multiset<std::string>{"../shared/*.json:../shared/common.json"}));
+  EXPECT_EQ(collect({input("../shared/common.json")}, {}),
+            (std::multiset<std::string>{"../shared/common.json:../shared/common.json"}));
+}
+
 TEST_F(SourceFileCollectorTest, aBlankBaseFolderMakesRootScansFindNothing) {
   const auto found = SourceFileCollector::collectFiles({input("*.json")}, {}, MpFile(""));
   EXPECT_TRUE(found.empty());
