@@ -22,7 +22,8 @@ public:
   using Sink = std::function<void(std::shared_ptr<const platform::io::MpFile>)>;
 
   /// `baseLength` is the length of the upload base folder's path: a file's relative path is its path without
-  /// that many leading characters and without the leading "/" left then.
+  /// that many leading characters and without the leading "/" left then. The patterns are kept by reference and
+  /// must outlive the scanner.
   FolderScanner(std::size_t baseLength, const platform::Regex &include, const std::vector<platform::Regex> &excludes);
 
   /// Walks every folder below `folder` and hands to `sink` each regular file whose relative path matches the
