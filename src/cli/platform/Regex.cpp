@@ -1,5 +1,7 @@
 #include "cli/platform/Regex.hpp"
 
+#include "cli/platform/Utf8.hpp"
+
 #include <pcre2.h>
 
 namespace cli::platform {
@@ -59,46 +61,6 @@ MatchData createMatchData(const pcre2_code *code, const std::string &pattern) {
   return data;
 }
 
-// The size of the valid UTF-8 character at `offset`, or 0 when the bytes there are not one.
-std::size_t validCharacterSize(std::string_view text, std::size_t offset) {
-  const auto lead = static_cast<unsigned char>(text[offset]);
-  if (lead < 0x80U) {
-    return 1;
-  }
-  std::size_t size = 0;
-  uint32_t value = 0;
-  uint32_t minimum = 0;
-  if (lead >= 0xC2U && lead <= 0xDFU) {
-    size = 2;
-    value = lead & 0x1FU;
-    minimum = 0x80;
-  } else if (lead >= 0xE0U && lead <= 0xEFU) {
-    size = 3;
-    value = lead & 0x0FU;
-    minimum = 0x800;
-  } else if (lead >= 0xF0U && lead <= 0xF4U) {
-    size = 4;
-    value = lead & 0x07U;
-    minimum = 0x10000;
-  } else {
-    return 0;
-  }
-  if (offset + size > text.size()) {
-    return 0;
-  }
-  for (std::size_t i = 1; i < size; ++i) {
-    const auto byte = static_cast<unsigned char>(text[offset + i]);
-    if (!isContinuationByte(byte)) {
-      return 0;
-    }
-    value = (value << 6U) | (byte & 0x3FU);
-  }
-  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-    return 0;
-  }
-  return size;
-}
-
 } // namespace
 
 // The subject split at every byte that is not part of a valid UTF-8 character: such a byte never matches, so
@@ -108,13 +70,13 @@ std::vector<Regex::Fragment> Regex::validFragments(std::string_view subject) {
   std::vector<Fragment> fragments;
   std::size_t begin = 0;
   for (std::size_t offset = 0; offset < subject.size();) {
-    const std::size_t size = validCharacterSize(subject, offset);
-    if (size == 0) {
+    const Utf8Step step = decodeUtf8At(subject, offset);
+    if (!step.valid) {
       fragments.push_back({begin, offset});
       begin = offset + 1;
       ++offset;
     } else {
-      offset += size;
+      offset += step.size;
     }
   }
   fragments.push_back({begin, subject.size()});

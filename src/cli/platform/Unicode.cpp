@@ -1,5 +1,7 @@
 #include "cli/platform/Unicode.hpp"
 
+#include "cli/platform/Utf8.hpp"
+
 #include <cstdint>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
@@ -18,46 +20,13 @@ struct Decoded {
   bool valid;
 };
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
-
 // One character at `offset`: a valid, shortest-form sequence of a scalar value, or else the single byte.
 Decoded decodeAt(std::string_view text, std::size_t offset) {
-  const auto lead = static_cast<unsigned char>(text[offset]);
-  if (lead < 0x80U) {
-    return {lead, 1, true};
+  const Utf8Step step = decodeUtf8At(text, offset);
+  if (!step.valid) {
+    return {kEscapeBase + static_cast<unsigned char>(text[offset]), 1, false};
   }
-  std::size_t size = 0;
-  char32_t value = 0;
-  char32_t minimum = 0;
-  if (lead >= 0xC2U && lead <= 0xDFU) {
-    size = 2;
-    value = lead & 0x1FU;
-    minimum = 0x80;
-  } else if (lead >= 0xE0U && lead <= 0xEFU) {
-    size = 3;
-    value = lead & 0x0FU;
-    minimum = 0x800;
-  } else if (lead >= 0xF0U && lead <= 0xF4U) {
-    size = 4;
-    value = lead & 0x07U;
-    minimum = 0x10000;
-  } else {
-    return {kEscapeBase + lead, 1, false};
-  }
-  if (offset + size > text.size()) {
-    return {kEscapeBase + lead, 1, false};
-  }
-  for (std::size_t i = 1; i < size; ++i) {
-    const auto byte = static_cast<unsigned char>(text[offset + i]);
-    if (!isContinuation(byte)) {
-      return {kEscapeBase + lead, 1, false};
-    }
-    value = (value << 6U) | (byte & 0x3FU);
-  }
-  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-    return {kEscapeBase + lead, 1, false};
-  }
-  return {value, size, true};
+  return {step.codePoint, step.size, true};
 }
 
 void append(std::string &out, char32_t character) {

@@ -1,6 +1,7 @@
 #include "cli/platform/io/MpFile.hpp"
 
 #include "cli/platform/Unicode.hpp"
+#include "cli/platform/Utf8.hpp"
 #include "cli/platform/io/MpIOException.hpp"
 
 #include <algorithm>
@@ -23,67 +24,6 @@ struct FileCloser {
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 constexpr std::size_t kChunkSize = 4096;
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD
-
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// The length of the well-formed UTF-8 sequence at `pos`, or 0 with `invalidLength` set to the length of the
-// maximal ill-formed subpart (at least 1), which is replaced by one U+FFFD.
-std::size_t sequenceLength(std::string_view text, std::size_t pos, std::size_t &invalidLength) {
-  const auto lead = static_cast<unsigned char>(text[pos]);
-  invalidLength = 1;
-  if (lead < 0x80) {
-    return 1;
-  }
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    low = lead == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
-    high = lead == 0xED ? 0x9F : 0xBF; // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    low = lead == 0xF0 ? 0x90 : 0x80;
-    high = lead == 0xF4 ? 0x8F : 0xBF; // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  for (std::size_t index = 1; index < length; ++index) {
-    if (pos + index >= text.size()) {
-      return 0;
-    }
-    const auto byte = static_cast<unsigned char>(text[pos + index]);
-    const bool inRange = index == 1 ? (byte >= low && byte <= high) : isContinuation(byte);
-    if (!inRange) {
-      return 0;
-    }
-    invalidLength = index + 1;
-  }
-  return length;
-}
-
-// The bytes up to the first zero byte as well-formed UTF-8.
-std::string decodeUtf8(std::string_view bytes) {
-  bytes = bytes.substr(0, std::min(bytes.find('\0'), bytes.size()));
-  std::string result;
-  result.reserve(bytes.size());
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    std::size_t invalidLength = 0;
-    const std::size_t length = sequenceLength(bytes, pos, invalidLength);
-    if (length > 0) {
-      result.append(bytes.substr(pos, length));
-      pos += length;
-    } else {
-      result.append(kReplacement);
-      pos += invalidLength;
-    }
-  }
-  return result;
-}
 
 std::vector<FileType> queryType(const std::string &path) {
   struct stat status {};
@@ -210,7 +150,7 @@ std::string MpFile::readText() const {
         break;
       }
     }
-    std::string text = decodeUtf8(bytes);
+    std::string text = decodeUtf8UpToNul(asBytes(bytes));
     std::replace(text.begin(), text.end(), '\t', ' ');
     return std::string(unicode::trim(text));
   } catch (const std::bad_alloc &) {
