@@ -26,27 +26,6 @@ std::string messageOr(const std::optional<std::string> &message, int code) {
   return message ? *message : fallback(code);
 }
 
-// There are no native stack traces to print, so the trace is the chain of failures with their types.
-void printTrace(const std::exception_ptr &error) {
-  std::exception_ptr current = error;
-  for (int depth = 0; current && depth < 32; ++depth) {
-    std::string description;
-    std::exception_ptr next;
-    try {
-      std::rethrow_exception(current);
-    } catch (const ParlentoException &e) {
-      description = std::string(e.typeName()) + (e.message() ? ": " + *e.message() : std::string());
-      next = e.cause();
-    } catch (const std::exception &e) {
-      description = std::string(typeid(e).name()) + ": " + e.what();
-    } catch (...) {
-      description = "unknown exception";
-    }
-    platform::printlnErr((depth == 0 ? "" : "Caused by: ") + description);
-    current = next;
-  }
-}
-
 template <class T> const T *as(const std::exception &e) { return typeid(e) == typeid(T) ? static_cast<const T *>(&e) : nullptr; }
 
 int report(const std::exception &e) {
@@ -122,6 +101,31 @@ int report(const std::exception &e) {
 }
 
 } // namespace
+
+// There are no native stack traces to print, so the trace is the chain of failures with their types.
+void ExceptionProcessor::printTrace(const std::exception_ptr &error) noexcept {
+  try {
+    std::exception_ptr current = error;
+    for (int depth = 0; current && depth < 32; ++depth) {
+      std::string description;
+      std::exception_ptr next;
+      try {
+        std::rethrow_exception(current);
+      } catch (const ParlentoException &e) {
+        description = std::string(e.typeName()) + (e.message() ? ": " + *e.message() : std::string());
+        next = e.cause();
+      } catch (const std::exception &e) {
+        description = std::string(typeid(e).name()) + ": " + e.what();
+      } catch (...) {
+        description = "unknown exception";
+      }
+      platform::printlnErr((depth == 0 ? "" : "Caused by: ") + description);
+      current = next;
+    }
+  } catch (...) {
+    // The trace is a diagnostic aid; failing to print it must not replace the failure being handled.
+  }
+}
 
 void ExceptionProcessor::processException(const std::exception_ptr &error) noexcept {
   try {

@@ -13,6 +13,10 @@ public:
   /// Prints the failure's lines (preceded, with --allow-exceptions, by its description and causes on standard
   /// error) and records its exit code. Never throws.
   static void processException(const std::exception_ptr &error) noexcept;
+
+  /// Writes the failure and its chain of causes, one line each with its type, to standard error: the trace that
+  /// --allow-exceptions asks for. The caller checks that flag. Never throws.
+  static void printTrace(const std::exception_ptr &error) noexcept;
 };
 
 } // namespace cli

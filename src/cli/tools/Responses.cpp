@@ -1,5 +1,6 @@
 #include "cli/tools/Responses.hpp"
 
+#include "cli/ExceptionProcessor.hpp"
 #include "cli/GlobalOptions.hpp"
 #include "cli/Settings.hpp"
 #include "cli/exceptions/Exceptions.hpp"
@@ -58,13 +59,6 @@ std::vector<std::string> splitFields(std::string_view text) {
   return fields;
 }
 
-void printTrace(const std::exception &error) {
-  const auto *own = dynamic_cast<const exceptions::ParlentoException *>(&error);
-  std::string description = own ? own->typeName() : "std::exception";
-  std::string message = own ? own->message().value_or("") : error.what();
-  platform::printlnErr(message.empty() ? description : description + ": " + message);
-}
-
 } // namespace
 
 void processHttpResponseCode(std::int32_t status) {
@@ -113,7 +107,7 @@ std::vector<std::string> processHttpResponseByteArray(const platform::http::Byte
     throw;
   } catch (const std::exception &error) {
     if (GLOBAL_ALLOW_EXCEPTIONS) {
-      printTrace(error);
+      ExceptionProcessor::printTrace(std::current_exception());
     }
     if (dynamic_cast<const HttpException *>(&error) || dynamic_cast<const ConnectionException *>(&error)) {
       throw;

@@ -1,5 +1,6 @@
 #include "cli/platform/http/Http.hpp"
 
+#include "cli/ExceptionProcessor.hpp"
 #include "cli/GlobalOptions.hpp"
 #include "cli/Settings.hpp"
 #include "cli/exceptions/ParlentoException.hpp"
@@ -291,10 +292,9 @@ Response<Body> connect(const std::string &url, std::string_view methodName, cons
     return {convert(std::move(received)), status};
   } catch (const std::bad_alloc &) {
     throw;
-  } catch (const std::exception &error) {
+  } catch (const std::exception &) {
     if (GLOBAL_ALLOW_EXCEPTIONS) {
-      const auto *own = dynamic_cast<const exceptions::ParlentoException *>(&error);
-      platform::printlnErr(std::string(own ? own->typeName() : "std::exception") + ": " + error.what());
+      ExceptionProcessor::printTrace(std::current_exception());
     }
     return {std::nullopt, kFailedStatus};
   }
