@@ -4,7 +4,7 @@ namespace cli::models {
 
 const tools::records::RecordDescription<UploadFileRemap> &UploadFileRemap::description() {
   static const auto description =
-      tools::records::RecordDescription<UploadFileRemap>("Remap", "cli.models.UploadFile.Remap")
+      tools::records::RecordDescription<UploadFileRemap>("Remap", "com.parlento.cli.models.UploadFile.Remap")
           .field("type", &UploadFileRemap::type, tools::records::kRequired)
           .field("flatten", &UploadFileRemap::flatten)
           .field("nest", &UploadFileRemap::nest)
