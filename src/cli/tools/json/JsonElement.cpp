@@ -10,8 +10,9 @@ namespace cli::tools::json {
 
 namespace {
 
-// Linear search is faster than hashing for a handful of keys; past this size an index is kept.
-constexpr std::size_t kIndexThreshold = 8;
+// Comparing keys one by one beats hashing them, and building a hash index costs an allocation per key, for
+// objects up to a few dozen members (records in a service reply have about ten); past this size an index is kept.
+constexpr std::size_t kIndexThreshold = 32;
 
 bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 

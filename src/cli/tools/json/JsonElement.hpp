@@ -61,7 +61,7 @@ private:
   using Index = std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>>;
 
   std::vector<Member> members_;
-  // Built only once an object grows past a few members, so small objects stay cheap and large ones keep
+  // Built only once an object grows past a few dozen members, so small objects stay cheap and large ones keep
   // lookups (and the duplicate check while reading) constant-time.
   std::unique_ptr<Index> index_;
 };
