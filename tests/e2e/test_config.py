@@ -99,3 +99,50 @@ def test_keys_of_the_started_directory_do_not_leak_into_another_project(parlento
     broken = run(parlento, "-d", "other/project")
     assert broken.status == 50, broken
     assert broken.stderr == key_failure("parlento.keys.json", "The element `readKey` is required but missing.")
+
+
+def test_missing_write_key_is_reported_by_upload(parlento, workdir):
+    (workdir / "parlento.json").write_text('{"readKey": "r"}', encoding="utf-8")
+    result = parlento("upload", "-u", UNUSED_URL, env=QUIET)
+    assert result.status == 50, result
+    assert result.stderr == ("\nPlease provide writeKey in your configuration file `parlento.json`, in key file or "
+                             "on the command line.\n")
+
+
+def test_parameter_named_like_a_transformation(parlento, workdir):
+    (workdir / "parlento.json").write_text('{"readKey": "r", "transformations": [{"name": "t"}]}', encoding="utf-8")
+    result = run(parlento, "-p", "t:1")
+    assert result.status == 50, result
+    assert result.stderr == ("\nVariable 't' supplied with the command-line parameter -p is used as name in "
+                             "`transformations` and cannot be used.\n")
+
+
+def test_named_key_file_is_read_without_a_configuration_file(parlento, workdir):
+    # `ios` does not require the configuration file; the key file given with -k is read all the same.
+    (workdir / "keys.json").write_text('{"writeKey": "w"}', encoding="utf-8")
+    result = parlento("ios", "-u", UNUSED_URL, "-k", "keys.json", env=QUIET)
+    assert result.status == 50, result
+    assert result.stderr == key_failure("keys.json", "The element `readKey` is required but missing.")
+
+
+def test_named_key_file_is_resolved_against_the_working_directory(parlento, workdir):
+    project = workdir / "project"
+    project.mkdir()
+    (project / "parlento.json").write_text('{"readKey": "r"}', encoding="utf-8")
+    (project / "keys.json").write_text('{"readKey": "k"}', encoding="utf-8")
+    # A valid key file of the same name where the program is started must not be the one read.
+    (workdir / "keys.json").write_text('{"writeKey": "w", "readKey": "k"}', encoding="utf-8")
+    result = run(parlento, "-d", "project", "-k", "keys.json")
+    assert result.status == 50, result
+    assert result.stderr == key_failure("keys.json", "The element `writeKey` is required but missing.")
+
+
+def test_key_file_with_an_empty_read_key_empties_it(parlento, workdir):
+    (workdir / "parlento.json").write_text('{"readKey": "r"}', encoding="utf-8")
+    (workdir / "parlento.keys.json").write_text('{"writeKey": "w", "readKey": ""}', encoding="utf-8")
+    result = run(parlento)
+    assert result.status == 50, result
+    assert result.stderr == READ_KEY_MISSING.format("parlento.json")
+    # A read key on the command line wins over the key file: the run gets past the configuration.
+    given = run(parlento, "-r", "cli")
+    assert given.status == 60, given

@@ -114,6 +114,25 @@ TEST(Config, encodingWritesOnlyWhatDiffersFromTheDefaults) {
   EXPECT_THROW(decode(R"({"branch": null})"), cli::tools::json::JsonException);
 }
 
+TEST(Config, lenientStringKeysKeepTheLiteralAsWritten) {
+  struct Row {
+    const char *input;
+    const char *branch;
+  };
+  const Row rows[] = {
+      {R"({"branch": 12})", "12"},
+      {R"({"branch": 1.50})", "1.50"},
+      {R"({"branch": 1e3})", "1e3"},
+      {R"({"branch": -0})", "-0"},
+      {R"({"branch": true})", "true"},
+      {R"({branch: main})", "main"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.input);
+    EXPECT_EQ(decode(row.input).branch, row.branch);
+  }
+}
+
 TEST(Config, parameterMapSplitsAtTheFirstColon) {
   const OrderedMap<std::string> params = Config::parameterMap({"a:1:2", "b", "c:", "a:3", ":x"});
   EXPECT_EQ(params, (OrderedMap<std::string>{{"a", "3"}, {"b", ""}, {"c", ""}, {"", "x"}}));
