@@ -25,11 +25,30 @@ fs::path folded(const fs::path &absolute) {
   return normal.parent_path(); // "a/b/" -> "a/b"
 }
 
-// The path with every existing leading part resolved through its links, the rest folded.
+// The path as the system will resolve it once the download has made its missing folders: part by part, each
+// link followed where it stands and each ".." applied to what was reached so far. Folding "missing/.." away
+// first would be wrong: the download creates "missing", and a link after it must still count. A link that
+// cannot be resolved gives the empty path, which no root contains.
 fs::path resolved(const fs::path &absolute) {
-  std::error_code error;
-  fs::path result = fs::weakly_canonical(absolute, error);
-  return folded(error ? absolute : result);
+  fs::path current = absolute.root_path();
+  for (const fs::path &part : absolute.relative_path()) {
+    if (part.empty() || part == ".") {
+      continue;
+    }
+    if (part == "..") {
+      current = current.parent_path();
+      continue;
+    }
+    current /= part;
+    std::error_code error;
+    if (fs::is_symlink(fs::symlink_status(current, error)) && !error) {
+      current = fs::canonical(current, error);
+      if (error) {
+        return {};
+      }
+    }
+  }
+  return current;
 }
 
 bool inside(const fs::path &candidate, const fs::path &root) {

@@ -78,6 +78,19 @@ TEST_F(TargetGuardTest, refusesAFolderThatLeadsOutThroughALink) {
   EXPECT_TRUE(guard.allows(project() + "/alias/x.json"));
 }
 
+TEST_F(TargetGuardTest, aLinkReachedThroughAFolderThatDoesNotExistYetStillCounts) {
+  // The download creates "new" before it writes, so "new/.." is the project again and "escape" is followed.
+  fs::create_directory_symlink(dir_ / "outside", dir_ / "project" / "escape");
+  const TargetGuard guard({project()});
+  const std::string rows[] = {project() + "/new/../escape/x.json", project() + "/new/deeper/../../escape/x.json",
+                              project() + "/new/../escape/new/x.json", project() + "/new/./../escape/x.json"};
+  for (const std::string &target : rows) {
+    SCOPED_TRACE(target);
+    EXPECT_FALSE(guard.allows(target));
+  }
+  EXPECT_TRUE(guard.allows(project() + "/new/../res/x.json"));
+}
+
 TEST_F(TargetGuardTest, aLinkAtTheTargetItselfIsNotFollowed) {
   fs::create_symlink(dir_ / "outside" / "victim.txt", dir_ / "project" / "res" / "strings.xml");
   const TargetGuard guard({project()});
