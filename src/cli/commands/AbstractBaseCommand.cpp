@@ -1,7 +1,6 @@
 #include "cli/commands/AbstractBaseCommand.hpp"
 
 #include "cli/GlobalOptions.hpp"
-#include "cli/Settings.hpp"
 #include "cli/commands/OptionValidators.hpp"
 #include "cli/commands/ServiceEndpoint.hpp"
 
@@ -19,26 +18,15 @@ AbstractBaseCommand::AbstractBaseCommand(ConfigCheck configCheck, BranchOption b
   addOption({.key = "workingDirectory",
              .names = {"-d", "--working-dir"},
              .help = "Set working directory that all paths will be relative to"});
-  addOption({.key = "url",
-             .names = {"-u", "--url"},
-             .valueName = "URL",
-             .defaultValue = std::string(settings::kDefaultUrl),
-             .hidden = true});
+  EndpointOptions endpoint = endpointOptions();
+  addOption(std::move(endpoint.url));
   addOption({.key = "allowExceptions",
              .names = {"--allow-exceptions"},
              .help = "Allow exceptions to be thrown.",
              .kind = OptionKind::Flag,
              .hidden = true});
-  addOption({.key = "testUrl",
-             .names = {"--test"},
-             .help = "Change URL to our testing server.",
-             .kind = OptionKind::Flag,
-             .hidden = true});
-  addOption({.key = "localUrl",
-             .names = {"--local"},
-             .valueName = "PORT",
-             .help = "Change URL to the local server with the given PORT.",
-             .hidden = true});
+  addOption(std::move(endpoint.testUrl));
+  addOption(std::move(endpoint.localUrl));
   // The existence checks read -d themselves: they run before the prologue has stored it.
   addOption({.key = "config",
              .names = {"-c", "--config"},

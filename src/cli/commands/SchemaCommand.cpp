@@ -1,29 +1,15 @@
 #include "cli/commands/SchemaCommand.hpp"
 
-#include "cli/Settings.hpp"
 #include "cli/commands/ServiceEndpoint.hpp"
 #include "cli/commands/impl/SchemaImpl.hpp"
 
 namespace cli::commands {
 
-using platform::cmdline::OptionKind;
-
 SchemaCommand::SchemaCommand() : Command("schema", "Print JSON schema for the configuration file.") {
-  addOption({.key = "url",
-             .names = {"-u", "--url"},
-             .valueName = "URL",
-             .defaultValue = std::string(settings::kDefaultUrl),
-             .hidden = true});
-  addOption({.key = "testUrl",
-             .names = {"--test"},
-             .help = "Change URL to our testing server.",
-             .kind = OptionKind::Flag,
-             .hidden = true});
-  addOption({.key = "localUrl",
-             .names = {"--local"},
-             .valueName = "PORT",
-             .help = "Change URL to the local server with the given PORT.",
-             .hidden = true});
+  EndpointOptions endpoint = endpointOptions();
+  addOption(std::move(endpoint.url));
+  addOption(std::move(endpoint.testUrl));
+  addOption(std::move(endpoint.localUrl));
 }
 
 void SchemaCommand::run() {

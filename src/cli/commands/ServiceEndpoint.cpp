@@ -20,4 +20,23 @@ std::string chooseEndpoint(std::string_view localUrl, bool testUrl, std::string_
   return std::string(url);
 }
 
+EndpointOptions endpointOptions() {
+  using platform::cmdline::OptionKind;
+  return {.url = {.key = "url",
+                  .names = {"-u", "--url"},
+                  .valueName = "URL",
+                  .defaultValue = std::string(settings::kDefaultUrl),
+                  .hidden = true},
+          .testUrl = {.key = "testUrl",
+                      .names = {"--test"},
+                      .help = "Change URL to our testing server.",
+                      .kind = OptionKind::Flag,
+                      .hidden = true},
+          .localUrl = {.key = "localUrl",
+                       .names = {"--local"},
+                       .valueName = "PORT",
+                       .help = "Change URL to the local server with the given PORT.",
+                       .hidden = true}};
+}
+
 } // namespace cli::commands
