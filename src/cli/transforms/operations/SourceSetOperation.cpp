@@ -1,10 +1,19 @@
-#include "cli/transforms/operations/SourceSetFolder.hpp"
+#include "cli/transforms/operations/SourceSetOperation.hpp"
 
 #include "cli/transforms/tools/CamelFolderParser.hpp"
 
+#include <optional>
+#include <string_view>
+
 namespace cli::transforms::operations {
 
-std::optional<std::vector<std::string>> sourceSetWords(std::string_view path) {
+std::vector<std::string> SourceSetOperation::sourceSetWords(const std::string &value,
+                                                            const std::vector<std::string> &params,
+                                                            const std::string &operationText) const {
+  if (params.empty()) {
+    fail(operationText, reasons::kAtLeastOne);
+  }
+  const std::string_view path = value;
   std::optional<std::string_view> rest;
   if (path.starts_with("src/")) {
     rest = path.substr(4);
@@ -14,7 +23,7 @@ std::optional<std::vector<std::string>> sourceSetWords(std::string_view path) {
     rest = path.substr(found + 5);
   }
   if (!rest) {
-    return std::nullopt;
+    fail(operationText, reasons::kNoSourceSet);
   }
   const std::string_view folder = rest->substr(0, rest->find('/'));
   return tools::CamelFolderParser::instance().parse(folder);
