@@ -17,10 +17,8 @@ std::optional<DetectResult> AndroidResSpecificDetector::detect(std::string_view 
   if (isFile) {
     return std::nullopt;
   }
-  const std::vector<PathSegment> segments = splitPathSegments(path);
-  const auto folder = std::find_if(segments.begin(), segments.end(),
-                                   [](const PathSegment &segment) { return segment.text.starts_with("values-"); });
-  if (folder == segments.end()) {
+  const std::optional<PathSegment> folder = findValuesFolder(path);
+  if (!folder) {
     return std::nullopt;
   }
   std::vector<std::string> pieces = unicode::split(folder->text, "-");

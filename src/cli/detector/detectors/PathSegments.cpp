@@ -15,4 +15,13 @@ std::vector<PathSegment> splitPathSegments(std::string_view path) {
   return segments;
 }
 
+std::optional<PathSegment> findValuesFolder(std::string_view path) {
+  for (const PathSegment &segment : splitPathSegments(path)) {
+    if (segment.text.starts_with("values-")) {
+      return segment;
+    }
+  }
+  return std::nullopt;
+}
+
 } // namespace cli::detector::detectors

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -14,5 +15,9 @@ struct PathSegment {
 
 /// The segments of `path` between "/" and "\" separators, empty ones kept ("" gives one empty segment).
 std::vector<PathSegment> splitPathSegments(std::string_view path);
+
+/// The first segment of `path` that starts with "values-" (an Android resource folder with qualifiers); absent
+/// when there is none.
+std::optional<PathSegment> findValuesFolder(std::string_view path);
 
 } // namespace cli::detector::detectors
