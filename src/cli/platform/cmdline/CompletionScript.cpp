@@ -127,23 +127,51 @@ bool any(const OptionEntry &) { return true; }
 bool takesValue(const OptionEntry &option) { return option.takesValue; }
 bool completesPath(const OptionEntry &option) { return option.completesPath; }
 
-std::string bashScript(const std::string &program, const std::vector<PathEntry> &entries) {
-  const std::string id = identifier(program);
-  std::ostringstream s;
-  s << "# bash completion for " << program << ", generated from its command tree\n";
+// The bash and zsh table function: for the command path given as its argument it sets the shell variables that
+// `assignments` writes for that path (each line indented for the case branch), after `reset` has cleared them.
+template <typename Assignments>
+void posixTableFunction(std::ostringstream &s, const std::string &id, const std::string &reset,
+                        const std::vector<PathEntry> &entries, Assignments assignments) {
   s << "_" << id << "_cmdline_tables() {\n";
-  s << "    subs=''; opts=''; valueopts=''; fileopts=''\n";
+  s << "    " << reset << "\n";
   s << "    case \"$1\" in\n";
   for (const auto &entry : entries) {
     s << "        " << posixQuote(entry.path) << ")\n";
-    s << "            subs=" << posixQuote(joinSubcommands(entry)) << "\n";
-    s << "            opts=" << posixQuote(joinOptions(entry, any)) << "\n";
-    s << "            valueopts=" << posixQuote(joinOptions(entry, takesValue)) << "\n";
-    s << "            fileopts=" << posixQuote(joinOptions(entry, completesPath)) << "\n";
+    assignments(entry);
     s << "            ;;\n";
   }
   s << "    esac\n";
   s << "}\n\n";
+}
+
+// A fish function that prints, one a line, the words that `wordsOf` gives for the command path given as its
+// argument; `printed` goes before the words (paths without words print nothing).
+template <typename WordsOf>
+void fishTableFunction(std::ostringstream &s, const std::string &name, const std::string &printed,
+                       const std::vector<PathEntry> &entries, WordsOf wordsOf) {
+  s << "function " << name << "\n";
+  s << "    switch $argv[1]\n";
+  for (const auto &entry : entries) {
+    const std::string words = wordsOf(entry);
+    if (!words.empty()) {
+      s << "        case " << fishQuote(entry.path) << "\n";
+      s << "            printf '%s\\n' " << printed << words << "\n";
+    }
+  }
+  s << "    end\n";
+  s << "end\n\n";
+}
+
+std::string bashScript(const std::string &program, const std::vector<PathEntry> &entries) {
+  const std::string id = identifier(program);
+  std::ostringstream s;
+  s << "# bash completion for " << program << ", generated from its command tree\n";
+  posixTableFunction(s, id, "subs=''; opts=''; valueopts=''; fileopts=''", entries, [&s](const PathEntry &entry) {
+    s << "            subs=" << posixQuote(joinSubcommands(entry)) << "\n";
+    s << "            opts=" << posixQuote(joinOptions(entry, any)) << "\n";
+    s << "            valueopts=" << posixQuote(joinOptions(entry, takesValue)) << "\n";
+    s << "            fileopts=" << posixQuote(joinOptions(entry, completesPath)) << "\n";
+  });
   // bash splits "--name=value" into "--name", "=" and "value"; the "=" words are skipped so the value still
   // counts as the option's.
   s << "_" << id << "_cmdline_complete() {\n"
@@ -194,28 +222,22 @@ std::string zshScript(const std::string &program, const std::vector<PathEntry> &
   std::ostringstream s;
   s << "#compdef " << program << "\n";
   s << "# zsh completion for " << program << ", generated from its command tree; source it after compinit\n";
-  s << "_" << id << "_cmdline_tables() {\n";
-  s << "    subnames=(); subdescs=(); optdescs=(); valueopts=(); fileopts=()\n";
-  s << "    case \"$1\" in\n";
-  for (const auto &entry : entries) {
-    s << "        " << posixQuote(entry.path) << ")\n";
-    s << "            subnames=(" << joinSubcommands(entry) << ")\n";
-    s << "            subdescs=(";
-    for (std::size_t i = 0; i < entry.subcommands.size(); ++i) {
-      s << (i == 0 ? "" : " ") << zshDescribeEntry(entry.subcommands[i]->name(), entry.subcommands[i]->help());
-    }
-    s << ")\n";
-    s << "            optdescs=(";
-    for (std::size_t i = 0; i < entry.options.size(); ++i) {
-      s << (i == 0 ? "" : " ") << zshDescribeEntry(entry.options[i].name, entry.options[i].help);
-    }
-    s << ")\n";
-    s << "            valueopts=(" << joinOptions(entry, takesValue) << ")\n";
-    s << "            fileopts=(" << joinOptions(entry, completesPath) << ")\n";
-    s << "            ;;\n";
-  }
-  s << "    esac\n";
-  s << "}\n\n";
+  posixTableFunction(
+      s, id, "subnames=(); subdescs=(); optdescs=(); valueopts=(); fileopts=()", entries, [&s](const PathEntry &entry) {
+        s << "            subnames=(" << joinSubcommands(entry) << ")\n";
+        s << "            subdescs=(";
+        for (std::size_t i = 0; i < entry.subcommands.size(); ++i) {
+          s << (i == 0 ? "" : " ") << zshDescribeEntry(entry.subcommands[i]->name(), entry.subcommands[i]->help());
+        }
+        s << ")\n";
+        s << "            optdescs=(";
+        for (std::size_t i = 0; i < entry.options.size(); ++i) {
+          s << (i == 0 ? "" : " ") << zshDescribeEntry(entry.options[i].name, entry.options[i].help);
+        }
+        s << ")\n";
+        s << "            valueopts=(" << joinOptions(entry, takesValue) << ")\n";
+        s << "            fileopts=(" << joinOptions(entry, completesPath) << ")\n";
+      });
   s << "_" << id << "_cmdline_complete() {\n"
     << "    local cmdpath=" << posixQuote(program) << " word expect='' optword='' cur i\n"
     << "    local -a subnames subdescs optdescs valueopts fileopts\n"
@@ -268,27 +290,9 @@ std::string fishScript(const std::string &program, const std::vector<PathEntry> 
   const std::string id = identifier(program);
   std::ostringstream s;
   s << "# fish completion for " << program << ", generated from its command tree\n";
-  s << "function __" << id << "_cmdline_subcommands\n";
-  s << "    switch $argv[1]\n";
-  for (const auto &entry : entries) {
-    if (!entry.subcommands.empty()) {
-      s << "        case " << fishQuote(entry.path) << "\n";
-      s << "            printf '%s\\n' " << joinSubcommands(entry) << "\n";
-    }
-  }
-  s << "    end\n";
-  s << "end\n\n";
-  s << "function __" << id << "_cmdline_value_options\n";
-  s << "    switch $argv[1]\n";
-  for (const auto &entry : entries) {
-    std::string valueOptions = joinOptions(entry, takesValue);
-    if (!valueOptions.empty()) {
-      s << "        case " << fishQuote(entry.path) << "\n";
-      s << "            printf '%s\\n' -- " << valueOptions << "\n";
-    }
-  }
-  s << "    end\n";
-  s << "end\n\n";
+  fishTableFunction(s, "__" + id + "_cmdline_subcommands", "", entries, joinSubcommands);
+  fishTableFunction(s, "__" + id + "_cmdline_value_options", "-- ", entries,
+                    [](const PathEntry &entry) { return joinOptions(entry, takesValue); });
   s << "function __" << id << "_cmdline_path\n"
     << "    set -l tokens (commandline -opc)\n"
     << "    set -e tokens[1]\n"
