@@ -120,6 +120,18 @@ def test_folder_that_leads_out_through_a_link_is_refused(android, parlento, work
     assert list(outside.iterdir()) == []
 
 
+def test_link_reached_after_a_folder_yet_to_be_made_is_refused(android, parlento, workdir, tmp_path):
+    """"new" does not exist before the run; once made, "new/.." is the project and "res" leads out."""
+    outside = tmp_path / "elsewhere"
+    outside.mkdir()
+    (workdir / "res").symlink_to(outside, target_is_directory=True)
+    android.project.files[0].path = "new/../res/values"
+    result = download(parlento, android)
+    assert result.status == 40, result
+    assert "`./new/../res/values-de/strings.xml`" in result.stderr
+    assert list(outside.iterdir()) == []
+
+
 def test_folder_chosen_by_the_user_outside_the_working_dir_is_allowed(android, parlento, workdir, tmp_path):
     chosen = tmp_path / "chosen"
     chosen.mkdir()
