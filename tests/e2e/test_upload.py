@@ -126,6 +126,10 @@ def test_full_upload_pairs_every_record_with_its_file(parlento, standin, fixture
     assert keys_in_order(request, REQUEST_KEYS)
     assert set(REQUIRED_KEYS) <= set(request)
     assert all(keys_in_order(entry, ENTRY_KEYS) for entry in request["files"])
+    # The fixtures keep every upload option at its default: only the required members and the
+    # configuration text travel, and no entry spells out the default language.
+    assert set(request) == set(REQUIRED_KEYS) | {"config"}
+    assert all(entry.get("lang") != "inherited" for entry in request["files"])
     assert sorted(entry["appendId"] for entry in request["files"]) == list(range(1, len(FIXTURES[fixture]) + 1))
     assert_pairs(workdir, post, FIXTURES[fixture])
     assert "null" not in post.bundle_map[0].decode()
@@ -269,3 +273,24 @@ def test_force_accepts_the_same_file_twice(parlento, standin, fixture_copy, work
     request = standin.last("/v2", "POST").bundle_json
     assert [entry["appendId"] for entry in request["files"]] == [1, 2, 3, 4]
     assert {entry.get("path") for entry in request["files"]} == {"locales", "copy"}
+
+
+def test_deprecate_none_is_left_out_of_the_request(parlento, standin, fixture_copy, workdir):
+    fixture_copy("upload_json")
+    config = json.loads((workdir / "parlento.json").read_text())
+    config["upload"].update({"deprecate": "none", "deprecateMissing": True})
+    (workdir / "parlento.json").write_text(json.dumps(config))
+    result = upload(parlento, standin)
+    assert result.status == 0, result
+    assert "  - deprecate missing: none\n" in result.stdout
+    request = standin.last("/v2", "POST").bundle_json
+    assert "deprecate" not in request and request["deprecateMissing"] is True
+
+
+def test_quiet_simulation_prints_only_done(parlento, standin, fixture_copy):
+    fixture_copy("upload_json")
+    result = upload(parlento, standin, "-q", "-s", "beta")
+    assert result.status == 0, result
+    assert result.stdout == "\nDone.\n"
+    assert result.stderr == ""
+    assert [r.method for r in standin.requests] == ["GET", "GET"]

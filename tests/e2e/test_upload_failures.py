@@ -206,3 +206,15 @@ def test_a_busy_service_status_is_reported(parlento, standin, fixture_copy):
     assert result.status == 60, result
     assert result.stderr.startswith("\nAnother import process in progress. Please upload your data later.")
     assert "Done." not in result.stdout
+
+
+def test_an_app_version_that_is_not_an_integer_ends_with_code_30(parlento, standin, fixture_copy, workdir):
+    fixture_copy("upload_json")
+    # Passes the configuration's validation (it reads as an integer there) but not the strict conversion.
+    configure(workdir, [{"pattern": "locales/*.json", "lang": "${autodetectLang}"}], appVersion=" 7")
+    result = upload(parlento, standin)
+    assert result.status == 30, result
+    assert result.stderr == ("\nThe field upload.appVersion in the configuration file must be valid non-negative "
+                             "integer number.\n")
+    assert "Parameters:" not in result.stdout
+    assert standin.requests == []
