@@ -96,6 +96,18 @@ def test_actions_take_files_by_group_conditions_and_stop(project, parlento, work
                        "Performing conversion of set 3..."]
 
 
+def test_body_is_the_compact_action_without_its_defaults(project, parlento, workdir):
+    action = {"group": "", "conditions": [], "stop": False, "output": "p/${lang}.po", "keySeparator": ".",
+              "includeKeys": [], "type": "po", "forcePluralType": False, "params": {}}
+    write_config(workdir, {"files": []}, conversion={"actions": [action]})
+    result = download(parlento, project, "-q")
+    assert result.status == 0, result
+    bodies = {request.body for request in conversions(project)}
+    assert bodies == {b'{"output":"p/${lang}.po","type":"po","forcePluralType":false}'}
+    sent = conversions(project)[0].headers
+    assert "X-Parlento-Conv-Force-Plural" not in sent and "X-Parlento-Conv-Filter-Strings" not in sent
+
+
 def test_section_without_actions_prints_the_opening_lines_only(project, parlento, workdir):
     write_config(workdir, {"files": []}, conversion={"actions": []})
     result = download(parlento, project)
