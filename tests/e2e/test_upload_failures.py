@@ -218,3 +218,19 @@ def test_an_app_version_that_is_not_an_integer_ends_with_code_30(parlento, stand
                              "integer number.\n")
     assert "Parameters:" not in result.stdout
     assert standin.requests == []
+
+
+def test_a_failing_operation_names_the_property_and_keeps_the_padding(parlento, standin, fixture_copy, workdir):
+    fixture_copy("upload_json")
+    configure(workdir, [{"pattern": "locales/de.json", "lang": "${bad}"}])
+    config = json.loads((workdir / "parlento.json").read_text())
+    config["transformations"] = [{"name": "bad", "source": "${file}", "operations": ["append:a,b"]}]
+    (workdir / "parlento.json").write_text(json.dumps(config))
+    result = upload(parlento, standin)
+    assert result.status == 30, result
+    # The first line keeps its 28 blanks: only the end of the whole message is trimmed.
+    assert result.stderr == ("\nError occurred while processing `lang`:" + " " * 28 + "\n"
+                             "Operation `append` failed with `The operation expects one parameter that cannot be "
+                             "empty.` for command line: `append:a,b`\n")
+    assert result.stdout.endswith("Processing files...\n\nlocales/de.json\n")
+    assert standin.requests == []
