@@ -36,6 +36,8 @@ import urllib.parse
 from dataclasses import dataclass, field
 from typing import Optional
 
+from .background import BackgroundServer
+
 IDLE_TIMEOUT = 15.0
 MAX_HEAD = 64 * 1024
 
@@ -187,19 +189,14 @@ class _Server(socketserver.ThreadingTCPServer):
         pass
 
 
-class ForwardProxy:
+class ForwardProxy(BackgroundServer):
     """See the module text."""
 
     def __init__(self):
+        super().__init__("proxy")
         self._lock = threading.Lock()
         self._records: list[ProxyRecord] = []
-        self._stopping = threading.Event()
         self._server = _Server(self)
-        self._thread: Optional[threading.Thread] = None
-
-    @property
-    def port(self) -> int:
-        return self._server.server_address[1]
 
     @property
     def url(self) -> str:
@@ -213,25 +210,3 @@ class ForwardProxy:
     def _add(self, record: ProxyRecord) -> None:
         with self._lock:
             self._records.append(record)
-
-    def start(self) -> "ForwardProxy":
-        if self._thread is None:
-            self._thread = threading.Thread(target=self._server.serve_forever,
-                                            kwargs={"poll_interval": 0.05},
-                                            name=f"proxy-{self.port}", daemon=True)
-            self._thread.start()
-        return self
-
-    def stop(self) -> None:
-        self._stopping.set()
-        if self._thread is not None:
-            self._server.shutdown()
-            self._thread.join(timeout=5)
-            self._thread = None
-        self._server.server_close()
-
-    def __enter__(self) -> "ForwardProxy":
-        return self.start()
-
-    def __exit__(self, *exc) -> None:
-        self.stop()

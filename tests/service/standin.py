@@ -175,6 +175,8 @@ import urllib.parse
 from dataclasses import dataclass, field
 from typing import Callable, Iterable, Optional, Union
 
+from .background import BackgroundServer
+
 try:
     from . import bundle as bundle_codec
 except ImportError:  # loaded as a top-level module
@@ -713,11 +715,12 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.flush()
 
 
-class StandIn:
+class StandIn(BackgroundServer):
     """The stand-in service; see the module text."""
 
     def __init__(self, cert: Optional[str] = None, key: Optional[str] = None,
                  project: Optional[Project] = None):
+        super().__init__("standin")
         self.project = project if project is not None else Project.demo()
         self.read_key = DEFAULT_READ_KEY
         self.write_key = DEFAULT_WRITE_KEY
@@ -736,7 +739,6 @@ class StandIn:
         self._rules: list[_Rule] = []
         self._rule_order = 0
         self._operations: dict[str, list] = {}
-        self._stopping = threading.Event()
         self._arrived = threading.Condition(self._lock)
         self._tls = cert is not None
         context = None
@@ -744,13 +746,8 @@ class StandIn:
             context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
             context.load_cert_chain(str(cert), str(key) if key else None)
         self._server = _Server(self, context)
-        self._thread: Optional[threading.Thread] = None
 
     # -- lifecycle
-
-    @property
-    def port(self) -> int:
-        return self._server.server_address[1]
 
     @property
     def scheme(self) -> str:
@@ -763,28 +760,6 @@ class StandIn:
     @property
     def url(self) -> str:
         return self.base_url + "/cli"
-
-    def start(self) -> "StandIn":
-        if self._thread is None:
-            self._thread = threading.Thread(target=self._server.serve_forever,
-                                            kwargs={"poll_interval": 0.05},
-                                            name=f"standin-{self.port}", daemon=True)
-            self._thread.start()
-        return self
-
-    def stop(self) -> None:
-        self._stopping.set()
-        if self._thread is not None:
-            self._server.shutdown()
-            self._thread.join(timeout=5)
-            self._thread = None
-        self._server.server_close()
-
-    def __enter__(self) -> "StandIn":
-        return self.start()
-
-    def __exit__(self, *exc) -> None:
-        self.stop()
 
     # -- records
 
