@@ -203,6 +203,30 @@ private:
     fail(unexpectedHere(lenient_ ? "where an object key was expected" : "where a quoted object key was expected"));
   }
 
+  // After a member of an object or an item of an array (`kind`, opened at `open`, ended by `close`): true when
+  // a ',' leads to another one, false once `close` has been read.
+  bool anotherElement(char close, std::string_view kind, std::size_t open) {
+    skipWhitespace();
+    if (pos_ < text_.size() && text_[pos_] == ',') {
+      std::size_t comma = pos_;
+      ++pos_;
+      skipWhitespace();
+      if (pos_ < text_.size() && text_[pos_] == close) {
+        failAt(std::string("Trailing comma before '") + close + "'", comma);
+      }
+      return true;
+    }
+    if (pos_ < text_.size() && text_[pos_] == close) {
+      ++pos_;
+      return false;
+    }
+    const std::string closing = std::string("'") + close + "'";
+    if (pos_ >= text_.size()) {
+      failAt("Unterminated " + std::string(kind) + ": end of input before the closing " + closing, open);
+    }
+    fail(unexpectedHere("where ',' or " + closing + " was expected in an " + std::string(kind)));
+  }
+
   JsonElement parseObject() {
     std::size_t open = pos_;
     enterContainer();
@@ -223,24 +247,9 @@ private:
       ++pos_;
       JsonElement value = parseValue();
       object.set(std::move(key), std::move(value));
-      skipWhitespace();
-      if (pos_ < text_.size() && text_[pos_] == ',') {
-        std::size_t comma = pos_;
-        ++pos_;
-        skipWhitespace();
-        if (pos_ < text_.size() && text_[pos_] == '}') {
-          failAt("Trailing comma before '}'", comma);
-        }
-        continue;
-      }
-      if (pos_ < text_.size() && text_[pos_] == '}') {
-        ++pos_;
+      if (!anotherElement('}', "object", open)) {
         break;
       }
-      if (pos_ >= text_.size()) {
-        failAt("Unterminated object: end of input before the closing '}'", open);
-      }
-      fail(unexpectedHere("where ',' or '}' was expected in an object"));
     }
     --depth_;
     return JsonElement(std::move(object));
@@ -259,24 +268,9 @@ private:
     }
     while (true) {
       items.push_back(parseValue());
-      skipWhitespace();
-      if (pos_ < text_.size() && text_[pos_] == ',') {
-        std::size_t comma = pos_;
-        ++pos_;
-        skipWhitespace();
-        if (pos_ < text_.size() && text_[pos_] == ']') {
-          failAt("Trailing comma before ']'", comma);
-        }
-        continue;
-      }
-      if (pos_ < text_.size() && text_[pos_] == ']') {
-        ++pos_;
+      if (!anotherElement(']', "array", open)) {
         break;
       }
-      if (pos_ >= text_.size()) {
-        failAt("Unterminated array: end of input before the closing ']'", open);
-      }
-      fail(unexpectedHere("where ',' or ']' was expected in an array"));
     }
     --depth_;
     return JsonElement(std::move(items));
