@@ -37,21 +37,7 @@ void append(std::string &out, char32_t character) {
   if (character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) {
     character = kReplacement;
   }
-  if (character < 0x80) {
-    out.push_back(static_cast<char>(character));
-  } else if (character < 0x800) {
-    out.push_back(static_cast<char>(0xC0U | (character >> 6U)));
-    out.push_back(static_cast<char>(0x80U | (character & 0x3FU)));
-  } else if (character < 0x10000) {
-    out.push_back(static_cast<char>(0xE0U | (character >> 12U)));
-    out.push_back(static_cast<char>(0x80U | ((character >> 6U) & 0x3FU)));
-    out.push_back(static_cast<char>(0x80U | (character & 0x3FU)));
-  } else {
-    out.push_back(static_cast<char>(0xF0U | (character >> 18U)));
-    out.push_back(static_cast<char>(0x80U | ((character >> 12U) & 0x3FU)));
-    out.push_back(static_cast<char>(0x80U | ((character >> 6U) & 0x3FU)));
-    out.push_back(static_cast<char>(0x80U | (character & 0x3FU)));
-  }
+  appendUtf8(out, character);
 }
 
 bool isEscapedByte(char32_t character) { return character >= kEscapeBase + 0x80 && character <= kEscapeBase + 0xFF; }

@@ -61,6 +61,25 @@ inline Utf8Step decodeUtf8At(std::string_view text, std::size_t offset) noexcept
   return {value, next - offset, true};
 }
 
+/// Appends the UTF-8 form of the scalar value `codePoint` (at most U+10FFFF, not a surrogate) to `out`.
+inline void appendUtf8(std::string &out, char32_t codePoint) {
+  if (codePoint < 0x80) {
+    out.push_back(static_cast<char>(codePoint));
+  } else if (codePoint < 0x800) {
+    out.push_back(static_cast<char>(0xC0U | (codePoint >> 6U)));
+    out.push_back(static_cast<char>(0x80U | (codePoint & 0x3FU)));
+  } else if (codePoint < 0x10000) {
+    out.push_back(static_cast<char>(0xE0U | (codePoint >> 12U)));
+    out.push_back(static_cast<char>(0x80U | ((codePoint >> 6U) & 0x3FU)));
+    out.push_back(static_cast<char>(0x80U | (codePoint & 0x3FU)));
+  } else {
+    out.push_back(static_cast<char>(0xF0U | (codePoint >> 18U)));
+    out.push_back(static_cast<char>(0x80U | ((codePoint >> 12U) & 0x3FU)));
+    out.push_back(static_cast<char>(0x80U | ((codePoint >> 6U) & 0x3FU)));
+    out.push_back(static_cast<char>(0x80U | (codePoint & 0x3FU)));
+  }
+}
+
 /// The bytes as UTF-8 text: well-formed sequences are kept, each maximal ill-formed subpart becomes U+FFFD.
 std::string decodeUtf8(ByteView bytes);
 

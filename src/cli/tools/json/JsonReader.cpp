@@ -1,5 +1,6 @@
 #include "cli/tools/json/JsonReader.hpp"
 
+#include "cli/platform/Utf8.hpp"
 #include "cli/tools/json/JsonException.hpp"
 
 #include <cstdint>
@@ -64,24 +65,6 @@ int hexValue(char c) noexcept {
     return c - 'A' + 10;
   }
   return -1;
-}
-
-void appendUtf8(std::string &out, std::uint32_t codePoint) {
-  if (codePoint < 0x80) {
-    out += static_cast<char>(codePoint);
-  } else if (codePoint < 0x800) {
-    out += static_cast<char>(0xC0 | (codePoint >> 6));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    out += static_cast<char>(0xE0 | (codePoint >> 12));
-    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (codePoint >> 18));
-    out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  }
 }
 
 constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
@@ -308,20 +291,20 @@ private:
         pos_ += 2;
         long low = readHex4();
         if (low >= 0xDC00 && low <= 0xDFFF) {
-          appendUtf8(out, 0x10000 + ((static_cast<std::uint32_t>(unit) - 0xD800) << 10) +
+          platform::appendUtf8(out, 0x10000 + ((static_cast<std::uint32_t>(unit) - 0xD800) << 10) +
                               (static_cast<std::uint32_t>(low) - 0xDC00));
           return;
         }
         pos_ = save;
       }
-      appendUtf8(out, kReplacementCharacter);
+      platform::appendUtf8(out, kReplacementCharacter);
       return;
     }
     if (unit >= 0xDC00 && unit <= 0xDFFF) {
-      appendUtf8(out, kReplacementCharacter);
+      platform::appendUtf8(out, kReplacementCharacter);
       return;
     }
-    appendUtf8(out, static_cast<std::uint32_t>(unit));
+    platform::appendUtf8(out, static_cast<std::uint32_t>(unit));
   }
 
   // pos_ is at the opening quotation mark; returns the decoded characters.
