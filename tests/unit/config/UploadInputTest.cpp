@@ -50,7 +50,7 @@ TEST(UploadInput, decodesEveryShapeOfItsKeys) {
 TEST(UploadInput, decodingFailures) {
   EXPECT_EQ(decodeError(R"({"lang": null})"), "Unexpected JSON element at `lang`: expected string, found null.");
   EXPECT_EQ(decodeError(R"({"remap": {"nest": "."}})"),
-            "Field 'type' is required for type with serial name 'com.parlento.cli.models.UploadFile.Remap', but it "
+            "Field 'type' is required for type with serial name 'cli.models.UploadFile.Remap', but it "
             "was missing at `remap`.");
   EXPECT_EQ(decodeError(R"({"excludes": "a,b"})"),
             "Unexpected JSON element at `excludes`: expected JSON array, found string \"a,b\".");

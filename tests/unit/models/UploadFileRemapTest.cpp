@@ -23,7 +23,7 @@ TEST(UploadFileRemap, missingTypeFailsWithSerialName) {
     FAIL() << "expected a missing-field error";
   } catch (const cli::tools::json::JsonException &error) {
     EXPECT_STREQ(error.what(), "Field 'type' is required for type with serial name "
-                               "'com.parlento.cli.models.UploadFile.Remap', but it was missing.");
+                               "'cli.models.UploadFile.Remap', but it was missing.");
   }
 }
 
