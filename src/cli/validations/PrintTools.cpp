@@ -12,11 +12,11 @@ constexpr std::string_view kInherited = "inherited";
 
 std::string joinWithBlank(const std::vector<std::string> &items) {
   std::string text;
-  for (const auto &item : items) {
-    if (!text.empty()) {
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    if (index > 0) {
       text += ' ';
     }
-    text += item;
+    text += items[index];
   }
   return text;
 }

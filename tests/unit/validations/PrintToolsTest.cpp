@@ -81,6 +81,16 @@ TEST(PrintTools, describesProjectFiles) {
 
   file.types.clear();
   EXPECT_EQ(PrintTools::getFileConfig(file, WithLang::No), "path=res, file=strings.xml, productFlavors=free arm");
+
+  // Every entry is joined, an empty first one too: the value then starts with the separating blank.
+  file.productFlavors = {"", "free"};
+  EXPECT_EQ(PrintTools::getFileConfig(file, WithLang::No), "path=res, file=strings.xml, productFlavors= free");
+}
+
+TEST(PrintTools, joinsEveryFeatureOfAnUploadEntry) {
+  UploadFile file;
+  file.features = std::vector<std::string>{"", "nested", ""};
+  EXPECT_EQ(PrintTools::getFileConfig(file, WithLang::No, WithGroupAndFeatures::Yes), "features= nested ");
 }
 
 TEST(PrintTools, buildFileConfigReturnsWhatTheBlockAppended) {
