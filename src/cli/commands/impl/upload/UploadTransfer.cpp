@@ -105,7 +105,8 @@ void UploadTransfer::send(const std::string &writeKey, const std::string &branch
                 {"mt"});
     lineSuccess("You will be notified about the progress on the Parlento platform (through notifications).", {"mb"});
   }
-  if (!reply.body || reply.body->empty()) {
+  // A 200 reply always has a body, the empty one included; an empty body has no project field and fails below.
+  if (!reply.body) {
     return;
   }
   printResult(fields);

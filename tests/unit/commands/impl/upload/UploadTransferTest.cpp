@@ -127,7 +127,7 @@ TEST_F(UploadTransferTest, printsTheImportResultByTable) {
        "\nIMPORT ERROR:\nInvalid XML on line 3\n\n" + link, "http:"},
       {"error envelope", "$@:||error||Quota exceeded", "", "http:Quota exceeded"},
       {"no envelope", "OK", "", "upload:The connection to the Parlento servers has failed."},
-      {"empty reply", "", "", ""},
+      {"empty reply", "", "", "upload:The connection to the Parlento servers has failed."},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
