@@ -17,6 +17,19 @@ enum class BranchSharing { Shared, Dropped };
 
 /// Base of the command groups (`batch`, `branch`, `conversion`, `file`, `tag`): a group does no work itself; its
 /// run performs the prologue and stores the global options for the subcommand that runs after it.
+///
+/// Usage: a group derives from this class and adds its subcommands (plain platform::cmdline::Command objects,
+/// without global options) in its constructor. The parser runs the group before the subcommand, so a
+/// subcommand's run() reads the values back through its own position in the tree:
+///
+///   void MySubcommand::run() {
+///     const std::string url = AbstractGroupCommand::requireShared(*this, "url");       // required
+///     const std::string config = AbstractGroupCommand::requireShared(*this, "config"); // required
+///     const auto keyFile = AbstractGroupCommand::findShared(*this, "keyFile");          // optional
+///     ...
+///   }
+///
+/// Global options belong before the subcommand name ("batch -b develop approve --lang de").
 class AbstractGroupCommand : public AbstractBaseCommand {
 public:
   AbstractGroupCommand(BranchOption branchOption, BranchSharing branchSharing, std::string name, std::string help);
