@@ -23,7 +23,9 @@ std::string TmpFileReader::DataPointer::toString() const { return "DataPointer(v
 TmpFileReader::TmpFileReader(helpers::DataHolder &holder, Limits limits) : holder_(holder), limits_(limits) {}
 
 std::int32_t TmpFileReader::readFromArray(ByteView bytes, DataPointer &pointer) {
-  if (pointer.value < 0 || bytes.size() < 4 || static_cast<std::size_t>(pointer.value) > bytes.size() - 4) {
+  // The position must also stay a 32-bit value after the step, whatever the size of `bytes`.
+  if (pointer.value < 0 || pointer.value > std::numeric_limits<std::int32_t>::max() - 4 || bytes.size() < 4 ||
+      static_cast<std::size_t>(pointer.value) > bytes.size() - 4) {
     throw std::out_of_range("The bundle ends inside a 32-bit field at offset " + std::to_string(pointer.value) + ".");
   }
   const auto at = static_cast<std::size_t>(pointer.value);

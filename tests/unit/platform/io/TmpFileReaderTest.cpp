@@ -3,7 +3,9 @@
 #include "cli/platform/io/TmpFileWriter.hpp"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <stdexcept>
+#include <sys/mman.h>
 #include <typeinfo>
 #include <zlib.h>
 
@@ -221,6 +223,26 @@ TEST(TmpFileReader, readFromArrayReadsBigEndianAndAdvances) {
   EXPECT_EQ(pointer.value, 8);
   TmpFileReader::DataPointer negative{-1};
   EXPECT_THROW(TmpFileReader::readFromArray(bytes, negative), std::out_of_range);
+}
+
+TEST(TmpFileReader, readFromArrayNeverStepsPastTheLargest32BitPosition) {
+  // Zero pages reserved but never backed: a view longer than 2 GiB without the memory it would need.
+  const std::size_t size = (std::size_t{1} << 31) + 8;
+  void *pages = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (pages == MAP_FAILED) {
+    GTEST_SKIP() << "cannot reserve 2 GiB of address space";
+  }
+  const ByteView bytes(static_cast<const std::uint8_t *>(pages), size);
+  for (std::int32_t start : {std::numeric_limits<std::int32_t>::max() - 3, std::numeric_limits<std::int32_t>::max()}) {
+    SCOPED_TRACE(start);
+    TmpFileReader::DataPointer pointer{start};
+    EXPECT_THROW(TmpFileReader::readFromArray(bytes, pointer), std::out_of_range);
+    EXPECT_EQ(pointer.value, start);
+  }
+  TmpFileReader::DataPointer last{std::numeric_limits<std::int32_t>::max() - 4};
+  EXPECT_EQ(TmpFileReader::readFromArray(bytes, last), 0);
+  EXPECT_EQ(last.value, std::numeric_limits<std::int32_t>::max());
+  ::munmap(pages, size);
 }
 
 } // namespace
