@@ -49,7 +49,8 @@ Bytes TmpFileReader::inflate(ByteView compressed, std::uint64_t maxSize) {
   // One scratch buffer for every record: allocating and clearing a fresh one per record dominated the
   // reading of bundles with thousands of small files.
   thread_local Bytes chunk(kBufferStep);
-  const auto chunkSize = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferStep, maxSize + 1));
+  // One byte more than the limit is enough to see it passed; "maxSize + 1" would wrap for the largest limit.
+  const auto chunkSize = static_cast<std::size_t>(maxSize < kBufferStep ? maxSize + 1 : kBufferStep);
   for (;;) {
     stream->next_out = chunk.data();
     stream->avail_out = static_cast<uInt>(chunkSize);

@@ -176,6 +176,18 @@ TEST(TmpFileReader, contentBeyondTheLimitsIsRefused) {
   EXPECT_EQ(tooMuch.data.size(), 1u);
 }
 
+TEST(TmpFileReader, inflateHonoursEveryLimitUpToTheLargest) {
+  const Bytes content = patterned(1000);
+  const Bytes data = zlibOf(content);
+  for (std::uint64_t limit : {std::uint64_t{1000}, std::uint64_t{524'288}, std::numeric_limits<std::uint64_t>::max()}) {
+    SCOPED_TRACE(limit);
+    EXPECT_EQ(TmpFileReader::inflate(data, limit), content);
+  }
+  EXPECT_THROW(TmpFileReader::inflate(data, 999), std::runtime_error);
+  EXPECT_THROW(TmpFileReader::inflate(data, 0), std::runtime_error);
+  EXPECT_EQ(TmpFileReader::inflate(zlibOf(Bytes{}), 0), Bytes{});
+}
+
 TEST(TmpFileReader, aCompressionBombStopsAtTheLimit) {
   // 64 MiB of zeros compress to about 64 KiB; the reader gives up once the limit is passed.
   const Bytes zeros(64u << 20, 0);
