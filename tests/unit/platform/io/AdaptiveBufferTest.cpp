@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <sys/mman.h>
 
 namespace cli::platform::io {
 namespace {
@@ -36,6 +37,24 @@ TEST(AdaptiveBuffer, refusesRangesOutsideTheArrayAndWritesNothing) {
   buffer.write(five, 0, 0);
   EXPECT_EQ(buffer.size(), 0);
   EXPECT_EQ(buffer.capacity(), 32);
+}
+
+TEST(AdaptiveBuffer, refusesToGrowBeyondA32BitCapacity) {
+  // A gigabyte of address space that is never touched: the growth is refused before anything is copied.
+  const std::size_t size = std::size_t{1} << 30;
+  void *pages = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (pages == MAP_FAILED) {
+    GTEST_SKIP() << "cannot reserve 1 GiB of address space";
+  }
+  const ByteView gigabyte(static_cast<const std::uint8_t *>(pages), size);
+  AdaptiveBuffer buffer(32);
+  buffer.write(Bytes{7});
+  // 1 + (2^30 - 1) bytes would need a capacity of 2^31.
+  EXPECT_THROW(buffer.write(gigabyte, 0, static_cast<std::int32_t>(size - 1)), std::length_error);
+  EXPECT_EQ(buffer.size(), 1);
+  EXPECT_EQ(buffer.capacity(), 32);
+  EXPECT_EQ(buffer.toByteArray(), Bytes{7});
+  ::munmap(pages, size);
 }
 
 } // namespace
