@@ -19,7 +19,6 @@ CLOSED = "http://127.0.0.1:9/cli"  # the discard port: nothing listens there
     ["translate", "--from", "en", "--to", "cs", "--text", "hi", "-u", CLOSED],
     ["schema", "-u", CLOSED],
     ["branch", "-u", CLOSED, "list"],
-    ["batch", "-u", CLOSED],       # groups whose subcommands are not built yet
     ["conversion", "-u", CLOSED],
     ["file", "-u", CLOSED],
     ["tag", "-u", CLOSED],
