@@ -1,11 +1,49 @@
 #include "cli/commands/impl/DumpImpl.hpp"
 
-#include "cli/commands/impl/NotAvailable.hpp"
+#include "cli/ExceptionProcessor.hpp"
+#include "cli/GlobalOptions.hpp"
+#include "cli/Printer.hpp"
+#include "cli/config/Config.hpp"
+#include "cli/platform/Unicode.hpp"
+#include "cli/platform/http/Http.hpp"
+#include "cli/platform/io/MpFile.hpp"
+#include "cli/tools/Paths.hpp"
+#include "cli/tools/Responses.hpp"
 
 namespace cli::commands::impl {
 
-DumpImpl::DumpImpl(std::string, std::string, std::string, std::string, std::string, std::string, std::string) {}
+DumpImpl::DumpImpl(std::string url, std::string configPath, std::string keyFile, std::string writeKey,
+                   std::string readKey, std::string output, std::string branch)
+    : url_(std::move(url)), configPath_(std::move(configPath)), keyFile_(std::move(keyFile)),
+      writeKey_(std::move(writeKey)), readKey_(std::move(readKey)), output_(std::move(output)),
+      branch_(std::move(branch)) {}
 
-void DumpImpl::process() { reportNotAvailable(); }
+void DumpImpl::process() {
+  try {
+    const config::Config config =
+        config::Config::load(tools::joinPath(GLOBAL_WORKING_DIR, configPath_), keyFile_, writeKey_, readKey_,
+                             config::ConfigRequirements{.writeKey = false, .readKey = true, .configFile = false}, {});
+    const std::string branch = tools::selectBranch(config.branch, branch_);
+    line("Downloading phrase dump...\n", {"mt", "mb"});
+
+    platform::http::Headers headers;
+    if (!platform::unicode::isBlank(branch)) {
+      headers.emplace_back("X-Parlento-Branch", branch);
+    }
+    const platform::http::TextResponse reply =
+        platform::http::Http().getText(url_ + "/v2/dump/phrases", config.readKey, headers);
+    tools::processHttpResponseData(reply);
+
+    const platform::io::MpFile output(tools::joinPath(GLOBAL_WORKING_DIR, output_));
+    if (!output.parent().empty()) {
+      platform::io::MpFile(output.parent()).mkdirs();
+    }
+    // The dump is the service's own format: it is stored exactly as received, envelope included.
+    output.writeText(reply.body.value_or(""));
+    lineSuccess("Phrase dump saved to " + output.path(), {"bold", "mt"});
+  } catch (...) {
+    ExceptionProcessor::processException(std::current_exception());
+  }
+}
 
 } // namespace cli::commands::impl

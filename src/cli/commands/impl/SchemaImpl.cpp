@@ -1,11 +1,48 @@
 #include "cli/commands/impl/SchemaImpl.hpp"
 
-#include "cli/commands/impl/NotAvailable.hpp"
+#include "cli/ExceptionProcessor.hpp"
+#include "cli/config/validation/schema/SchemaGenerator.hpp"
+#include "cli/exceptions/Exceptions.hpp"
+#include "cli/models/SchemaResponse.hpp"
+#include "cli/platform/Unicode.hpp"
+#include "cli/platform/http/Http.hpp"
+#include "cli/tools/JsonSettings.hpp"
+#include "cli/tools/Responses.hpp"
+
+#include <cstdio>
 
 namespace cli::commands::impl {
 
-SchemaImpl::SchemaImpl(std::string) {}
+SchemaImpl::SchemaImpl(std::string url) : url_(std::move(url)) {}
 
-void SchemaImpl::process() { reportNotAvailable(); }
+void SchemaImpl::process() {
+  try {
+    // The schema data is public: the request carries the empty key and no branch.
+    const platform::http::TextResponse reply = platform::http::Http().getText(url_ + "/v2/schema", "");
+    tools::processHttpResponseData(reply);
+    if (!reply.body) {
+      throw exceptions::DownloadException("Cannot download schema metadata from Parlento servers.");
+    }
+    models::SchemaResponse enums;
+    try {
+      enums = tools::records::fromJson<models::SchemaResponse>(platform::unicode::trim(*reply.body),
+                                                               tools::preparedJson());
+    } catch (...) {
+      throw exceptions::UploadException("Validation data downloaded from the Parlento servers are invalid.",
+                                        std::current_exception());
+    }
+    const std::optional<std::string> document =
+        config::validation::schema::SchemaGenerator::instance().generateSchema(enums.enums);
+    if (!document) {
+      return;
+    }
+    // The document goes to standard output as it is, not through the console printers.
+    const std::string text = *document + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  } catch (...) {
+    ExceptionProcessor::processException(std::current_exception());
+  }
+}
 
 } // namespace cli::commands::impl
