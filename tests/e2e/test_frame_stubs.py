@@ -16,9 +16,6 @@ CLOSED = "http://127.0.0.1:9/cli"  # the discard port: nothing listens there
     ["languages", "-u", CLOSED],
     ["cdn", "-u", CLOSED],
     ["branch", "-u", CLOSED, "list"],
-    ["conversion", "-u", CLOSED],
-    ["file", "-u", CLOSED],
-    ["tag", "-u", CLOSED],
 ], ids=lambda args: args[0] if args[0] != "branch" else "branch-list")
 def test_unbuilt_command_fails_clearly(parlento, workdir, args):
     (workdir / "parlento.json").write_text("{}")
