@@ -1,11 +1,112 @@
 #include "cli/commands/impl/CdnListImpl.hpp"
 
-#include "cli/commands/impl/NotAvailable.hpp"
+#include "cli/ExceptionProcessor.hpp"
+#include "cli/GlobalOptions.hpp"
+#include "cli/Printer.hpp"
+#include "cli/commands/impl/listing/CdnLinks.hpp"
+#include "cli/commands/impl/listing/ListingText.hpp"
+#include "cli/commands/impl/listing/ProjectRequest.hpp"
+#include "cli/config/Config.hpp"
+#include "cli/platform/Unicode.hpp"
+#include "cli/tools/Paths.hpp"
+
+#include <unordered_map>
+#include <vector>
 
 namespace cli::commands::impl {
 
-CdnListImpl::CdnListImpl(std::string, std::string, std::string, std::string, std::string, std::string, std::string) {}
+namespace {
 
-void CdnListImpl::process() { reportNotAvailable(); }
+using models::DownloadFile;
+using listing::givenOrNone;
+using listing::joinedBySpace;
+using platform::unicode::isBlank;
+
+// Appends one labelled piece to a file line's details when its value is not blank.
+void add(std::string &details, std::string_view label, std::string_view value) {
+  if (isBlank(value)) {
+    return;
+  }
+  const Colors &c = colors();
+  if (!isBlank(details)) {
+    details += ", ";
+  }
+  details += c.MAGENTA + std::string(label) + ":" + c.RESET + " " + std::string(value);
+}
+
+// One service file: its entries (one per language) in reply order; the first stands for the whole file.
+void printFile(const std::vector<const DownloadFile *> &entries) {
+  const Colors &c = colors();
+  const std::string cdn = listing::cdnBase();
+  const DownloadFile &first = *entries.front();
+
+  std::string details;
+  add(details, "module", first.module);
+  add(details, "library", first.library);
+  add(details, "build type", first.buildType);
+  add(details, "flavors", joinedBySpace(first.productFlavors));
+
+  listing::printSeparator();
+  line("File: " + c.CYAN + c.BOLD + (isBlank(first.path) ? std::string() : first.path + "/") + first.file +
+       c.RESET + (isBlank(details) ? std::string() : " [" + details + "]"));
+  if (const std::optional<std::string> zip = listing::zipPath(first.parlentoCdnUri)) {
+    line(" - " + c.MAGENTA + "All files in ZIP:" + c.RESET + " " + cdn + *zip);
+  }
+  for (const DownloadFile *entry : entries) {
+    line(" - " + c.MAGENTA + listing::languageCode(*entry) + ":" + c.RESET + " " + cdn + entry->parlentoCdnUri);
+  }
+}
+
+} // namespace
+
+CdnListImpl::CdnListImpl(std::string url, std::string configPath, std::string keyFile, std::string writeKey,
+                         std::string readKey, std::string tag, std::string branch)
+    : url_(std::move(url)), configPath_(std::move(configPath)), keyFile_(givenOrNone(std::move(keyFile))),
+      writeKey_(givenOrNone(std::move(writeKey))), readKey_(givenOrNone(std::move(readKey))), tag_(std::move(tag)),
+      branch_(givenOrNone(std::move(branch))) {}
+
+void CdnListImpl::process() {
+  try {
+    const config::Config config =
+        config::Config::load(tools::joinPath(GLOBAL_WORKING_DIR, configPath_), keyFile_, writeKey_, readKey_,
+                             config::ConfigRequirements{.writeKey = false, .readKey = true, .configFile = false}, {});
+    const std::string branch = tools::selectBranch(config.branch, branch_);
+    line(isBlank(tag_) ? "Downloading data...\n" : "Downloading data for `" + tag_ + "`...\n", {"mt", "mb"});
+    printLinks(listing::fetchProject(url_, config.readKey, tag_, branch));
+  } catch (...) {
+    ExceptionProcessor::processException(std::current_exception());
+  }
+}
+
+void CdnListImpl::printLinks(const models::DownloadResponse &project) {
+  if (isBlank(project.projectCdnJson)) {
+    lineWarn("There are not CDN data available; please re-publish your project.", {"mt"});
+    return;
+  }
+  const Colors &c = colors();
+  const std::string cdn = listing::cdnBase();
+  listing::printSeparator();
+  line(c.BOLD + c.YELLOW + "Metadata:" + c.RESET, {"mt"});
+  line(" - " + c.MAGENTA + "JSON:" + c.RESET + " " + cdn + project.projectCdnJson);
+  line(" - " + c.MAGENTA + "Javascript:" + c.RESET + " " + cdn + project.projectCdnJs);
+  line(" - " + c.MAGENTA + "Typescript:" + c.RESET + " " + cdn + listing::typeScriptPath(project.projectCdnJs));
+
+  // Files grouped by service file, in the order each file first appears, however the reply interleaves them.
+  std::vector<std::vector<const DownloadFile *>> groups;
+  std::unordered_map<std::string_view, std::size_t> groupIndex;
+  for (const DownloadFile &file : project.files) {
+    const auto [position, added] = groupIndex.emplace(file.parlentoFile, groups.size());
+    if (added) {
+      groups.emplace_back();
+    }
+    groups[position->second].push_back(&file);
+  }
+  for (const auto &entries : groups) {
+    printFile(entries);
+  }
+  if (!groups.empty()) {
+    listing::printCdnNotes();
+  }
+}
 
 } // namespace cli::commands::impl

@@ -1,12 +1,138 @@
 #include "cli/commands/impl/LanguagesImpl.hpp"
 
-#include "cli/commands/impl/NotAvailable.hpp"
+#include "cli/ExceptionProcessor.hpp"
+#include "cli/GlobalOptions.hpp"
+#include "cli/Printer.hpp"
+#include "cli/commands/impl/listing/ListingReply.hpp"
+#include "cli/commands/impl/listing/ListingText.hpp"
+#include "cli/config/Config.hpp"
+#include "cli/platform/Unicode.hpp"
+#include "cli/platform/http/Http.hpp"
+#include "cli/tools/Paths.hpp"
+
+#include <cstdint>
 
 namespace cli::commands::impl {
 
-LanguagesImpl::LanguagesImpl(std::string, std::string, std::string, std::string, std::string,
-                             std::optional<std::vector<std::string>>, std::string, bool) {}
+namespace {
 
-void LanguagesImpl::process() { reportNotAvailable(); }
+using listing::givenOrNone;
+using models::LanguagesResponse;
+using platform::unicode::isBlank;
+
+constexpr std::size_t kLocaleWidth = 20;
+constexpr std::size_t kCountWidth = 16;
+constexpr std::size_t kPublishedWidth = 13;
+
+// Padding counts characters, not bytes, so that a code with non-ASCII letters keeps the columns aligned.
+std::string padEnd(std::string_view text, std::size_t width) {
+  const std::size_t length = platform::unicode::length(text);
+  return std::string(text) + std::string(length < width ? width - length : 0, ' ');
+}
+
+std::string padStart(std::string_view text, std::size_t width) {
+  const std::size_t length = platform::unicode::length(text);
+  return std::string(length < width ? width - length : 0, ' ') + std::string(text);
+}
+
+// The untranslated count wraps like the service's own 32-bit arithmetic instead of overflowing.
+std::int32_t untranslated(const LanguagesResponse &row) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(row.total) - static_cast<std::uint32_t>(row.current));
+}
+
+std::string text(bool value) { return value ? "true" : "false"; }
+
+std::string joinedByComma(const std::vector<std::string> &items) {
+  std::string result;
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    result += (index > 0 ? "," : "") + items[index];
+  }
+  return result;
+}
+
+} // namespace
+
+LanguagesImpl::LanguagesImpl(std::string url, std::string configPath, std::string keyFile, std::string writeKey,
+                             std::string readKey, std::optional<std::vector<std::string>> languagesToAdd,
+                             std::string branch, bool csv)
+    : url_(std::move(url)), configPath_(std::move(configPath)), keyFile_(givenOrNone(std::move(keyFile))),
+      writeKey_(givenOrNone(std::move(writeKey))), readKey_(givenOrNone(std::move(readKey))),
+      languagesToAdd_(std::move(languagesToAdd)), branch_(givenOrNone(std::move(branch))), csv_(csv) {}
+
+void LanguagesImpl::process() {
+  try {
+    const bool adding = languagesToAdd_.has_value();
+    const config::Config config = config::Config::load(
+        tools::joinPath(GLOBAL_WORKING_DIR, configPath_), keyFile_, writeKey_, readKey_,
+        config::ConfigRequirements{.writeKey = adding, .readKey = true, .configFile = false}, {});
+    const std::string branch = tools::selectBranch(config.branch, branch_);
+    if (!TOTAL_QUIET_MODE) {
+      line("Downloading data...\n");
+    }
+
+    platform::http::Headers headers;
+    if (!isBlank(branch)) {
+      headers.emplace_back("X-Parlento-Branch", branch);
+    }
+    if (adding) {
+      headers.emplace_back("X-Parlento-Add-Languages", joinedByComma(*languagesToAdd_));
+    }
+    const platform::http::TextResponse reply =
+        platform::http::Http().getText(url_ + "/v2/languages", adding ? config.writeKey : config.readKey, headers);
+    printLanguages(listing::decodeListingReply<std::vector<LanguagesResponse>>(reply), csv_);
+  } catch (...) {
+    ExceptionProcessor::processException(std::current_exception());
+  }
+}
+
+std::string LanguagesImpl::csvLine(const LanguagesResponse &row) {
+  return row.code + "," + std::to_string(row.total) + "," + std::to_string(untranslated(row)) + "," +
+         std::to_string(row.review) + "," + std::to_string(row.needImprovement) + "," +
+         std::to_string(row.sourceChanged) + "," + text(row.published) + "," + text(row.isSource);
+}
+
+void LanguagesImpl::print(const LanguagesResponse &row, std::string_view rowColor) {
+  const Colors &c = colors();
+  line(std::string(rowColor) + c.BOLD + padEnd(row.code, kLocaleWidth) + c.RESET +
+       padStart(std::to_string(untranslated(row)), kCountWidth) + padStart(std::to_string(row.review), kCountWidth) +
+       padStart(std::to_string(row.needImprovement), kCountWidth) +
+       padStart(std::to_string(row.sourceChanged), kCountWidth) +
+       (row.published ? c.GREEN + padStart("Yes", kPublishedWidth) : c.RED + padStart("No", kPublishedWidth)) +
+       c.RESET);
+}
+
+void LanguagesImpl::printLanguages(const std::vector<LanguagesResponse> &rows, bool csv) {
+  const Colors &c = colors();
+  if (rows.empty()) {
+    if (TOTAL_QUIET_MODE) {
+      line(kCsvHeader);
+    } else {
+      line(c.BOLD + c.RED + "No languages." + c.RESET, {"mt"});
+    }
+    return;
+  }
+  if (csv) {
+    line(kCsvHeader);
+    for (const LanguagesResponse &row : rows) {
+      line(csvLine(row));
+    }
+    return;
+  }
+  line(c.BOLD + c.MAGENTA + "Source keys: " + std::to_string(rows.front().total) + c.RESET, {"mt"});
+  line(c.BOLD + padEnd("Locale", kLocaleWidth) + c.RESET + padStart("Untranslated", kCountWidth) +
+           padStart("Need Review", kCountWidth) + padStart("Need Improv.", kCountWidth) +
+           padStart("Source Change", kCountWidth) + padStart("Published", kPublishedWidth),
+       {"mt"});
+  for (const LanguagesResponse &row : rows) {
+    if (row.isSource) {
+      print(row, c.MAGENTA);
+    }
+  }
+  for (const LanguagesResponse &row : rows) {
+    if (!row.isSource) {
+      print(row, c.CYAN);
+    }
+  }
+}
 
 } // namespace cli::commands::impl

@@ -1,11 +1,91 @@
 #include "cli/commands/impl/ListImpl.hpp"
 
-#include "cli/commands/impl/NotAvailable.hpp"
+#include "cli/ExceptionProcessor.hpp"
+#include "cli/GlobalOptions.hpp"
+#include "cli/Printer.hpp"
+#include "cli/commands/impl/listing/CdnLinks.hpp"
+#include "cli/commands/impl/listing/ListingText.hpp"
+#include "cli/commands/impl/listing/ProjectRequest.hpp"
+#include "cli/config/Config.hpp"
+#include "cli/platform/Unicode.hpp"
+#include "cli/tools/Paths.hpp"
+
+#include <vector>
 
 namespace cli::commands::impl {
 
-ListImpl::ListImpl(std::string, std::string, std::string, std::string, std::string, std::string, std::string) {}
+namespace {
 
-void ListImpl::process() { reportNotAvailable(); }
+using listing::givenOrNone;
+using listing::joinedBySpace;
+using platform::unicode::isBlank;
+
+} // namespace
+
+ListImpl::ListImpl(std::string url, std::string configPath, std::string keyFile, std::string writeKey,
+                   std::string readKey, std::string tag, std::string branch)
+    : url_(std::move(url)), configPath_(std::move(configPath)), keyFile_(givenOrNone(std::move(keyFile))),
+      writeKey_(givenOrNone(std::move(writeKey))), readKey_(givenOrNone(std::move(readKey))), tag_(std::move(tag)),
+      branch_(givenOrNone(std::move(branch))) {}
+
+void ListImpl::process() {
+  try {
+    const config::Config config =
+        config::Config::load(tools::joinPath(GLOBAL_WORKING_DIR, configPath_), keyFile_, writeKey_, readKey_,
+                             config::ConfigRequirements{.writeKey = false, .readKey = true, .configFile = false}, {});
+    const std::string branch = tools::selectBranch(config.branch, branch_);
+    line(isBlank(tag_) ? "Downloading data..." : "Downloading data for `" + tag_ + "`...");
+    printListing(url_, listing::fetchProject(url_, config.readKey, tag_, branch));
+  } catch (...) {
+    ExceptionProcessor::processException(std::current_exception());
+  }
+}
+
+void ListImpl::printNonEmpty(std::string_view label, std::string_view value, BlankValue blank) {
+  if (isBlank(value) && blank == BlankValue::Skip) {
+    return;
+  }
+  const Colors &c = colors();
+  line(" - " + c.MAGENTA + std::string(label) + ":" + c.RESET + " " +
+       (isBlank(value) ? std::string("(empty)") : std::string(value)));
+}
+
+void ListImpl::printListing(const std::string &url, const models::DownloadResponse &project) {
+  const Colors &c = colors();
+  const std::string cdn = listing::cdnBase();
+  const bool hasCdn = !isBlank(project.projectCdnJson);
+
+  listing::printSeparator();
+  line(c.BOLD + c.YELLOW + "Project Information:" + c.RESET, {"mt"});
+  line(" - " + c.MAGENTA + "URL:" + c.RESET + " " + tools::baseUrl(url) + project.projectUrl);
+  if (hasCdn) {
+    line(" - " + c.MAGENTA + "CDN meta in JSON:" + c.RESET + " " + cdn + project.projectCdnJson);
+  }
+  if (!isBlank(project.projectCdnJs)) {
+    line(" - " + c.MAGENTA + "CDN meta in JavaScript:" + c.RESET + " " + cdn + project.projectCdnJs);
+    line(" - " + c.MAGENTA + "CDN meta in TypeScript:" + c.RESET + " " + cdn +
+         listing::typeScriptPath(project.projectCdnJs));
+  }
+  line(" - " + c.MAGENTA + "Source Language:" + c.RESET + " " + project.baseLang);
+
+  for (const models::DownloadFile &file : project.files) {
+    listing::printSeparator();
+    line("File: " + c.CYAN + c.BOLD + file.file + c.RESET + " [" + listing::languageCode(file) + "]", {"mt"});
+    if (hasCdn) {
+      printNonEmpty("CDN", cdn + file.parlentoCdnUri, BlankValue::ShowEmpty);
+    }
+    printNonEmpty("path", file.path, BlankValue::ShowEmpty);
+    printNonEmpty("type", joinedBySpace(file.types));
+    printNonEmpty("module", file.module);
+    printNonEmpty("library", file.library);
+    printNonEmpty("build type", file.buildType);
+    printNonEmpty("product flavors", joinedBySpace(file.productFlavors));
+    printNonEmpty("groups", joinedBySpace(file.groups));
+  }
+
+  if (!project.files.empty() && hasCdn) {
+    listing::printCdnNotes();
+  }
+}
 
 } // namespace cli::commands::impl
