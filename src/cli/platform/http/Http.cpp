@@ -94,6 +94,30 @@ std::string urlForMessages(std::string_view url) {
   return std::string(url.substr(0, authorityStart)) + std::string(url.substr(authorityStart + at + 1));
 }
 
+// Callers build paths and queries from option values unchanged. A byte that may never stand literally in a URL
+// (a blank, a byte beyond ASCII, one of "\"<>\\^`{|}") is percent-encoded after the authority, so such a value still
+// reaches the service instead of failing the request; "%", the separators and control characters stay as given.
+std::string escapeForUrl(std::string_view url) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  static constexpr std::string_view kUnsafe = "\"<>\\^`{|}";
+  auto schemeEnd = url.find("://");
+  std::size_t pathStart = url.find_first_of("/?#", schemeEnd == std::string_view::npos ? 0 : schemeEnd + 3);
+  if (pathStart == std::string_view::npos) {
+    return std::string(url);
+  }
+  std::string escaped(url.substr(0, pathStart));
+  for (unsigned char c : url.substr(pathStart)) {
+    if (c == ' ' || c >= 0x7F || kUnsafe.find(static_cast<char>(c)) != std::string_view::npos) {
+      escaped.push_back('%');
+      escaped.push_back(kHex[c >> 4]);
+      escaped.push_back(kHex[c & 0x0F]);
+    } else {
+      escaped.push_back(static_cast<char>(c));
+    }
+  }
+  return escaped;
+}
+
 void check(CURLcode code, std::string_view what) {
   if (code != CURLE_OK) {
     throw HttpTransportException("Cannot set up the request (" + std::string(what) + "): " + curl_easy_strerror(code));
@@ -218,7 +242,8 @@ std::pair<std::int32_t, Bytes> exchange(const std::string &url, std::string_view
   check(curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kInactivitySeconds), "inactivity time-out");
   configureProxy(curl);
   configureTrust(curl);
-  check(curl_easy_setopt(curl, CURLOPT_URL, url.c_str()), "URL");
+  const std::string address = escapeForUrl(url);
+  check(curl_easy_setopt(curl, CURLOPT_URL, address.c_str()), "URL");
 
   HeaderList list;
   appendHeader(list, "Authorization", "bearer " + key);

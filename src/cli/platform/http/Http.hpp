@@ -30,7 +30,8 @@ using BytesResponse = Response<Bytes>;
 /// until the whole reply has arrived and never throws for a failed transfer or a status other than 200: both
 /// are values of the returned response. Each request carries `Authorization: bearer <key>` and
 /// `X-Parlento-CLI-Version` before the extra headers. A header name or value holding CR, LF or NUL (or a name
-/// holding ":") is refused and the request reported as failed, without sending anything.
+/// holding ":") is refused and the request reported as failed, without sending anything. In the URL's path and
+/// query, blanks, bytes beyond ASCII and the characters "\"<>\\^`{|}" are sent percent-encoded.
 class Http {
 public:
   /// POSTs `bytes` as application/octet-stream; the reply as text.

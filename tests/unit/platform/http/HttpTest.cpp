@@ -190,6 +190,22 @@ TEST_F(HttpTest, headersWithLineBreaksOrNulAreRefusedBeforeAnythingIsSent) {
   EXPECT_TRUE(server.requests().empty());
 }
 
+TEST_F(HttpTest, bytesThatCannotStandInAUrlArePercentEncoded) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"/v2/conversions/a b?phrases=x y&engine=\xC3\xA9", "/v2/conversions/a%20b?phrases=x%20y&engine=%C3%A9"},
+      {"/x?a={\"b\"}|<c>^`\\", "/x?a=%7B%22b%22%7D%7C%3Cc%3E%5E%60%5C"},
+      {"/v2?waitForImport=true&features=%7Cresult%7C", "/v2?waitForImport=true&features=%7Cresult%7C"},
+      {"/plain/path?a=1&b=-._~:@!$'()*+,;=/?", "/plain/path?a=1&b=-._~:@!$'()*+,;=/?"},
+  };
+  for (const auto &[path, target] : rows) {
+    SCOPED_TRACE(path);
+    LoopbackHttpServer service;
+    EXPECT_EQ(http.getText(service.url(path), "k").status, 200);
+    ASSERT_EQ(service.requests().size(), 1u);
+    EXPECT_EQ(service.requests().front().target, target);
+  }
+}
+
 TEST_F(HttpTest, onlyPlainHttpProxiesAreAccepted) {
   for (const char *proxy : {"socks5://127.0.0.1:1080", "https://127.0.0.1:3128", "no scheme at all"}) {
     SCOPED_TRACE(proxy);
