@@ -12,7 +12,6 @@ CLOSED = "http://127.0.0.1:9/cli"  # the discard port: nothing listens there
 
 
 @pytest.mark.parametrize("args", [
-    ["branch", "-u", CLOSED, "list"],
 ], ids=lambda args: args[0] if args[0] != "branch" else "branch-list")
 def test_unbuilt_command_fails_clearly(parlento, workdir, args):
     (workdir / "parlento.json").write_text("{}")

@@ -1,0 +1,24 @@
+#include "cli/commands/impl/BranchDeleteImpl.hpp"
+
+#include "cli/models/DeleteBranch.hpp"
+#include "cli/tools/JsonSettings.hpp"
+
+#include <utility>
+
+namespace cli::commands::impl {
+
+BranchDeleteImpl::BranchDeleteImpl(std::string url, std::string config, std::optional<std::string> keyFile,
+                                   std::optional<std::string> writeKey, std::optional<std::string> readKey,
+                                   std::string branch)
+    : access_{std::move(url), std::move(config), std::move(keyFile), std::move(writeKey), std::move(readKey)},
+      branch_(std::move(branch)) {}
+
+std::string BranchDeleteImpl::path() const { return "/v2/branches/delete"; }
+
+std::string BranchDeleteImpl::body() const {
+  return tools::records::toJson(models::DeleteBranch{branch_}, tools::defaultJson());
+}
+
+void BranchDeleteImpl::process() const { branch::postBranchChange(access_, path(), body()); }
+
+} // namespace cli::commands::impl
