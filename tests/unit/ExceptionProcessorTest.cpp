@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 namespace cli {
 namespace {
@@ -25,8 +26,10 @@ struct Row {
 };
 
 TEST(ExceptionProcessor, printsEachFailureKindAndRecordsItsCode) {
-  const std::string fallback50 =
-      "Error 50 occurred but more information is not provided. Please contact us at support@parlento.example.";
+  const auto fallback = [](int code) {
+    return "\nError " + std::to_string(code) +
+           " occurred but more information is not provided. Please contact us at support@parlento.example.\n";
+  };
   const Row rows[] = {
       {"http", std::make_exception_ptr(HttpException("Service says no")), "\nService says no\n", 1},
       {"http blank", std::make_exception_ptr(HttpException("  ")), "", 1},
@@ -54,12 +57,21 @@ TEST(ExceptionProcessor, printsEachFailureKindAndRecordsItsCode) {
        std::make_exception_ptr(UploadException("Upload failed.", std::make_exception_ptr(ConfigException()))),
        "\nUpload failed.\n", 30},
       {"download", std::make_exception_ptr(DownloadException("D")), "\nD\n", 40},
-      {"config fallback", std::make_exception_ptr(ConfigException()), "\n" + fallback50 + "\n", 50},
+      {"config fallback", std::make_exception_ptr(ConfigException()), fallback(50), 50},
       {"connection", std::make_exception_ptr(ConnectionException("C")), "\nC\n", 60},
       {"validation", std::make_exception_ptr(config::validation::ValidationException("V")), "\nV\n", 70},
       {"request validation", std::make_exception_ptr(RequestValidationException("R")), "\nR\n", 71},
       {"io", std::make_exception_ptr(platform::io::MpIOException("Cannot read x")), "\nCannot read x\n", 90},
       {"runtime", std::make_exception_ptr(std::runtime_error("boom")), "\nboom\n", 90},
+      // Each kind without a message prints the fallback text with its own code; a silent kind stays silent.
+      {"http no message", std::make_exception_ptr(HttpException()), "", 1},
+      {"upload fallback", std::make_exception_ptr(UploadException()), fallback(30), 30},
+      {"download fallback", std::make_exception_ptr(DownloadException()), fallback(40), 40},
+      {"connection fallback", std::make_exception_ptr(ConnectionException()), fallback(60), 60},
+      {"validation fallback", std::make_exception_ptr(config::validation::ValidationException()), fallback(70), 70},
+      {"request validation fallback", std::make_exception_ptr(RequestValidationException()), fallback(71), 71},
+      {"io fallback", std::make_exception_ptr(platform::io::MpIOException()), fallback(90), 90},
+      {"not a std::exception", std::make_exception_ptr(42), fallback(90), 90},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
