@@ -53,5 +53,29 @@ TEST_F(PrinterTest, noColorsStripsOnlyTheSevenCodes) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "a file \x1b[4mu\n");
 }
 
+// The codes are removed one after another in a fixed order, so a code that only appears once another has been
+// removed survives when its turn has already passed.
+TEST_F(PrinterTest, noColorsRemovesTheCodesInTheirFixedOrder) {
+  const Colors &c = colors();
+  struct Row {
+    const char *name;
+    std::string text;
+    std::string written;
+  };
+  const Row rows[] = {
+      {"green appears after its turn", "\x1b[3" + c.RESET + "2m", "\x1b[32m"},
+      {"bold appears in time", "\x1b[" + c.RESET + "1m", ""},
+      {"red appears after its turn", "\x1b[3" + c.BOLD + "1m", "\x1b[31m"},
+      {"cyan appears in time", "\x1b[3" + c.YELLOW + "6m", ""},
+  };
+  GLOBAL_USE_COLORS = false;
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    testing::internal::CaptureStdout();
+    line(row.text);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), row.written + "\n");
+  }
+}
+
 } // namespace
 } // namespace cli
