@@ -116,6 +116,17 @@ def test_translate_needs_text_or_input(parlento, extra, flags, env, stdout, stde
     assert result.stderr_bytes == stderr.encode(), result
 
 
+def test_allow_exceptions_writes_the_trace_to_standard_error_before_the_message(parlento):
+    # With _PARLENTO_QUIET the message goes to standard error as well, so the order can be seen.
+    result = parlento("translate", "--from", "en", "--to", "cs", "--allow-exceptions", "-u", CLOSED,
+                      env={"_PARLENTO_QUIET": ""})
+    assert result.status == 50, result
+    assert result.stdout == "", result
+    trace, separator, message = result.stderr.rpartition("\n\n")
+    assert separator and message == INPUT_MESSAGE + "\n", result
+    assert "ConfigException" in trace and INPUT_MESSAGE in trace, result
+
+
 @pytest.mark.parametrize("args, env", [
     (["list", "-u", CLOSED], {}),
     (["list", "--no-colors", "-u", CLOSED], {}),

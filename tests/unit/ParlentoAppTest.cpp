@@ -4,9 +4,13 @@
 #include "cli/GlobalOptions.hpp"
 #include "cli/Printer.hpp"
 #include "cli/exceptions/Exceptions.hpp"
+#include "cli/platform/cmdline/Parser.hpp"
+
+#include <cstdlib>
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -89,6 +93,45 @@ TEST_F(ParlentoAppTest, bannerPrecedesTheCommandWithOneEmptyLineEachSide) {
                                "Read more information at https://docs.parlento.example/cli\n"
                                "\n"
                                "\x1b[31m\x1b[1mbroken\x1b[0m\n");
+}
+
+// The environment variables are set only in the process environment that the banner check reads; the parser is
+// given an environment without them, so that it runs the commands instead of printing a completion script.
+TEST_F(ParlentoAppTest, bannerIsLeftOutWhenQuietOrCompletionIsSetEvenToNothing) {
+  colors(); // decided before the variables are touched, so that later tests keep their colours
+  struct Row {
+    const char *variable; // nullptr: none set
+    bool banner;
+  };
+  const Row rows[] = {{nullptr, true}, {"_PARLENTO_COMPLETE", false}, {"_PARLENTO_QUIET", false}};
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.variable ? row.variable : "none");
+    ASSERT_EQ(std::getenv("_PARLENTO_COMPLETE"), nullptr);
+    ASSERT_EQ(std::getenv("_PARLENTO_QUIET"), nullptr);
+    if (row.variable) {
+      ::setenv(row.variable, "", 1);
+    }
+    wasBlank = false;
+    auto root = std::make_unique<ParlentoApp::Main>();
+    bool ran = false;
+    root->addSubcommand(std::make_unique<ThrowingCommand>([&ran] { ran = true; }));
+    const platform::cmdline::Environment environment{
+        .getenv = [](const std::string &) { return std::optional<std::string>(); },
+        .readFile = [](const std::string &) -> std::string { throw std::runtime_error("no files here"); }};
+    std::ostringstream out;
+    std::ostringstream err;
+    testing::internal::CaptureStdout();
+    const auto outcome = platform::cmdline::parseAndRun(*root, {"--proxy", "p", "boom"}, environment, out, err, "");
+    const std::string printed = testing::internal::GetCapturedStdout();
+    if (row.variable) {
+      ::unsetenv(row.variable);
+    }
+    EXPECT_FALSE(outcome.ended) << err.str();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(GLOBAL_PROXY, "p"); // the root ran, only its banner was left out
+    EXPECT_EQ(printed.find("Parlento CLI, v2.0.11\n") == 0, row.banner) << printed;
+    EXPECT_EQ(printed.empty(), !row.banner) << printed;
+  }
 }
 
 TEST_F(ParlentoAppTest, helpAndUsageErrorsEndWithTheParserStatusAndNoBanner) {
