@@ -1,7 +1,6 @@
 #include "cli/models/CreateBranch.hpp"
 #include "cli/models/DeleteBranch.hpp"
 #include "cli/models/RenameBranch.hpp"
-
 #include "cli/tools/JsonSettings.hpp"
 #include "cli/tools/json/JsonException.hpp"
 
@@ -38,8 +37,7 @@ TEST(BranchRequests, refuseMissingOrNullKeys) {
     EXPECT_THROW(records::fromJson<CreateBranch>(text, tools::preparedJson()), tools::json::JsonException);
   }
   EXPECT_THROW(records::fromJson<DeleteBranch>("{}", tools::preparedJson()), tools::json::JsonException);
-  EXPECT_THROW(records::fromJson<RenameBranch>(R"({"branch":"a"})", tools::preparedJson()),
-               tools::json::JsonException);
+  EXPECT_THROW(records::fromJson<RenameBranch>(R"({"branch":"a"})", tools::preparedJson()), tools::json::JsonException);
   EXPECT_THROW(records::fromJson<RenameBranch>(R"({"branch":"a","name":"b","x":1})", tools::defaultJson()),
                tools::json::JsonException);
 }

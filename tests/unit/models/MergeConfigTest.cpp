@@ -82,10 +82,10 @@ TEST(MergeConfig, comparesSetsWhateverTheirOrderAndHasATextForm) {
   EXPECT_EQ(records::hashCode(left), records::hashCode(right));
   right.keys.insert("c");
   EXPECT_NE(left, right);
-  EXPECT_EQ(records::toString(left).substr(0, 60),
-            "MergeConfig(sourceTag=, targetTag=, outputTag=, mode=missing");
+  EXPECT_EQ(records::toString(left).substr(0, 60), "MergeConfig(sourceTag=, targetTag=, outputTag=, mode=missing");
   EXPECT_NE(records::toString(left).find("keys=[a, b], files=[], keySeparator=."), std::string::npos);
-  EXPECT_EQ(records::toJson(left, tools::jsonWithDefaults()).substr(0, 40), R"({"sourceTag":"","targetTag":"","outputTa)");
+  EXPECT_EQ(records::toJson(left, tools::jsonWithDefaults()).substr(0, 40),
+            R"({"sourceTag":"","targetTag":"","outputTa)");
 }
 
 } // namespace
