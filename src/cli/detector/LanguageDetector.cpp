@@ -24,6 +24,16 @@ bool isLowerAsciiLetterOrDigit(char32_t character) {
   return (character >= U'a' && character <= U'z') || (character >= U'0' && character <= U'9');
 }
 
+// The lower case of one character where it is one character too (the Kelvin sign gives "k"); a character whose
+// lower case is longer ("İ" gives "i" and a combining dot) becomes a separator, so no position ever shifts.
+char32_t lowerCaseInPlace(char32_t character) {
+  if (character < 0x80) {
+    return unicode::toLower(character);
+  }
+  const std::u32string lower = unicode::decode(unicode::toLowerCase(unicode::encode(character)));
+  return lower.size() == 1 ? lower.front() : U'-';
+}
+
 // Tokens hold only ASCII letters and digits, so they convert one to one.
 std::string toAscii(const std::u32string &token) { return std::string(token.begin(), token.end()); }
 
@@ -124,10 +134,8 @@ std::optional<DetectResult> LanguageDetector::detectLanguage(std::string_view in
       scan.resize(static_cast<std::size_t>(dot));
     }
   }
-  // Codes are ASCII: a character outside ASCII is a separator, also one whose lower case is an ASCII letter
-  // ("İ", the Kelvin sign), so that it can neither join a code nor shift a position.
   for (char32_t &character : scan) {
-    const char32_t lower = character < 0x80 ? unicode::toLower(character) : U'-';
+    const char32_t lower = lowerCaseInPlace(character);
     character = isLowerAsciiLetterOrDigit(lower) ? lower : U'-';
   }
 

@@ -127,9 +127,12 @@ TEST(LanguageDetector, nonAsciiTextKeepsItsPlace) {
       {"İİ_de.json", scanned("de", "", "", "", "İİ.json")},
       {"de_Ünïcödé.json", scanned("de", "", "", "", "Ünïcödé.json")},
       {"ü.de", "absent"},
-      // The Kelvin sign is no "k" but a separator, cut together with the code like "_" in "_de.json".
-      {"\u212Ade.json", scanned("de", "", "", "", "file.json")},
-      {"\u212Ade_x.json", scanned("de", "", "", "", "_x.json")}, // as "_de_x.json"
+      // The Kelvin sign lower-cases to one "k", so it is read as one: "Kde" is the language "kde".
+      {"\u212Ade.json", scanned("kde", "", "", "", "file.json")},
+      {"\u212Ade_x.json", scanned("kde", "", "", "", "x.json")},
+      // "İ" lower-cases to two characters; it stays one separator, so it neither joins a code nor shifts one.
+      {"İn.json", "absent"},
+      {"İde.json", scanned("de", "", "", "", "file.json")},
   };
   for (const Row &row : files) {
     SCOPED_TRACE(row.input);
