@@ -19,8 +19,9 @@ TEST(SchemaResponse, keepsTheReplyOrderAndTheLaterList) {
 }
 
 TEST(SchemaResponse, refusesMalformedReplies) {
-  const char *rows[] = {R"({})", R"({"enums":{"a":"b"}})", R"({"enums":{"a":null}})", R"({"enums":{"a":[null]}})",
-                        R"({"enums":null})", "not json"};
+  const char *rows[] = {
+      R"({})",   R"({"enums":{"a":"b"}})", R"({"enums":{"a":null}})", R"({"enums":{"a":[null]}})", R"({"enums":null})",
+      "not json"};
   for (const char *row : rows) {
     SCOPED_TRACE(row);
     EXPECT_THROW(tools::records::fromJson<SchemaResponse>(row, tools::preparedJson()), tools::json::JsonException);

@@ -54,8 +54,9 @@ TEST(TranslateItem, decodesInputItemsAndSendsThemOnUnchanged) {
   EXPECT_EQ(items[0].lengthLimit, 2147483647);
   EXPECT_TRUE(items[1].source.isNull());
   EXPECT_EQ(items[1].lengthLimit, std::nullopt);
-  EXPECT_EQ(tools::records::toJson(items, tools::defaultJson()),
-            R"([{"key":"a","source":{"z":1,"a":[true,null]},"lengthLimit":2147483647,"conversation":[{"user":"u","comment":"c"}],"similar":{"y":"1","b":"2"},"sharetm":[{"value":"v"}]},{"key":"b","source":null}])");
+  EXPECT_EQ(
+      tools::records::toJson(items, tools::defaultJson()),
+      R"([{"key":"a","source":{"z":1,"a":[true,null]},"lengthLimit":2147483647,"conversation":[{"user":"u","comment":"c"}],"similar":{"y":"1","b":"2"},"sharetm":[{"value":"v"}]},{"key":"b","source":null}])");
 }
 
 TEST(TranslateItem, refusesInvalidItems) {

@@ -25,8 +25,8 @@ void SchemaImpl::process() {
     }
     models::SchemaResponse enums;
     try {
-      enums = tools::records::fromJson<models::SchemaResponse>(platform::unicode::trim(*reply.body),
-                                                               tools::preparedJson());
+      enums =
+          tools::records::fromJson<models::SchemaResponse>(platform::unicode::trim(*reply.body), tools::preparedJson());
     } catch (...) {
       throw exceptions::UploadException("Validation data downloaded from the Parlento servers are invalid.",
                                         std::current_exception());

@@ -5,11 +5,10 @@
 #include "cli/Printer.hpp"
 #include "support/LoopbackHttpServer.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 
 namespace cli::commands::impl {

@@ -20,12 +20,16 @@ TEST(SchemaImpl, printsTheDocumentOrReportsTheReplyFailure) {
     const char *printedStart;
   };
   const Row rows[] = {
-      {"document", {200, R"( {"enums":{"uploadType":["a"]},"other":1} )"}, 0,
+      {"document",
+       {200, R"( {"enums":{"uploadType":["a"]},"other":1} )"},
+       0,
        "{\n    \"$schema\": \"http://json-schema.org/draft-07/schema\",\n"},
       {"status", {403, ""}, 60, "\nRequested branch cannot be found.\n"},
       {"error envelope", {200, "$@:||error||Nope"}, 1, "\nNope\n"},
-      {"not a schema reply", {200, R"({"enums":[]})"},
-       30, "\nValidation data downloaded from the Parlento servers are invalid.\n"},
+      {"not a schema reply",
+       {200, R"({"enums":[]})"},
+       30,
+       "\nValidation data downloaded from the Parlento servers are invalid.\n"},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
@@ -40,8 +44,7 @@ TEST(SchemaImpl, printsTheDocumentOrReportsTheReplyFailure) {
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(ExceptionProcessor::exitCode, row.exitCode);
     EXPECT_EQ(printed.rfind(row.printedStart, 0), 0U) << printed;
-    EXPECT_EQ(printed.find("\"enum\": [\n                        \"a\"\n") != std::string::npos,
-              row.exitCode == 0);
+    EXPECT_EQ(printed.find("\"enum\": [\n                        \"a\"\n") != std::string::npos, row.exitCode == 0);
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1U);
     EXPECT_EQ(requests[0].method, "GET");

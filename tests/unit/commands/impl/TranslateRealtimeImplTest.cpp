@@ -5,11 +5,10 @@
 #include "cli/Printer.hpp"
 #include "support/LoopbackHttpServer.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 namespace cli::commands::impl {
 namespace {
@@ -37,8 +36,8 @@ protected:
 
   // Runs one translation against `reply`; returns what it printed on standard output.
   // `reply` is queued only when given, so that a run that sends nothing leaves no reply behind.
-  std::string run(const std::optional<LoopbackHttpServer::Reply> &reply, const std::string &text, const std::string &input,
-                  bool compact = false, std::optional<std::string> fallback = std::nullopt) {
+  std::string run(const std::optional<LoopbackHttpServer::Reply> &reply, const std::string &text,
+                  const std::string &input, bool compact = false, std::optional<std::string> fallback = std::nullopt) {
     if (reply) {
       server_.queue(*reply);
     }
@@ -54,10 +53,11 @@ protected:
 };
 
 TEST_F(TranslateRealtimeImplTest, textModePrintsTheFirstTranslationRaw) {
-  EXPECT_EQ(run(LoopbackHttpServer::Reply{200, R"({"result":true,"items":[{"key":"text","source":"x","translation":"a\"b"},)"
-                      R"({"key":"other","source":"y","translation":"ignored"}]})"},
-                "Hello", "not-there.json", false, "google"),
-            "a\"b\n");
+  EXPECT_EQ(
+      run(LoopbackHttpServer::Reply{200, R"({"result":true,"items":[{"key":"text","source":"x","translation":"a\"b"},)"
+                                         R"({"key":"other","source":"y","translation":"ignored"}]})"},
+          "Hello", "not-there.json", false, "google"),
+      "a\"b\n");
   EXPECT_EQ(ExceptionProcessor::exitCode, 0);
   const auto requests = server_.requests();
   ASSERT_EQ(requests.size(), 1U);
@@ -73,7 +73,8 @@ TEST_F(TranslateRealtimeImplTest, inputModePrintsOneMemberPerKey) {
   std::ofstream(root_ / "in.json") << R"([{"key":"a","source":1}])";
   const std::string reply = R"({"result":true,"items":[{"key":"a","source":1,"translation":"x"},)"
                             R"({"key":"b","source":1,"translation":[1]},{"key":"a","source":1,"translation":"y"}]})";
-  EXPECT_EQ(run(LoopbackHttpServer::Reply{200, reply}, " ", "in.json"), "{\n    \"a\": \"y\",\n    \"b\": [\n        1\n    ]\n}\n");
+  EXPECT_EQ(run(LoopbackHttpServer::Reply{200, reply}, " ", "in.json"),
+            "{\n    \"a\": \"y\",\n    \"b\": [\n        1\n    ]\n}\n");
   EXPECT_EQ(run(LoopbackHttpServer::Reply{200, reply}, "", "in.json", true), "{\"a\":\"y\",\"b\":[1]}\n");
   EXPECT_EQ(ExceptionProcessor::exitCode, 0);
 }
@@ -90,7 +91,9 @@ TEST_F(TranslateRealtimeImplTest, failuresSetTheirExitCodes) {
       {"missing input", std::nullopt, "none.json", 1, 0},
       {"result false", LoopbackHttpServer::Reply{200, R"({"result":false})"}, "", 1, 1},
       {"status", LoopbackHttpServer::Reply{500, ""}, "", 60, 1},
-      {"object translation", LoopbackHttpServer::Reply{200, R"({"result":true,"items":[{"key":"k","source":1,"translation":{}}]})"}, "", 90, 1},
+      {"object translation",
+       LoopbackHttpServer::Reply{200, R"({"result":true,"items":[{"key":"k","source":1,"translation":{}}]})"}, "", 90,
+       1},
       {"no result", LoopbackHttpServer::Reply{200, R"({"items":[]})"}, "", 90, 1},
   };
   std::size_t sent = 0;

@@ -166,11 +166,10 @@ void arrayError(const Path &fullPath, std::string_view problem, SchemaGenerator:
 
 const tools::records::RecordDescription<SchemaGenerator::Definition> &SchemaGenerator::Definition::description() {
   using tools::records::kRequired;
-  static const auto description =
-      tools::records::RecordDescription<Definition>("Definition",
-                                                    "cli.config.validation.schema.SchemaGenerator.Definition")
-          .field("name", &Definition::name, kRequired)
-          .field("data", &Definition::data, kRequired);
+  static const auto description = tools::records::RecordDescription<Definition>(
+                                      "Definition", "cli.config.validation.schema.SchemaGenerator.Definition")
+                                      .field("name", &Definition::name, kRequired)
+                                      .field("data", &Definition::data, kRequired);
   return description;
 }
 
@@ -354,9 +353,8 @@ void SchemaGenerator::processSingle(const VBase &node, const EnumLists &enums, S
   line("Unknown type for `" + join(fullPath, ".") + "`!");
 }
 
-void SchemaGenerator::processAlternatives(const std::vector<const VBase *> &group, const EnumLists &enums,
-                                          State &state, const Path &path, const std::string &name,
-                                          PropertyMap &out) const {
+void SchemaGenerator::processAlternatives(const std::vector<const VBase *> &group, const EnumLists &enums, State &state,
+                                          const Path &path, const std::string &name, PropertyMap &out) const {
   const Path fullPath = childPath(path, name);
   Texts found;
   std::vector<std::string> typeNames;
@@ -471,8 +469,7 @@ std::string SchemaGenerator::toDefinition(const PropertyMap &schema, const std::
   return std::string(kDefinitionPrefix) + existing->name;
 }
 
-PropertyMap SchemaGenerator::resolveEnumType(const EnumLists &enums,
-                                             const std::optional<std::string> &enumType) const {
+PropertyMap SchemaGenerator::resolveEnumType(const EnumLists &enums, const std::optional<std::string> &enumType) const {
   PropertyMap result;
   if (!enumType) {
     return result;
@@ -514,7 +511,8 @@ std::string SchemaGenerator::fingerPrint(const PropertyMap &map) {
   for (std::string &text : texts) {
     ordered.emplace_back(utf16(text), std::move(text));
   }
-  std::sort(ordered.begin(), ordered.end(), [](const auto &left, const auto &right) { return left.first < right.first; });
+  std::sort(ordered.begin(), ordered.end(),
+            [](const auto &left, const auto &right) { return left.first < right.first; });
   std::string result;
   for (std::size_t index = 0; index < ordered.size(); ++index) {
     if (index > 0) {

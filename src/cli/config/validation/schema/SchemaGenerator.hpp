@@ -97,8 +97,8 @@ public:
 private:
   SchemaGenerator();
 
-  void processSingle(const VBase &node, const EnumLists &enums, State &state, const Path &path,
-                     const std::string &name, PropertyMap &out) const;
+  void processSingle(const VBase &node, const EnumLists &enums, State &state, const Path &path, const std::string &name,
+                     PropertyMap &out) const;
   void processAlternatives(const std::vector<const VBase *> &group, const EnumLists &enums, State &state,
                            const Path &path, const std::string &name, PropertyMap &out) const;
   std::optional<tools::json::JsonElement> arrayItems(const VBase &node, const EnumLists &enums, State &state,

@@ -2,15 +2,14 @@
 
 #include "cli/GlobalOptions.hpp"
 #include "cli/Settings.hpp"
-#include "cli/config/validation/VBool.hpp"
 #include "cli/config/validation/VArray.hpp"
+#include "cli/config/validation/VBool.hpp"
 #include "cli/config/validation/VInt.hpp"
 #include "cli/config/validation/VObject.hpp"
 #include "cli/config/validation/Validation.hpp"
 #include "cli/tools/JsonSettings.hpp"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,9 +80,8 @@ TEST(SchemaGenerator, toDefinitionNamesContentsAndNumbersDifferentOnes) {
   for (const PropertyMap *content : {&a, &b, &a, &b, &c}) {
     references.push_back(generator.toDefinition(*content, "files", state));
   }
-  EXPECT_EQ(references, (std::vector<std::string>{"#/definitions/files", "#/definitions/files_1",
-                                                  "#/definitions/files", "#/definitions/files_1",
-                                                  "#/definitions/files_3"}));
+  EXPECT_EQ(references, (std::vector<std::string>{"#/definitions/files", "#/definitions/files_1", "#/definitions/files",
+                                                  "#/definitions/files_1", "#/definitions/files_3"}));
   std::vector<std::string> names;
   for (const auto &[fingerprint, definition] : state.fingerprintToDefinition) {
     names.push_back(definition.name);
@@ -184,12 +182,16 @@ TEST(SchemaGenerator, documentRootAndSingleElements) {
   EXPECT_EQ(property(generated, "$schema"),
             R"({"$id":"#/properties/$schema","type":"string","default":")" + std::string(settings::kSchemaUrl) +
                 R"(","description":"Schema definition for Parlento CLI configuration file.","title":"Schema"})");
-  EXPECT_EQ(property(generated, "mode"),
-            R"({"$id":"#/properties/mode","type":"string","default":"","description":"How","title":"Mode","enum":["a","b"]})");
-  EXPECT_EQ(property(generated, "flag"), R"({"$id":"#/properties/flag","type":"boolean","default":false,"title":"Flag"})");
-  EXPECT_EQ(property(generated, "count"), R"({"$id":"#/properties/count","type":"number","default":0,"description":"Count"})");
-  EXPECT_EQ(property(generated, "list"),
-            R"({"$id":"#/properties/list","type":"array","description":"Items","title":"List","items":{"type":"string"}})");
+  EXPECT_EQ(
+      property(generated, "mode"),
+      R"({"$id":"#/properties/mode","type":"string","default":"","description":"How","title":"Mode","enum":["a","b"]})");
+  EXPECT_EQ(property(generated, "flag"),
+            R"({"$id":"#/properties/flag","type":"boolean","default":false,"title":"Flag"})");
+  EXPECT_EQ(property(generated, "count"),
+            R"({"$id":"#/properties/count","type":"number","default":0,"description":"Count"})");
+  EXPECT_EQ(
+      property(generated, "list"),
+      R"({"$id":"#/properties/list","type":"array","description":"Items","title":"List","items":{"type":"string"}})");
   EXPECT_EQ(generated.tree.get("definitions"), nullptr);
 }
 
@@ -198,58 +200,66 @@ TEST(SchemaGenerator, printsTheWholeDocumentLayout) {
   const Generated generated = generate(model);
   ASSERT_TRUE(generated.document);
   const std::string url(settings::kSchemaUrl);
-  EXPECT_EQ(*generated.document, "{\n"
-                                 "    \"$schema\": \"http://json-schema.org/draft-07/schema\",\n"
-                                 "    \"$id\": \"" + url + "\",\n"
-                                 "    \"type\": \"object\",\n"
-                                 "    \"default\": {},\n"
-                                 "    \"title\": \"Parlento CLI schema\",\n"
-                                 "    \"description\": \"Schema definition for Parlento CLI configuration file.\",\n"
-                                 "    \"required\": [],\n"
-                                 "    \"additionalProperties\": false,\n"
-                                 "    \"properties\": {\n"
-                                 "        \"$schema\": {\n"
-                                 "            \"$id\": \"#/properties/$schema\",\n"
-                                 "            \"type\": \"string\",\n"
-                                 "            \"default\": \"" + url + "\",\n"
-                                 "            \"description\": \"Schema definition for Parlento CLI configuration file.\",\n"
-                                 "            \"title\": \"Schema\"\n"
-                                 "        },\n"
-                                 "        \"empty\": {\n"
-                                 "            \"$id\": \"#/properties/empty\",\n"
-                                 "            \"type\": \"object\",\n"
-                                 "            \"description\": \"[] and {}\",\n"
-                                 "            \"title\": \"E\",\n"
-                                 "            \"additionalProperties\": true\n"
-                                 "        }\n"
-                                 "    },\n"
-                                 "    \"patternProperties\": {\n"
-                                 "        \"^\\\\$.*$\": {\n"
-                                 "            \"type\": [\n"
-                                 "                \"string\",\n"
-                                 "                \"array\",\n"
-                                 "                \"object\",\n"
-                                 "                \"number\",\n"
-                                 "                \"boolean\"\n"
-                                 "            ]\n"
-                                 "        }\n"
-                                 "    }\n"
-                                 "}");
+  EXPECT_EQ(*generated.document,
+            "{\n"
+            "    \"$schema\": \"http://json-schema.org/draft-07/schema\",\n"
+            "    \"$id\": \"" +
+                url +
+                "\",\n"
+                "    \"type\": \"object\",\n"
+                "    \"default\": {},\n"
+                "    \"title\": \"Parlento CLI schema\",\n"
+                "    \"description\": \"Schema definition for Parlento CLI configuration file.\",\n"
+                "    \"required\": [],\n"
+                "    \"additionalProperties\": false,\n"
+                "    \"properties\": {\n"
+                "        \"$schema\": {\n"
+                "            \"$id\": \"#/properties/$schema\",\n"
+                "            \"type\": \"string\",\n"
+                "            \"default\": \"" +
+                url +
+                "\",\n"
+                "            \"description\": \"Schema definition for Parlento CLI configuration file.\",\n"
+                "            \"title\": \"Schema\"\n"
+                "        },\n"
+                "        \"empty\": {\n"
+                "            \"$id\": \"#/properties/empty\",\n"
+                "            \"type\": \"object\",\n"
+                "            \"description\": \"[] and {}\",\n"
+                "            \"title\": \"E\",\n"
+                "            \"additionalProperties\": true\n"
+                "        }\n"
+                "    },\n"
+                "    \"patternProperties\": {\n"
+                "        \"^\\\\$.*$\": {\n"
+                "            \"type\": [\n"
+                "                \"string\",\n"
+                "                \"array\",\n"
+                "                \"object\",\n"
+                "                \"number\",\n"
+                "                \"boolean\"\n"
+                "            ]\n"
+                "        }\n"
+                "    }\n"
+                "}");
 }
 
 TEST(SchemaGenerator, objectsTakeWildcardPropertiesAndDropNestedIds) {
   const auto model = root([](VObject &object) {
     object.obj("aliases", "A", "D", [](VObject &aliases) { aliases.stringSubtype(std::nullopt); });
     object.obj("langs", "L", "D", [](VObject &langs) {
-      langs.objSubtype([](VObject &entry) { entry.string("name", false, std::nullopt, "N", "D", std::nullopt, nullptr); });
+      langs.objSubtype(
+          [](VObject &entry) { entry.string("name", false, std::nullopt, "N", "D", std::nullopt, nullptr); });
     });
   });
   const Generated generated = generate(model);
   ASSERT_TRUE(generated.document);
-  EXPECT_EQ(property(generated, "aliases"),
-            R"({"$id":"#/properties/aliases","type":"object","description":"D","title":"A","additionalProperties":true})");
-  EXPECT_EQ(property(generated, "langs"),
-            R"({"$id":"#/properties/langs","type":"object","description":"D","title":"L","properties":{"name":{"$id":"#/properties/langs/subtype/name","type":"string","description":"D","title":"N"}},"additionalProperties":false,"patternProperties":{"^\\$.*$":{"type":["string","array","object","number","boolean"]}}})");
+  EXPECT_EQ(
+      property(generated, "aliases"),
+      R"({"$id":"#/properties/aliases","type":"object","description":"D","title":"A","additionalProperties":true})");
+  EXPECT_EQ(
+      property(generated, "langs"),
+      R"({"$id":"#/properties/langs","type":"object","description":"D","title":"L","properties":{"name":{"$id":"#/properties/langs/subtype/name","type":"string","description":"D","title":"N"}},"additionalProperties":false,"patternProperties":{"^\\$.*$":{"type":["string","array","object","number","boolean"]}}})");
 }
 
 TEST(SchemaGenerator, alternativesListTypesAndReferenceDefinitions) {
@@ -259,22 +269,25 @@ TEST(SchemaGenerator, alternativesListTypesAndReferenceDefinitions) {
       download.array("files", "", "", [](VArray &array) { array.stringSubtype(std::nullopt); });
     });
     object.string("mode", false, std::nullopt, "Mode", "", "modes", nullptr);
-    object.array("mode", "", "Either", [](VArray &array) {
-      array.objSubtype([](VObject &entry) { entry.boolean("on", true, "On", "D"); });
-    });
+    object.array("mode", "", "Either",
+                 [](VArray &array) { array.objSubtype([](VObject &entry) { entry.boolean("on", true, "On", "D"); }); });
     object.obj("mode", "", "", [](VObject &) {});
   });
   SchemaGenerator::EnumLists enums;
   enums.set("modes", {"a"});
   const Generated generated = generate(model, enums);
   ASSERT_TRUE(generated.document);
-  EXPECT_EQ(generated.printed, "Title for `download->files` is missing.\nDescription for `download->files` is missing.\n");
-  EXPECT_EQ(compact(*generated.tree.get("properties")->get("download")->get("properties")->get("files")),
-            R"({"$id":"#/properties/download/files","type":["string","array"],"anyOf":[{"type":"string"},{"type":"array","items":{"type":"string"}}]})");
-  EXPECT_EQ(property(generated, "mode"),
-            R"({"$id":"#/properties/mode","type":["string","array","object"],"description":"Either","title":"Mode","anyOf":[{"$ref":"#/definitions/mode"},{"type":"array","items":{"$ref":"#/definitions/mode_1"}},{"$ref":"#/definitions/mode_2"}]})");
-  EXPECT_EQ(compact(*generated.tree.get("definitions")),
-            R"({"mode":{"type":"string","enum":["a"]},"mode_1":{"type":"object","properties":{"on":{"type":"boolean","default":true,"description":"D","title":"On"}},"additionalProperties":false,"patternProperties":{"^\\$.*$":{"type":["string","array","object","number","boolean"]}}},"mode_2":{"type":"object","additionalProperties":true}})");
+  EXPECT_EQ(generated.printed,
+            "Title for `download->files` is missing.\nDescription for `download->files` is missing.\n");
+  EXPECT_EQ(
+      compact(*generated.tree.get("properties")->get("download")->get("properties")->get("files")),
+      R"({"$id":"#/properties/download/files","type":["string","array"],"anyOf":[{"type":"string"},{"type":"array","items":{"type":"string"}}]})");
+  EXPECT_EQ(
+      property(generated, "mode"),
+      R"({"$id":"#/properties/mode","type":["string","array","object"],"description":"Either","title":"Mode","anyOf":[{"$ref":"#/definitions/mode"},{"type":"array","items":{"$ref":"#/definitions/mode_1"}},{"$ref":"#/definitions/mode_2"}]})");
+  EXPECT_EQ(
+      compact(*generated.tree.get("definitions")),
+      R"({"mode":{"type":"string","enum":["a"]},"mode_1":{"type":"object","properties":{"on":{"type":"boolean","default":true,"description":"D","title":"On"}},"additionalProperties":false,"patternProperties":{"^\\$.*$":{"type":["string","array","object","number","boolean"]}}},"mode_2":{"type":"object","additionalProperties":true}})");
 }
 
 TEST(SchemaGenerator, modelErrorsArePrintedAndGiveNoDocument) {
@@ -305,7 +318,8 @@ TEST(SchemaGenerator, modelErrorsArePrintedAndGiveNoDocument) {
     SCOPED_TRACE(row.name);
     const Generated generated = generate(root(row.configure));
     EXPECT_EQ(generated.document, std::nullopt);
-    EXPECT_EQ(generated.printed, std::string(row.printed) + "\nErrors occurred during schema generation. Cannot continue.\n");
+    EXPECT_EQ(generated.printed,
+              std::string(row.printed) + "\nErrors occurred during schema generation. Cannot continue.\n");
   }
 }
 
@@ -349,7 +363,8 @@ TEST(SchemaGenerator, stringPropertyWarnsOnlyForAbsentTexts) {
     generator.stringProperty(out, {"up"}, row.name, std::nullopt, row.title, row.description, {});
     EXPECT_EQ(testing::internal::GetCapturedStdout(), row.printed);
     GLOBAL_USE_COLORS = colours;
-    EXPECT_EQ(compact(*out.find(row.name)), R"({"$id":"#/properties/up/)" + row.name + R"(","type":"string")" + row.texts + "}");
+    EXPECT_EQ(compact(*out.find(row.name)),
+              R"({"$id":"#/properties/up/)" + row.name + R"(","type":"string")" + row.texts + "}");
   }
 }
 

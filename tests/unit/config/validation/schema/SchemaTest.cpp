@@ -23,16 +23,19 @@ Schema sample() {
 
 TEST(Schema, emptyMapsAreLeftOutUnlessDefaultsAreWritten) {
   const Schema schema = sample();
-  EXPECT_EQ(tools::records::toJson(schema, tools::defaultJson()),
-            R"({"$schema":"s","$id":"i","type":"object","default":{},"title":"t","description":"d","required":[],"additionalProperties":false,"patternProperties":{}})");
-  EXPECT_EQ(tools::records::toJson(schema, tools::jsonWithDefaults()),
-            R"({"$schema":"s","$id":"i","type":"object","default":{},"title":"t","description":"d","required":[],"additionalProperties":false,"properties":{},"definitions":{},"patternProperties":{}})");
+  EXPECT_EQ(
+      tools::records::toJson(schema, tools::defaultJson()),
+      R"({"$schema":"s","$id":"i","type":"object","default":{},"title":"t","description":"d","required":[],"additionalProperties":false,"patternProperties":{}})");
+  EXPECT_EQ(
+      tools::records::toJson(schema, tools::jsonWithDefaults()),
+      R"({"$schema":"s","$id":"i","type":"object","default":{},"title":"t","description":"d","required":[],"additionalProperties":false,"properties":{},"definitions":{},"patternProperties":{}})");
 }
 
 TEST(Schema, decodingNeedsEveryKeyButPropertiesAndDefinitions) {
   const std::string base =
       R"("$schema":"s","$id":"i","type":"object","default":{},"title":"t","description":"d","required":[],"additionalProperties":false)";
-  const Schema decoded = tools::records::fromJson<Schema>("{" + base + R"(,"patternProperties":{}})", tools::defaultJson());
+  const Schema decoded =
+      tools::records::fromJson<Schema>("{" + base + R"(,"patternProperties":{}})", tools::defaultJson());
   EXPECT_EQ(decoded, sample());
   EXPECT_THROW(tools::records::fromJson<Schema>("{" + base + "}", tools::defaultJson()), tools::json::JsonException);
 }
