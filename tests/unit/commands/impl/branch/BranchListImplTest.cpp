@@ -1,0 +1,87 @@
+#include "cli/commands/impl/BranchListImpl.hpp"
+
+#include "cli/GlobalOptions.hpp"
+#include "cli/Printer.hpp"
+#include "cli/Settings.hpp"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace cli::commands::impl {
+namespace {
+
+using Info = BranchListImpl::BranchInfo;
+
+std::string captured(const std::function<void()> &print) {
+  GLOBAL_USE_COLORS = false;
+  wasBlank = false;
+  ::testing::internal::CaptureStdout();
+  print();
+  std::string output = ::testing::internal::GetCapturedStdout();
+  GLOBAL_USE_COLORS = true;
+  return output;
+}
+
+std::string row(const std::string &id, const std::string &tree) {
+  return std::string(settings::kWebBaseUrl) + "/p/" + id + std::string(id.size() < 24 ? 24 - id.size() : 1, ' ') +
+         tree + "\n";
+}
+
+TEST(BranchListImpl, normaliseSortsNamesAndPlacesBranchesWithoutSource) {
+  // A blank parent is kept as it is, so a branch with a blank parent and no source hangs under "" and is not
+  // reachable from the root.
+  const std::vector<Info> branches = {
+      {"b", "beta", "s", "m", "m"},          {"r1", "", "s", std::nullopt, std::nullopt},
+      {"B", "Beta", "s", "m", std::nullopt}, {"r2", "root2", "s", "", std::nullopt},
+      {"x", "x", "s", std::nullopt, "r1"},
+  };
+  const std::vector<Info> normalised = BranchListImpl::normalise(branches);
+  std::vector<std::string> order;
+  for (const Info &branch : normalised) {
+    order.push_back(branch.projectId + ":" + branch.name + ":" + *branch.parentId + ":" + *branch.sourceId);
+  }
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"r1:main:_e0:_e0", "r2:root2::", "x:x:_e0:r1", "B:Beta:m:m", "b:beta:m:m"}));
+}
+
+TEST(BranchListImpl, twoRootsAndTheIndentBelowALastChild) {
+  const std::vector<Info> branches = {
+      {"m", "", "s", std::nullopt, std::nullopt},
+      {"a", "a", "s", "m", "m"},
+      {"a1", "a1", "s", "a", "a"},
+      {"a2", "a2", "s", "a", "a"},
+      {"z", "z", "s", "m", "m"},
+      {"z1", "z1", "s", "z", "z"},
+      {"z11", "z11", "s", "z1", "z1"},
+      {"r", "r", "s", std::nullopt, std::nullopt},
+      {"o", "orphan", "s", "gone", "gone"},
+  };
+  const std::string rule(80, '-');
+  EXPECT_EQ(captured([&] { BranchListImpl::printBranches(branches); }),
+            "\nURL" + std::string(44, ' ') + "Branch\n" + rule + "\n" + row("m", "main") + row("a", "\u251C\u2500 a") +
+                row("a1", "\u2502  \u251C\u2500 a1") + row("a2", "\u2502  \u2514\u2500 a2") +
+                row("z", "\u2514\u2500 z") + row("z1", "   \u2514\u2500 z1") + row("z11", "      \u2514\u2500 z11") +
+                row("r", "r") + rule + "\n");
+}
+
+TEST(BranchListImpl, noBranchesPrintsOnlyTheWarning) {
+  EXPECT_EQ(captured([] { BranchListImpl::printBranches({}); }), "\nNo branches found.\n");
+}
+
+TEST(BranchListImpl, aReplyThatLoopsEnds) {
+  const std::vector<Info> branches = {
+      {"_e0", "self", "s", std::nullopt, std::nullopt},
+      {"p", "p", "s", std::nullopt, std::nullopt},
+      {"q", "q", "s", "p", "p"},
+      {"p", "p-again", "s", "q", "q"},
+  };
+  const std::string output = captured([&] { BranchListImpl::printBranches(branches); });
+  // The branch named "_e0" is printed as a root once, but the walk does not enter the root's children again.
+  EXPECT_EQ(output.find("self"), output.rfind("self")) << output;
+  EXPECT_NE(output.find("p-again"), std::string::npos) << output;
+  EXPECT_LT(std::count(output.begin(), output.end(), '\n'), 12) << output;
+}
+
+} // namespace
+} // namespace cli::commands::impl
