@@ -87,7 +87,8 @@ TagCommand::ActionCommand::ActionCommand(std::string name, std::string path, std
 void TagCommand::ActionCommand::run() {
   const Shared shared = readShared(*this);
   impl::TagActionImpl(shared.url, shared.config, shared.keyFile, shared.writeKey, shared.readKey, path_,
-                      values("tag").front(), std::nullopt, flag("sync"), AbstractGroupCommand::findShared(*this, "branch"))
+                      values("tag").front(), std::nullopt, flag("sync"),
+                      AbstractGroupCommand::findShared(*this, "branch"))
       .process();
 }
 
@@ -143,7 +144,8 @@ TagCommand::MergeCommand::MergeCommand()
       "Key to merge; can be used multiple times to specify more keys; if not present, all keys are merged"));
   addOption(valueOption("keySeparator", "--key-level-separator", "STRING",
                         "String used as separator for structured keys; default: '.'", "."));
-  addOption(flagOption("removeUnlistedKeys", "--remove-unlisted-keys", "Remove keys not listed using the `--key` option"));
+  addOption(
+      flagOption("removeUnlistedKeys", "--remove-unlisted-keys", "Remove keys not listed using the `--key` option"));
   addOption(flagOption("dontUseKeyPrefix", "--no-key-prefix",
                        "Don't use `p:` and `a:` for prefixing plurals and string arrays for the `--key` option"));
   addOption(flagOption("updateProject", "--update-project",
@@ -161,8 +163,8 @@ TagCommand::MergeCommand::MergeCommand()
                         models::MergeConfig::kNotGiven));
   addOption(flagOption("removeUnlistedLanguages", "--remove-unlisted-languages",
                        "Remove languages not listed in the `--languages` option"));
-  addOption(flagOption("removeMissingLanguages", "--remove-missing-languages",
-                       "Remove languages missing in the source tag"));
+  addOption(
+      flagOption("removeMissingLanguages", "--remove-missing-languages", "Remove languages missing in the source tag"));
   addOption(valueOption("publishLanguages", "--publish-languages", "LANGS",
                         "Comma-separated list of languages to change state to published (and not hidden)",
                         models::MergeConfig::kNotGiven));

@@ -141,9 +141,13 @@ TEST_F(TagCommandTest, actionsPassTheirArgumentsAndRefuseForeignOptions) {
     EXPECT_EQ(ExceptionProcessor::exitCode, 0) << parsed.out;
   }
   const std::size_t sent = server.requests().size();
-  for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
-           {"rename", "v1", "v2", "--sync"}, {"promote", "v1", "v2", "--sync"}, {"publish", "v1", "-b", "dev"},
-           {"list", "-b", "dev"}, {"publish"}, {"rename", "v1"}, {"merge", "a", "b"}}) {
+  for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{{"rename", "v1", "v2", "--sync"},
+                                                                                    {"promote", "v1", "v2", "--sync"},
+                                                                                    {"publish", "v1", "-b", "dev"},
+                                                                                    {"list", "-b", "dev"},
+                                                                                    {"publish"},
+                                                                                    {"rename", "v1"},
+                                                                                    {"merge", "a", "b"}}) {
     SCOPED_TRACE(args.front() + " " + std::to_string(args.size()));
     const Parsed parsed = parse(args);
     EXPECT_TRUE(parsed.outcome.ended);

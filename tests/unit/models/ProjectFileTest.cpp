@@ -17,8 +17,9 @@ const std::string kRow = R"({"shaId":"a1","pathId":3,"typeId":-2,"path":"res/val
 
 TEST(ProjectFile, decodesAListOfRowsAndSkipsUndeclaredMembers) {
   auto rows = records::fromJson<std::vector<ProjectFile>>(
-      "[" + kRow + R"(,{"shaId":"b","pathId":0,"typeId":0,"path":"","library":"","name":"n","zipCdnUri":"",)"
-                   R"("extra":{"x":1}}])",
+      "[" + kRow +
+          R"(,{"shaId":"b","pathId":0,"typeId":0,"path":"","library":"","name":"n","zipCdnUri":"",)"
+          R"("extra":{"x":1}}])",
       tools::preparedJson());
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(records::toString(rows[0]),
@@ -49,7 +50,7 @@ TEST(ProjectFile, refusesNullsAndIdsOutsideSixteenBits) {
     bool decodes;
   };
   const Row rows[] = {
-      {"32767", R"("n")", true},  {"-32768", R"("n")", true}, {"40000", R"("n")", false},
+      {"32767", R"("n")", true},   {"-32768", R"("n")", true}, {"40000", R"("n")", false},
       {"-32769", R"("n")", false}, {"1", "null", false},       {"null", R"("n")", false},
   };
   for (const Row &row : rows) {

@@ -11,10 +11,9 @@
 
 namespace cli::commands::impl {
 
-ConversionActionImpl::ConversionActionImpl(std::string url, std::string configPath,
-                                           std::optional<std::string> keyFile, std::optional<std::string> writeKey,
-                                           std::optional<std::string> readKey, std::string servicePath,
-                                           std::optional<std::string> branch)
+ConversionActionImpl::ConversionActionImpl(std::string url, std::string configPath, std::optional<std::string> keyFile,
+                                           std::optional<std::string> writeKey, std::optional<std::string> readKey,
+                                           std::string servicePath, std::optional<std::string> branch)
     : url_(std::move(url)), configPath_(std::move(configPath)), keyFile_(std::move(keyFile)),
       writeKey_(std::move(writeKey)), readKey_(std::move(readKey)), servicePath_(std::move(servicePath)),
       branch_(std::move(branch)) {}

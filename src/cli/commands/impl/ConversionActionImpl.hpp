@@ -10,8 +10,8 @@ class ConversionActionImpl {
 public:
   /// `servicePath` is "/v2/conversions/formats", or that path followed by "/" and a conversion type.
   ConversionActionImpl(std::string url, std::string configPath, std::optional<std::string> keyFile,
-                       std::optional<std::string> writeKey, std::optional<std::string> readKey,
-                       std::string servicePath, std::optional<std::string> branch);
+                       std::optional<std::string> writeKey, std::optional<std::string> readKey, std::string servicePath,
+                       std::optional<std::string> branch);
 
   /// Runs the whole operation; every failure is handed to ExceptionProcessor, none is thrown.
   void process();

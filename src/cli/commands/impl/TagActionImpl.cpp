@@ -30,8 +30,8 @@ void waitAtLeast(std::chrono::milliseconds wait) {
 } // namespace
 
 TagActionImpl::TagActionImpl(std::string url, std::string configPath, std::optional<std::string> keyFile,
-                             std::optional<std::string> writeKey, std::optional<std::string> readKey,
-                             std::string path, std::string tag, std::optional<std::string> target, bool sync,
+                             std::optional<std::string> writeKey, std::optional<std::string> readKey, std::string path,
+                             std::string tag, std::optional<std::string> target, bool sync,
                              std::optional<std::string> branch)
     : url_(std::move(url)), configPath_(std::move(configPath)), keyFile_(std::move(keyFile)),
       writeKey_(std::move(writeKey)), readKey_(std::move(readKey)), path_(std::move(path)), tag_(std::move(tag)),

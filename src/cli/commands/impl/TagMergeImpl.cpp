@@ -35,8 +35,8 @@ void TagMergeImpl::process() {
     }
     // Defaults are left out, so the "not given" marker of the language lists never reaches the service.
     const std::string body = tools::records::toJson(merge_, tools::defaultJson());
-    const std::vector<std::string> fields = tools::processHttpResponseData(platform::http::Http().postFile(
-        url_ + "/v2/tags/merge", config.writeKey, platform::asBytes(body), headers));
+    const std::vector<std::string> fields = tools::processHttpResponseData(
+        platform::http::Http().postFile(url_ + "/v2/tags/merge", config.writeKey, platform::asBytes(body), headers));
     if (!fields.empty()) {
       lineSuccess(fields.front(), {"bold", "mt"});
     }

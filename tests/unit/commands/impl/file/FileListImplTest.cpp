@@ -109,8 +109,9 @@ protected:
 };
 
 TEST_F(FileListImplTest, requestsTheListWithTheReadKey) {
-  server.queue({200, "\n[{\"shaId\":\"s1\",\"pathId\":1,\"typeId\":2,\"path\":\"p\",\"library\":\"\",\"name\":\"n.json\","
-                     "\"zipCdnUri\":\"\",\"more\":true}]\n"});
+  server.queue({200,
+                "\n[{\"shaId\":\"s1\",\"pathId\":1,\"typeId\":2,\"path\":\"p\",\"library\":\"\",\"name\":\"n.json\","
+                "\"zipCdnUri\":\"\",\"more\":true}]\n"});
   const std::string out = run("RK", "dev");
   ASSERT_EQ(server.requests().size(), 1u);
   const auto request = server.requests().at(0);

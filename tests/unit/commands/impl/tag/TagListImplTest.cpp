@@ -49,8 +49,7 @@ protected:
   std::string run(std::optional<std::string> readKey = "RK", std::optional<std::string> branch = std::nullopt) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    TagListImpl(server.url("/cli"), "parlento.json", std::nullopt, std::nullopt, std::move(readKey),
-                std::move(branch))
+    TagListImpl(server.url("/cli"), "parlento.json", std::nullopt, std::nullopt, std::move(readKey), std::move(branch))
         .process();
     testing::internal::GetCapturedStderr();
     return testing::internal::GetCapturedStdout();
@@ -69,7 +68,8 @@ TEST(TagListImpl, padsNamesToTheColumnOfThePublishedHeading) {
     std::string rows;
   };
   const Row rows[] = {
-      {"short and null", {{"1", "v1", "2024-05-01 10:00"}, {"2", "beta", std::nullopt}},
+      {"short and null",
+       {{"1", "v1", "2024-05-01 10:00"}, {"2", "beta", std::nullopt}},
        "v1" + std::string(38, ' ') + "2024-05-01 10:00\nbeta" + std::string(36, ' ') + "not published yet\n"},
       {"38 characters", {{"1", std::string(38, 'x'), "p"}}, std::string(38, 'x') + "  p\n"},
       {"39 characters", {{"1", name39, "p"}}, name39 + " p\n"},
@@ -78,7 +78,8 @@ TEST(TagListImpl, padsNamesToTheColumnOfThePublishedHeading) {
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(printed(row.tags), "\nTag" + std::string(37, ' ') + "Published\n" + kRule + "\n" + row.rows + kRule + "\n");
+    EXPECT_EQ(printed(row.tags),
+              "\nTag" + std::string(37, ' ') + "Published\n" + kRule + "\n" + row.rows + kRule + "\n");
   }
   EXPECT_EQ(printed({}), "\nNo tags found.\n");
 }
@@ -90,7 +91,8 @@ TEST(TagListImpl, colouredRowsWrapTheNameOnly) {
     GTEST_SKIP() << "console colours are off in this environment";
   }
   const std::string out = printed({{"1", "v1", std::nullopt}}, true);
-  EXPECT_NE(out.find(c.CYAN + c.BOLD + "v1" + std::string(38, ' ') + c.RESET + "not published yet\n"), std::string::npos)
+  EXPECT_NE(out.find(c.CYAN + c.BOLD + "v1" + std::string(38, ' ') + c.RESET + "not published yet\n"),
+            std::string::npos)
       << out;
   EXPECT_NE(out.find(c.BOLD + "Tag" + std::string(37, ' ') + "Published" + c.RESET), std::string::npos) << out;
 }
