@@ -35,7 +35,9 @@ TEST(DecodeLang, splitsCodesIntoParts) {
 }
 
 TEST(DecodeLang, rejectsBadPartsNamingTheCodeAsGiven) {
-  for (const std::string code : {"en-USA-GB", "en-Latn-Cyrl", "en-u", "en--US", "en-US-", "en_abcde", "de-ÄÖÜÄÖ"}) {
+  // "en-US-x-private" fails at its third part "x"; parts from the fourth on are ignored only after that.
+  for (const std::string code :
+       {"en-USA-GB", "en-Latn-Cyrl", "en-u", "en--US", "en-US-", "en_abcde", "de-ÄÖÜÄÖ", "en-US-x-private"}) {
     SCOPED_TRACE(code);
     try {
       (void)decodeLang(code);

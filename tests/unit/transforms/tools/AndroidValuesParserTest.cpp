@@ -2,18 +2,32 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 using cli::transforms::tools::AndroidValuesParser;
 
 TEST(AndroidValuesParser, tableHasFiftyFiveRowsInOrder) {
   const auto &rows = AndroidValuesParser::defaultQualifierPatterns();
+  const std::vector<std::string> expected{
+      "values",     "mcc<N>",    "mnc<N>",      "ldrtl",      "ldltr",     "sw<N>dp",  "w<N>dp", "h<N>dp",
+      "small",      "normal",    "large",       "xlarge",     "long",      "notlong",  "round",  "notround",
+      "widecg",     "nowidecg",  "highdr",      "lowdr",      "port",      "land",     "car",    "desk",
+      "television", "appliance", "watch",       "vrheadset",  "night",     "notnight", "ldpi",   "mdpi",
+      "hdpi",       "xhdpi",     "xxhdpi",      "xxxhdpi",    "nodpi",     "tvdpi",    "anydpi", "<N>dpi",
+      "notouch",    "finger",    "keysexposed", "keyshidden", "keyssoft",  "nokeys",   "qwerty", "12key",
+      "navexposed", "navhidden", "nonav",       "dpad",       "trackball", "wheel",    "v<N>"};
   ASSERT_EQ(rows.size(), 55U);
-  EXPECT_EQ(rows.front(), "values");
-  EXPECT_EQ(rows[1], "mcc<N>");
-  EXPECT_EQ(rows[39], "<N>dpi");
-  EXPECT_EQ(rows[47], "12key");
-  EXPECT_EQ(rows.back(), "v<N>");
+  EXPECT_EQ(rows, expected);
   EXPECT_EQ(AndroidValuesParser::instance().qualifierPatterns(), rows);
+  // Each row accepts its own instance, a number standing for "<N>".
+  for (const std::string &row : rows) {
+    SCOPED_TRACE(row);
+    std::string instance = row;
+    if (const std::size_t at = instance.find("<N>"); at != std::string::npos) {
+      instance.replace(at, 3, "160");
+    }
+    EXPECT_TRUE(AndroidValuesParser::instance().isQualifier(instance));
+  }
 }
 
 TEST(AndroidValuesParser, isQualifier) {
