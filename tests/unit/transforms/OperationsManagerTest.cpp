@@ -173,6 +173,9 @@ TEST(OperationsManager, textOperationFailuresQuoteTheirReasons) {
       {"trimEnd:", "trimEnd", "The parameter must be single character."},
       {"trimEnd:a,b", "trimEnd", "The operation expects 1 parameter."},
       {"trimStart:xy", "trimStart", "The parameter must be single character."},
+      {"trimStart:a,b", "trimStart", "The operation expects 1 parameter."},
+      {"prepend:", "prepend", kOne},
+      {"remove", "remove", kOne},
       // The failure carries the registry's spelling of the name and the text as written.
       {"APPEND: ", "append", kOne},
   });
