@@ -17,9 +17,9 @@ namespace cli::commands::impl {
 
 namespace {
 
-using models::DownloadFile;
 using listing::givenOrNone;
 using listing::joinedBySpace;
+using models::DownloadFile;
 using platform::unicode::isBlank;
 
 // Appends one labelled piece to a file line's details when its value is not blank.
@@ -47,8 +47,8 @@ void printFile(const std::vector<const DownloadFile *> &entries) {
   add(details, "flavors", joinedBySpace(first.productFlavors));
 
   listing::printSeparator();
-  line("File: " + c.CYAN + c.BOLD + (isBlank(first.path) ? std::string() : first.path + "/") + first.file +
-       c.RESET + (isBlank(details) ? std::string() : " [" + details + "]"));
+  line("File: " + c.CYAN + c.BOLD + (isBlank(first.path) ? std::string() : first.path + "/") + first.file + c.RESET +
+       (isBlank(details) ? std::string() : " [" + details + "]"));
   if (const std::optional<std::string> zip = listing::zipPath(first.parlentoCdnUri)) {
     line(" - " + c.MAGENTA + "All files in ZIP:" + c.RESET + " " + cdn + *zip);
   }

@@ -62,9 +62,9 @@ LanguagesImpl::LanguagesImpl(std::string url, std::string configPath, std::strin
 void LanguagesImpl::process() {
   try {
     const bool adding = languagesToAdd_.has_value();
-    const config::Config config = config::Config::load(
-        tools::joinPath(GLOBAL_WORKING_DIR, configPath_), keyFile_, writeKey_, readKey_,
-        config::ConfigRequirements{.writeKey = adding, .readKey = true, .configFile = false}, {});
+    const config::Config config =
+        config::Config::load(tools::joinPath(GLOBAL_WORKING_DIR, configPath_), keyFile_, writeKey_, readKey_,
+                             config::ConfigRequirements{.writeKey = adding, .readKey = true, .configFile = false}, {});
     const std::string branch = tools::selectBranch(config.branch, branch_);
     if (!TOTAL_QUIET_MODE) {
       line("Downloading data...\n");

@@ -14,7 +14,8 @@ namespace {
 using models::DownloadFile;
 using models::DownloadResponse;
 
-const std::string kCdn = std::string(settings::kCdnBaseUrl) + (std::string(settings::kCdnBaseUrl).ends_with('/') ? "" : "/");
+const std::string kCdn =
+    std::string(settings::kCdnBaseUrl) + (std::string(settings::kCdnBaseUrl).ends_with('/') ? "" : "/");
 
 const char *const kNotes = "\n-----\n\n"
                            "Please note:\n"
@@ -46,9 +47,14 @@ DownloadFile entry(std::string serviceFile, std::string cdnUri, std::string lang
 std::string metadata(const std::string &ts) {
   return "\n-----\n\n"
          "Metadata:\n"
-         " - JSON: " + kCdn + "p/meta.json\n"
-         " - Javascript: " + kCdn + "p/meta.js\n"
-         " - Typescript: " + kCdn + ts + "\n";
+         " - JSON: " +
+         kCdn +
+         "p/meta.json\n"
+         " - Javascript: " +
+         kCdn +
+         "p/meta.js\n"
+         " - Typescript: " +
+         kCdn + ts + "\n";
 }
 
 DownloadResponse withCdn() {
@@ -77,15 +83,25 @@ TEST(CdnListImpl, groupsInterleavedEntriesByServiceFileInFirstAppearanceOrder) {
             metadata("p/meta.ts") +
                 "\n-----\n\n"
                 "File: locales/a.json [module: app, build type: debug, flavors: free play]\n"
-                " - All files in ZIP: " + kCdn + "p/f-a/en.zip\n"
-                " - en: " + kCdn + "p/f-a/en/a.json\n"
-                " - sr-Latn: " + kCdn + "p/f-a/sr-Latn/a.json\n"
-                " - pt-BR: " + kCdn + "/p/f-a/pt-BR/a.json\n"
+                " - All files in ZIP: " +
+                kCdn +
+                "p/f-a/en.zip\n"
+                " - en: " +
+                kCdn +
+                "p/f-a/en/a.json\n"
+                " - sr-Latn: " +
+                kCdn +
+                "p/f-a/sr-Latn/a.json\n"
+                " - pt-BR: " +
+                kCdn +
+                "/p/f-a/pt-BR/a.json\n"
                 "\n-----\n\n"
                 "File: b.json [library: core]\n"
-                " - de: " + kCdn + "p/f-b/de.json\n"
-                " - zh-Hant-TW: " + kCdn + "p/f-b/zh.json\n" +
-                kNotes);
+                " - de: " +
+                kCdn +
+                "p/f-b/de.json\n"
+                " - zh-Hant-TW: " +
+                kCdn + "p/f-b/zh.json\n" + kNotes);
 }
 
 TEST(CdnListImpl, fileLineDetails) {
@@ -121,10 +137,11 @@ TEST(CdnListImpl, typeScriptLinkFollowsTheJavaScriptPath) {
     const char *js;
     std::string expected;
   };
-  const Row rows[] = {{"p/meta.js", " - Javascript: " + kCdn + "p/meta.js\n - Typescript: " + kCdn + "p/meta.ts\n"},
-                      {"p.js/meta.js", " - Javascript: " + kCdn + "p.js/meta.js\n - Typescript: " + kCdn + "p.js/meta.ts\n"},
-                      {"p/meta", " - Javascript: " + kCdn + "p/meta\n - Typescript: " + kCdn + "p/meta.ts\n"},
-                      {"", " - Javascript: " + kCdn + "\n - Typescript: " + kCdn + ".ts\n"}};
+  const Row rows[] = {
+      {"p/meta.js", " - Javascript: " + kCdn + "p/meta.js\n - Typescript: " + kCdn + "p/meta.ts\n"},
+      {"p.js/meta.js", " - Javascript: " + kCdn + "p.js/meta.js\n - Typescript: " + kCdn + "p.js/meta.ts\n"},
+      {"p/meta", " - Javascript: " + kCdn + "p/meta\n - Typescript: " + kCdn + "p/meta.ts\n"},
+      {"", " - Javascript: " + kCdn + "\n - Typescript: " + kCdn + ".ts\n"}};
   for (const Row &row : rows) {
     SCOPED_TRACE(row.js);
     DownloadResponse project = withCdn();

@@ -24,8 +24,8 @@ std::string captured(const std::function<void()> &print, bool withColors = false
   return output;
 }
 
-LanguagesResponse row(std::string code, bool isSource, std::int32_t total, std::int32_t current,
-                      std::int32_t review, std::int32_t improvement, std::int32_t changed, bool published) {
+LanguagesResponse row(std::string code, bool isSource, std::int32_t total, std::int32_t current, std::int32_t review,
+                      std::int32_t improvement, std::int32_t changed, bool published) {
   LanguagesResponse result;
   result.code = std::move(code);
   result.isSource = isSource;
@@ -38,10 +38,9 @@ LanguagesResponse row(std::string code, bool isSource, std::int32_t total, std::
   return result;
 }
 
-const std::vector<LanguagesResponse> kRows = {row("de", false, 120, 100, 3, 4, 5, true),
-                                              row("en", true, 100, 100, 0, 0, 0, true),
-                                              row("pt-BR", false, 100, 0, 0, 0, 0, false),
-                                              row("x-source", true, 7, 9, -1, 0, 1, false)};
+const std::vector<LanguagesResponse> kRows = {
+    row("de", false, 120, 100, 3, 4, 5, true), row("en", true, 100, 100, 0, 0, 0, true),
+    row("pt-BR", false, 100, 0, 0, 0, 0, false), row("x-source", true, 7, 9, -1, 0, 1, false)};
 
 class LanguagesImplTest : public ::testing::Test {
 protected:
@@ -75,10 +74,11 @@ TEST_F(LanguagesImplTest, anEmptyListSaysNoLanguagesOrPrintsTheCsvHeaderInTotalQ
     bool csv;
     const char *output;
   };
-  const Row rows[] = {{false, false, "\nNo languages.\n"},
-                      {false, true, "\nNo languages.\n"},
-                      {true, true, "locale,total,untranslated,need_review,need_improvement,source_changed,published,source\n"},
-                      {true, false, "locale,total,untranslated,need_review,need_improvement,source_changed,published,source\n"}};
+  const Row rows[] = {
+      {false, false, "\nNo languages.\n"},
+      {false, true, "\nNo languages.\n"},
+      {true, true, "locale,total,untranslated,need_review,need_improvement,source_changed,published,source\n"},
+      {true, false, "locale,total,untranslated,need_review,need_improvement,source_changed,published,source\n"}};
   for (const Row &row : rows) {
     SCOPED_TRACE(std::to_string(row.quiet) + std::to_string(row.csv));
     TOTAL_QUIET_MODE = row.quiet;
@@ -110,7 +110,11 @@ TEST_F(LanguagesImplTest, rowCellsArePaddedButNeverCut) {
 
 TEST_F(LanguagesImplTest, coloursSurroundThePaddedCells) {
   const Colors &c = colors();
-  EXPECT_EQ(captured([] { LanguagesImpl::printLanguages({kRows[0], kRows[1]}, false); }, true),
+  EXPECT_EQ(captured(
+                [] {
+                  LanguagesImpl::printLanguages({kRows[0], kRows[1]}, false);
+                },
+                true),
             "\n" + c.BOLD + c.MAGENTA + "Source keys: 120" + c.RESET + "\n\n" + c.BOLD + "Locale              " +
                 c.RESET + "    Untranslated     Need Review    Need Improv.   Source Change    Published\n" +
                 c.MAGENTA + c.BOLD + "en                  " + c.RESET +
@@ -120,8 +124,8 @@ TEST_F(LanguagesImplTest, coloursSurroundThePaddedCells) {
                 c.RESET + "\n");
   EXPECT_EQ(captured([] { LanguagesImpl::print(kRows[2], colors().CYAN); }, true),
             c.CYAN + c.BOLD + "pt-BR               " + c.RESET +
-                "             100               0               0               0" + c.RED + "           No" +
-                c.RESET + "\n");
+                "             100               0               0               0" + c.RED + "           No" + c.RESET +
+                "\n");
 }
 
 } // namespace

@@ -14,7 +14,8 @@ namespace {
 using models::DownloadFile;
 using models::DownloadResponse;
 
-const std::string kCdn = std::string(settings::kCdnBaseUrl) + (std::string(settings::kCdnBaseUrl).ends_with('/') ? "" : "/");
+const std::string kCdn =
+    std::string(settings::kCdnBaseUrl) + (std::string(settings::kCdnBaseUrl).ends_with('/') ? "" : "/");
 
 std::string captured(const std::function<void()> &print, bool withColors = false) {
   GLOBAL_USE_COLORS = withColors;
@@ -62,29 +63,39 @@ TEST(ListImpl, printsTheProjectAndEveryFileWithItsDetails) {
             "\n-----\n\n"
             "Project Information:\n"
             " - URL: https://app.parlento.example/projects/shop\n"
-            " - CDN meta in JSON: " + kCdn + "p1/meta.json\n"
-            " - CDN meta in JavaScript: " + kCdn + "p1/meta.js\n"
-            " - CDN meta in TypeScript: " + kCdn + "p1/meta.ts\n"
-            " - Source Language: en-US\n"
-            "\n-----\n\n"
-            "File: strings.xml [zh-Hant-TW]\n"
-            " - CDN: " + kCdn + "p1/f1/zh-Hant-TW/strings.xml\n"
-            " - path: app/src/main/res/values-zh\n"
-            " - type: android xml\n"
-            " - module: app\n"
-            " - library: core\n"
-            " - build type: debug\n"
-            " - product flavors: free play\n"
-            " - groups: mobile tv\n"
-            "\n-----\n\n"
-            "File: bare.json [de]\n"
-            " - CDN: " + kCdn + "p1/f2/de/bare.json\n"
-            " - path: (empty)\n"
-            "\n-----\n\n"
-            "Please note:\n"
-            " - data on CDN may be available with delays due to publishing and caching\n"
-            " - data on CDN may not be available for projects published too long ago\n"
-            " - CDN is paid feature; see Online Services in the Parlento marketplace\n");
+            " - CDN meta in JSON: " +
+                kCdn +
+                "p1/meta.json\n"
+                " - CDN meta in JavaScript: " +
+                kCdn +
+                "p1/meta.js\n"
+                " - CDN meta in TypeScript: " +
+                kCdn +
+                "p1/meta.ts\n"
+                " - Source Language: en-US\n"
+                "\n-----\n\n"
+                "File: strings.xml [zh-Hant-TW]\n"
+                " - CDN: " +
+                kCdn +
+                "p1/f1/zh-Hant-TW/strings.xml\n"
+                " - path: app/src/main/res/values-zh\n"
+                " - type: android xml\n"
+                " - module: app\n"
+                " - library: core\n"
+                " - build type: debug\n"
+                " - product flavors: free play\n"
+                " - groups: mobile tv\n"
+                "\n-----\n\n"
+                "File: bare.json [de]\n"
+                " - CDN: " +
+                kCdn +
+                "p1/f2/de/bare.json\n"
+                " - path: (empty)\n"
+                "\n-----\n\n"
+                "Please note:\n"
+                " - data on CDN may be available with delays due to publishing and caching\n"
+                " - data on CDN may not be available for projects published too long ago\n"
+                " - CDN is paid feature; see Online Services in the Parlento marketplace\n");
 }
 
 TEST(ListImpl, withoutJsonMetadataNoFileGetsACdnLinkAndNoNotesFollow) {
@@ -99,14 +110,18 @@ TEST(ListImpl, withoutJsonMetadataNoFileGetsACdnLinkAndNoNotesFollow) {
             "\n-----\n\n"
             "Project Information:\n"
             " - URL: http://127.0.0.1:8080/projects/shop\n"
-            " - CDN meta in JavaScript: " + kCdn + "meta/project\n"
-            " - CDN meta in TypeScript: " + kCdn + "meta/project.ts\n"
-            " - Source Language: en-US\n"
-            "\n-----\n\n"
-            "File: strings.xml [zh-Hant-TW]\n"
-            " - path: app/src/main/res/values-zh\n"
-            " - library: core\n"
-            " - build type: debug\n");
+            " - CDN meta in JavaScript: " +
+                kCdn +
+                "meta/project\n"
+                " - CDN meta in TypeScript: " +
+                kCdn +
+                "meta/project.ts\n"
+                " - Source Language: en-US\n"
+                "\n-----\n\n"
+                "File: strings.xml [zh-Hant-TW]\n"
+                " - path: app/src/main/res/values-zh\n"
+                " - library: core\n"
+                " - build type: debug\n");
 }
 
 TEST(ListImpl, aProjectWithoutFilesPrintsTheProjectBlockOnly) {
@@ -117,8 +132,10 @@ TEST(ListImpl, aProjectWithoutFilesPrintsTheProjectBlockOnly) {
             "\n-----\n\n"
             "Project Information:\n"
             " - URL: https://app.parlento.example/projects/shop\n"
-            " - CDN meta in JSON: " + kCdn + "p1/meta.json\n"
-            " - Source Language: en-US\n");
+            " - CDN meta in JSON: " +
+                kCdn +
+                "p1/meta.json\n"
+                " - Source Language: en-US\n");
 }
 
 TEST(ListImpl, coloursWrapTheLabelsAndTheFileName) {

@@ -20,9 +20,11 @@ std::vector<LanguagesResponse> decode(const TextResponse &reply) {
 }
 
 TEST(ListingReply, decodesTheTrimmedBodyIgnoringUndeclaredKeys) {
-  const std::string body = std::string("\n  [") + kRow + R"(, {"id":2,"isSource":false,"code":"de","name":"D",)"
+  const std::string body = std::string("\n  [") + kRow +
+                           R"(, {"id":2,"isSource":false,"code":"de","name":"D",)"
                            R"("total":10,"review":0,"current":4,"sourceChanged":0,"needImprovement":0,)"
-                           R"("published":false,"extra":[1,2]}])" + " \n\t";
+                           R"("published":false,"extra":[1,2]}])" +
+                           " \n\t";
   const std::vector<LanguagesResponse> rows = decode({body, 200});
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].code, "en");
@@ -46,8 +48,8 @@ TEST(ListingReply, anErrorEnvelopeCarriesTheServiceText) {
 }
 
 TEST(ListingReply, aReplyWithoutBodyIsInvalidWithoutCause) {
-  for (const std::optional<std::string> &body : {std::optional<std::string>(), std::optional<std::string>(""),
-                                                 std::optional<std::string>(" \n\t")}) {
+  for (const std::optional<std::string> &body :
+       {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>(" \n\t")}) {
     SCOPED_TRACE(body.value_or("(none)"));
     try {
       decode({body, 200});

@@ -13,11 +13,12 @@ TEST(ProjectRequest, headersNameTheTagThenTheBranchWhenNotBlank) {
     const char *branch;
     Headers headers;
   };
-  const Row rows[] = {{"", "", {}},
-                      {" ", "\t", {}},
-                      {"v1", "", {{"X-Parlento-Tag", "v1"}}},
-                      {"", "dev", {{"X-Parlento-Branch", "dev"}}},
-                      {"release 2", "feature/x", {{"X-Parlento-Tag", "release 2"}, {"X-Parlento-Branch", "feature/x"}}}};
+  const Row rows[] = {
+      {"", "", {}},
+      {" ", "\t", {}},
+      {"v1", "", {{"X-Parlento-Tag", "v1"}}},
+      {"", "dev", {{"X-Parlento-Branch", "dev"}}},
+      {"release 2", "feature/x", {{"X-Parlento-Tag", "release 2"}, {"X-Parlento-Branch", "feature/x"}}}};
   for (const Row &row : rows) {
     SCOPED_TRACE(std::string(row.tag) + "|" + row.branch);
     EXPECT_EQ(projectHeaders(row.tag, row.branch), row.headers);
