@@ -97,9 +97,11 @@ std::string urlForMessages(std::string_view url) {
 // Callers build paths and queries from option values unchanged. A byte that may never stand literally in a URL
 // (a blank, a byte beyond ASCII, one of "\"<>\\^`{|}") is percent-encoded after the authority, so such a value still
 // reaches the service instead of failing the request; "%", the separators and control characters stay as given.
+// No request of ours has a fragment, so a "#" is a value's own character: left bare it would silently cut off the
+// rest of the query.
 std::string escapeForUrl(std::string_view url) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  static constexpr std::string_view kUnsafe = "\"<>\\^`{|}";
+  static constexpr std::string_view kUnsafe = "\"<>\\^`{|}#";
   auto schemeEnd = url.find("://");
   std::size_t pathStart = url.find_first_of("/?#", schemeEnd == std::string_view::npos ? 0 : schemeEnd + 3);
   if (pathStart == std::string_view::npos) {

@@ -195,6 +195,7 @@ TEST_F(HttpTest, bytesThatCannotStandInAUrlArePercentEncoded) {
       {"/v2/conversions/a b?phrases=x y&engine=\xC3\xA9", "/v2/conversions/a%20b?phrases=x%20y&engine=%C3%A9"},
       {"/x?a={\"b\"}|<c>^`\\", "/x?a=%7B%22b%22%7D%7C%3Cc%3E%5E%60%5C"},
       {"/v2?waitForImport=true&features=%7Cresult%7C", "/v2?waitForImport=true&features=%7Cresult%7C"},
+      {"/v2/batch?phrases=1, 2 & #3&hidden=true", "/v2/batch?phrases=1,%202%20&%20%233&hidden=true"},
       {"/plain/path?a=1&b=-._~:@!$'()*+,;=/?", "/plain/path?a=1&b=-._~:@!$'()*+,;=/?"},
   };
   for (const auto &[path, target] : rows) {
