@@ -21,7 +21,7 @@ inline constexpr std::string_view kWebBaseUrl = "https://app.parlento.example";
 /// The testing web application's base address.
 inline constexpr std::string_view kTestingWebBaseUrl = "https://app.testing.parlento.example";
 /// The content-delivery base address.
-inline constexpr std::string_view kCdnBaseUrl = "https://cdn.parlento.example";
+inline constexpr std::string_view kCdnBaseUrl = "https://cdn.parlento.example/";
 /// The documentation link printed in the banner.
 inline constexpr std::string_view kDocumentationUrl = "https://docs.parlento.example/cli";
 /// The support address named in fallback error texts.

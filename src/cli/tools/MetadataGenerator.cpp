@@ -50,14 +50,6 @@ std::u16string sortKey(const MetadataLang &lang) {
   return utf16(key);
 }
 
-std::string cdnBase() {
-  std::string base(settings::kCdnBaseUrl);
-  if (base.empty() || base.back() != '/') {
-    base += '/';
-  }
-  return base;
-}
-
 std::string quoted(std::string_view text) { return json::JsonWriter::quote(text); }
 
 // The first file of every base-file id, in the order the ids first occur.
@@ -90,7 +82,8 @@ public:
       auto found = firstByLanguage_.find(
           std::make_pair(std::string_view(baseFile.parlentoBaseFileId), entry.files.front()->langParlentoId));
       if (found != firstByLanguage_.end()) {
-        result.set(MetadataGenerator::cdnKey(entry.lang), cdnBase() + found->second->parlentoCdnUri);
+        result.set(MetadataGenerator::cdnKey(entry.lang),
+                   std::string(settings::kCdnBaseUrl) + found->second->parlentoCdnUri);
       }
     }
     return result;

@@ -264,7 +264,7 @@ TEST_F(BranchCommandTest, hiddenOptionsDependOnTheOperation) {
     }
     throw std::logic_error("no option " + key);
   };
-  for (const std::string &command : {"analyze", "conflicts", "failures", "merge"}) {
+  for (const std::string command : {"analyze", "conflicts", "failures", "merge"}) {
     SCOPED_TRACE(command);
     const bool merge = command == "merge";
     EXPECT_EQ(hidden(command, "noFailOnConflicts"), merge);

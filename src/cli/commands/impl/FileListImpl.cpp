@@ -3,7 +3,7 @@
 #include "cli/ExceptionProcessor.hpp"
 #include "cli/GlobalOptions.hpp"
 #include "cli/Printer.hpp"
-#include "cli/Settings.hpp"
+#include "cli/commands/impl/listing/CdnLinks.hpp"
 #include "cli/config/Config.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/http/Http.hpp"
@@ -15,18 +15,8 @@ namespace cli::commands::impl {
 
 namespace {
 
+using listing::printSeparator;
 using platform::unicode::isBlank;
-
-// The content-delivery base address with the "/" that a relative link is appended to.
-std::string cdnBase() {
-  std::string base(settings::kCdnBaseUrl);
-  if (base.empty() || base.back() != '/') {
-    base += '/';
-  }
-  return base;
-}
-
-void printSeparator() { line("-----", {"mt", "mb"}); }
 
 } // namespace
 
@@ -71,7 +61,7 @@ void FileListImpl::printFiles(const std::vector<models::ProjectFile> &files) {
     return;
   }
   const Colors &c = colors();
-  const std::string cdn = cdnBase();
+  const std::string cdn = listing::cdnBase();
   for (const models::ProjectFile &file : files) {
     printSeparator();
     line("File: " + c.CYAN + c.BOLD + displayPath(file) + c.RESET + " [" + c.MAGENTA + "ID:" + c.RESET + " " +
@@ -80,11 +70,7 @@ void FileListImpl::printFiles(const std::vector<models::ProjectFile> &files) {
       line(" - " + c.MAGENTA + "All files in ZIP on CDN:" + c.RESET + " " + cdn + file.zipCdnUri, {"mb"});
     }
   }
-  printSeparator();
-  lineError("Please note:", {"mt"});
-  line(" - data on CDN may be available with delays due to publishing and caching");
-  line(" - data on CDN may not be available for projects published too long ago");
-  line(" - CDN is paid feature; see Online Services in the Parlento marketplace");
+  listing::printCdnNotes();
 }
 
 } // namespace cli::commands::impl

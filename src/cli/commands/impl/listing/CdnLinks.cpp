@@ -6,13 +6,7 @@
 
 namespace cli::commands::impl::listing {
 
-std::string cdnBase() {
-  std::string base(settings::kCdnBaseUrl);
-  if (base.empty() || base.back() != '/') {
-    base += '/';
-  }
-  return base;
-}
+std::string cdnBase() { return std::string(settings::kCdnBaseUrl); }
 
 std::string typeScriptPath(std::string_view jsPath) {
   const std::size_t extension = jsPath.rfind(".js");
