@@ -1,86 +1,34 @@
 #include "cli/commands/BatchCommand.hpp"
 
 #include "cli/ExceptionProcessor.hpp"
-#include "cli/GlobalOptions.hpp"
 #include "cli/Settings.hpp"
-#include "cli/platform/cmdline/Parser.hpp"
+#include "support/CommandGroupFixture.hpp"
 
 #include <gtest/gtest.h>
-#include <memory>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace cli::commands {
 namespace {
-namespace cmdline = platform::cmdline;
 using impl::batch::ApproveImpl;
 using impl::batch::TmImpl;
 using impl::batch::TranslateBatchImpl;
 
-// Every parse runs in a working directory that does not exist and without keys, so the operation stops at the
-// missing write key before anything is sent.
-const std::string kNoDir = "/nonexistent-parlento-batch-test";
 const std::string kUrl(settings::kDefaultUrl);
 
-struct Parsed {
-  cmdline::Outcome outcome;
-  std::string out;
-  std::string err;
-};
-
-class BatchCommandTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    resetGlobalOptions();
-    ExceptionProcessor::exitCode = 0;
-    auto group = std::make_unique<BatchCommand>();
-    batch = group.get();
-    root.addSubcommand(std::move(group));
-  }
-  void TearDown() override {
-    resetGlobalOptions();
-    ExceptionProcessor::exitCode = 0;
-  }
-
-  // Parses "batch -d <missing dir> <args...>" and runs it.
-  Parsed parse(std::vector<std::string> args) {
-    args.insert(args.begin(), {"batch", "-d", kNoDir});
-    const cmdline::Environment environment{
-        .getenv = [](const std::string &) { return std::optional<std::string>(); },
-        .readFile = [](const std::string &) -> std::string { throw std::runtime_error("no files here"); }};
-    std::ostringstream out;
-    std::ostringstream err;
-    testing::internal::CaptureStdout();
-    const auto outcome = cmdline::parseAndRun(root, args, environment, out, err, "");
-    testing::internal::GetCapturedStdout();
-    return {outcome, out.str(), err.str()};
-  }
-
-  template <class Sub> const Sub &sub(const std::string &name) {
-    for (const auto &command : batch->subcommands()) {
-      if (command->name() == name) {
-        return dynamic_cast<const Sub &>(*command);
-      }
-    }
-    throw std::logic_error("no subcommand " + name);
-  }
-
-  cmdline::Command root{"parlento"};
-  BatchCommand *batch = nullptr;
-};
+using BatchCommandTest = testing_support::CommandGroupFixture<BatchCommand>;
+using Parsed = testing_support::ParsedLine;
 
 TEST_F(BatchCommandTest, registersTheThreeSubcommandsInOrderWithTheirHelp) {
   std::vector<std::pair<std::string, std::string>> seen;
-  for (const auto &command : batch->subcommands()) {
+  for (const auto &command : group->subcommands()) {
     seen.emplace_back(command->name(), command->help());
   }
   EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{
                       {"approve", "Approve translations for a language"},
                       {"translate", "Machine translate phrases for a language"},
                       {"tm", "Apply translation memory (Qavo) to phrases for a language"}}));
-  EXPECT_EQ(batch->help(), "Batch operations on phrases");
+  EXPECT_EQ(group->help(), "Batch operations on phrases");
 }
 
 TEST_F(BatchCommandTest, approvalTypesAreFilterMajor) {

@@ -1,13 +1,11 @@
 #include "cli/commands/BranchCommand.hpp"
 
 #include "cli/ExceptionProcessor.hpp"
-#include "cli/GlobalOptions.hpp"
 #include "cli/Settings.hpp"
 #include "cli/platform/cmdline/Parser.hpp"
+#include "support/CommandGroupFixture.hpp"
 
 #include <gtest/gtest.h>
-#include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,64 +21,20 @@ using impl::BranchMergeImpl;
 using impl::BranchRenameImpl;
 using impl::BranchSeparateImpl;
 
-// Every parse runs in a working directory that does not exist and without keys, so the operation stops at the
-// missing key before anything is sent.
-const std::string kNoDir = "/nonexistent-parlento-branch-test";
 const std::string kUrl(settings::kDefaultUrl);
 // Where a run that has its key sends its request: the discard port on the loopback host, where nothing listens.
 const std::string kClosed = "http://127.0.0.1:9/cli";
 
-struct Parsed {
-  cmdline::Outcome outcome;
-  std::string err;
-};
+using Parsed = testing_support::ParsedLine;
 
-class BranchCommandTest : public ::testing::Test {
+class BranchCommandTest : public testing_support::CommandGroupFixture<BranchCommand> {
 protected:
-  void SetUp() override {
-    resetGlobalOptions();
-    ExceptionProcessor::exitCode = 0;
-    auto group = std::make_unique<BranchCommand>();
-    branch = group.get();
-    root.addSubcommand(std::move(group));
-  }
-  void TearDown() override {
-    resetGlobalOptions();
-    ExceptionProcessor::exitCode = 0;
-  }
-
-  // Parses "branch -d <missing dir> <args...>" and runs it.
-  Parsed parse(std::vector<std::string> args) {
-    args.insert(args.begin(), {"branch", "-d", kNoDir});
-    const cmdline::Environment environment{
-        .getenv = [](const std::string &) { return std::optional<std::string>(); },
-        .readFile = [](const std::string &) -> std::string { throw std::runtime_error("no files here"); }};
-    std::ostringstream out;
-    std::ostringstream err;
-    testing::internal::CaptureStdout();
-    const auto outcome = cmdline::parseAndRun(root, args, environment, out, err, "");
-    testing::internal::GetCapturedStdout();
-    return {outcome, err.str()};
-  }
-
-  template <class Sub> const Sub &sub(const std::string &name) {
-    for (const auto &command : branch->subcommands()) {
-      if (command->name() == name) {
-        return dynamic_cast<const Sub &>(*command);
-      }
-    }
-    throw std::logic_error("no subcommand " + name);
-  }
-
   BranchMergeImpl merge(const std::string &name) { return sub<BranchCommand::MergeBasedCommand>(name).buildImpl(); }
-
-  cmdline::Command root{"parlento"};
-  BranchCommand *branch = nullptr;
 };
 
 TEST_F(BranchCommandTest, registersTheElevenSubcommandsInOrder) {
   std::vector<std::string> names;
-  for (const auto &command : branch->subcommands()) {
+  for (const auto &command : group->subcommands()) {
     names.push_back(command->name());
     EXPECT_FALSE(command->hidden());
   }

@@ -3,52 +3,26 @@
 #include "cli/ExceptionProcessor.hpp"
 #include "cli/GlobalOptions.hpp"
 #include "cli/Printer.hpp"
+#include "support/ImplTestFixture.hpp"
 #include "support/LoopbackHttpServer.hpp"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 namespace cli::commands::impl {
 namespace {
 
-namespace fs = std::filesystem;
 using testing_support::LoopbackHttpServer;
 
-class ConversionActionImplTest : public ::testing::Test {
+class ConversionActionImplTest : public testing_support::ImplTestFixture {
 protected:
-  void SetUp() override {
-    resetGlobalOptions();
-    wasBlank = false;
-    ExceptionProcessor::exitCode = 0;
-    std::string pattern = (fs::temp_directory_path() / "parlento-conversion-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    GLOBAL_WORKING_DIR = root_.string();
-  }
-  void TearDown() override {
-    resetGlobalOptions();
-    ExceptionProcessor::exitCode = 0;
-    if (!HasFailure()) {
-      fs::remove_all(root_);
-    }
-  }
   std::string run(const std::string &path, std::optional<std::string> readKey = "RK",
                   std::optional<std::string> branch = std::nullopt) {
     wasBlank = false;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    ConversionActionImpl(server.url("/cli"), "parlento.json", std::nullopt, std::nullopt, std::move(readKey), path,
-                         std::move(branch))
-        .process();
-    testing::internal::GetCapturedStderr();
-    return testing::internal::GetCapturedStdout();
+    return processed(ConversionActionImpl(server.url("/cli"), "parlento.json", std::nullopt, std::nullopt,
+                                          std::move(readKey), path, std::move(branch)));
   }
-
-  LoopbackHttpServer server;
-  fs::path root_;
 };
 
 TEST_F(ConversionActionImplTest, asksForColoursAsTheConsoleUsesThem) {

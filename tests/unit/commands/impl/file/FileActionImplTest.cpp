@@ -3,62 +3,25 @@
 #include "cli/ExceptionProcessor.hpp"
 #include "cli/GlobalOptions.hpp"
 #include "cli/Printer.hpp"
+#include "support/ImplTestFixture.hpp"
 #include "support/LoopbackHttpServer.hpp"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 namespace cli::commands::impl {
 namespace {
 
-namespace fs = std::filesystem;
 using testing_support::LoopbackHttpServer;
-using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
-class FileActionImplTest : public ::testing::Test {
+class FileActionImplTest : public testing_support::ImplTestFixture {
 protected:
-  void SetUp() override {
-    resetGlobalOptions();
-    GLOBAL_USE_COLORS = false;
-    wasBlank = false;
-    ExceptionProcessor::exitCode = 0;
-    std::string pattern = (fs::temp_directory_path() / "parlento-fileaction-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    GLOBAL_WORKING_DIR = root_.string();
-  }
-  void TearDown() override {
-    resetGlobalOptions();
-    ExceptionProcessor::exitCode = 0;
-    if (!HasFailure()) {
-      fs::remove_all(root_);
-    }
-  }
   std::string run(const std::string &path, platform::http::Headers extra, std::optional<std::string> writeKey = "WK",
                   std::optional<std::string> branch = std::nullopt) {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    FileActionImpl(server.url("/cli"), "parlento.json", std::nullopt, std::move(writeKey), std::nullopt, path, "f-1",
-                   std::move(extra), std::move(branch))
-        .process();
-    testing::internal::GetCapturedStderr();
-    return testing::internal::GetCapturedStdout();
+    return processed(FileActionImpl(server.url("/cli"), "parlento.json", std::nullopt, std::move(writeKey),
+                                    std::nullopt, path, "f-1", std::move(extra), std::move(branch)));
   }
-  static HeaderList ownHeaders(const LoopbackHttpServer::Request &request) {
-    HeaderList own;
-    for (const auto &[name, value] : request.headers) {
-      if (name.rfind("X-Parlento-", 0) == 0 && name != "X-Parlento-CLI-Version") {
-        own.emplace_back(name, value);
-      }
-    }
-    return own;
-  }
-
-  LoopbackHttpServer server;
-  fs::path root_;
 };
 
 TEST_F(FileActionImplTest, sendsTheFileHeadersInOrder) {

@@ -4,17 +4,16 @@
 #include "cli/GlobalOptions.hpp"
 #include "cli/Printer.hpp"
 #include "cli/Settings.hpp"
+#include "support/ImplTestFixture.hpp"
 #include "support/LoopbackHttpServer.hpp"
 
-#include <cstdlib>
-#include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 namespace cli::commands::impl {
 namespace {
 
-namespace fs = std::filesystem;
 using testing_support::LoopbackHttpServer;
 
 const char *const kNotes = "-----\n\nPlease note:\n"
@@ -76,36 +75,12 @@ TEST(FileListImpl, anEmptyListPrintsOnlyTheNote) {
                  "manipulated this way and are not listed.\n");
 }
 
-class FileListImplTest : public ::testing::Test {
+class FileListImplTest : public testing_support::ImplTestFixture {
 protected:
-  void SetUp() override {
-    resetGlobalOptions();
-    GLOBAL_USE_COLORS = false;
-    wasBlank = false;
-    ExceptionProcessor::exitCode = 0;
-    std::string pattern = (fs::temp_directory_path() / "parlento-filelist-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    GLOBAL_WORKING_DIR = root_.string();
-  }
-  void TearDown() override {
-    resetGlobalOptions();
-    ExceptionProcessor::exitCode = 0;
-    if (!HasFailure()) {
-      fs::remove_all(root_);
-    }
-  }
   std::string run(std::optional<std::string> readKey = "RK", std::optional<std::string> branch = std::nullopt) {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    FileListImpl(server.url("/cli"), "parlento.json", std::nullopt, "WK", std::move(readKey), std::move(branch))
-        .process();
-    testing::internal::GetCapturedStderr();
-    return testing::internal::GetCapturedStdout();
+    return processed(
+        FileListImpl(server.url("/cli"), "parlento.json", std::nullopt, "WK", std::move(readKey), std::move(branch)));
   }
-
-  LoopbackHttpServer server;
-  fs::path root_;
 };
 
 TEST_F(FileListImplTest, requestsTheListWithTheReadKey) {

@@ -3,11 +3,9 @@
 #include "cli/ExceptionProcessor.hpp"
 #include "cli/GlobalOptions.hpp"
 #include "cli/Printer.hpp"
+#include "support/ImplTestFixture.hpp"
 #include "support/LoopbackHttpServer.hpp"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -17,54 +15,18 @@
 namespace cli::commands::impl {
 namespace {
 
-namespace fs = std::filesystem;
 using testing_support::LoopbackHttpServer;
-using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
-class TagActionImplTest : public ::testing::Test {
+class TagActionImplTest : public testing_support::ImplTestFixture {
 protected:
-  void SetUp() override {
-    resetGlobalOptions();
-    GLOBAL_USE_COLORS = false;
-    wasBlank = false;
-    ExceptionProcessor::exitCode = 0;
-    std::string pattern = (fs::temp_directory_path() / "parlento-tag-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    GLOBAL_WORKING_DIR = root_.string();
-  }
-  void TearDown() override {
-    resetGlobalOptions();
-    ExceptionProcessor::exitCode = 0;
-    if (!HasFailure()) {
-      fs::remove_all(root_);
-    }
-  }
-  void writeConfig(const std::string &text) { std::ofstream(root_ / "parlento.json") << text; }
-
   /// Runs the action with the keys given on the command line; returns stdout.
   std::string run(const std::string &path, std::optional<std::string> target, bool sync,
                   std::optional<std::string> readKey = "RK", std::optional<std::string> branch = std::nullopt) {
-    testing::internal::CaptureStdout();
-    TagActionImpl(server.url("/cli"), "parlento.json", std::nullopt, "WK", std::move(readKey), path, "v1",
-                  std::move(target), sync, std::move(branch))
-        .process();
-    return testing::internal::GetCapturedStdout();
+    // Some tests capture stderr around a run themselves, so it is left alone here.
+    return processed(TagActionImpl(server.url("/cli"), "parlento.json", std::nullopt, "WK", std::move(readKey), path,
+                                   "v1", std::move(target), sync, std::move(branch)),
+                     false);
   }
-
-  // The request's headers of the operation (those after the transport's own two).
-  static HeaderList ownHeaders(const LoopbackHttpServer::Request &request) {
-    HeaderList own;
-    for (const auto &[name, value] : request.headers) {
-      if (name.rfind("X-Parlento-", 0) == 0 && name != "X-Parlento-CLI-Version") {
-        own.emplace_back(name, value);
-      }
-    }
-    return own;
-  }
-
-  LoopbackHttpServer server;
-  fs::path root_;
 };
 
 TEST_F(TagActionImplTest, sendsOneGetPerActionWithTheTagHeaders) {

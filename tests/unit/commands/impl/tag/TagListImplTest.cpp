@@ -3,17 +3,16 @@
 #include "cli/ExceptionProcessor.hpp"
 #include "cli/GlobalOptions.hpp"
 #include "cli/Printer.hpp"
+#include "support/ImplTestFixture.hpp"
 #include "support/LoopbackHttpServer.hpp"
 
-#include <cstdlib>
-#include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 namespace cli::commands::impl {
 namespace {
 
-namespace fs = std::filesystem;
 using testing_support::LoopbackHttpServer;
 
 const std::string kRule(67, '-');
@@ -27,36 +26,12 @@ std::string printed(const std::vector<models::PublishTag> &tags, bool useColors 
   return testing::internal::GetCapturedStdout();
 }
 
-class TagListImplTest : public ::testing::Test {
+class TagListImplTest : public testing_support::ImplTestFixture {
 protected:
-  void SetUp() override {
-    resetGlobalOptions();
-    GLOBAL_USE_COLORS = false;
-    wasBlank = false;
-    ExceptionProcessor::exitCode = 0;
-    std::string pattern = (fs::temp_directory_path() / "parlento-taglist-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    GLOBAL_WORKING_DIR = root_.string();
-  }
-  void TearDown() override {
-    resetGlobalOptions();
-    ExceptionProcessor::exitCode = 0;
-    if (!HasFailure()) {
-      fs::remove_all(root_);
-    }
-  }
   std::string run(std::optional<std::string> readKey = "RK", std::optional<std::string> branch = std::nullopt) {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    TagListImpl(server.url("/cli"), "parlento.json", std::nullopt, std::nullopt, std::move(readKey), std::move(branch))
-        .process();
-    testing::internal::GetCapturedStderr();
-    return testing::internal::GetCapturedStdout();
+    return processed(TagListImpl(server.url("/cli"), "parlento.json", std::nullopt, std::nullopt, std::move(readKey),
+                                 std::move(branch)));
   }
-
-  LoopbackHttpServer server;
-  fs::path root_;
 };
 
 TEST(TagListImpl, padsNamesToTheColumnOfThePublishedHeading) {
