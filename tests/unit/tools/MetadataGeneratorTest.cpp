@@ -30,10 +30,7 @@ DownloadFile file(std::int16_t id, std::string language, std::string region = ""
   return result;
 }
 
-std::string cdn(std::string_view path) {
-  std::string base(settings::kCdnBaseUrl);
-  return base + (base.ends_with('/') ? "" : "/") + std::string(path);
-}
+std::string cdn(std::string_view path) { return std::string(settings::kCdnBaseUrl) + std::string(path); }
 
 std::vector<std::string> keysOf(const std::vector<MetadataLanguageEntry> &entries) {
   std::vector<std::string> keys;

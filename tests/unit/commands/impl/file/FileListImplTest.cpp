@@ -25,10 +25,7 @@ models::ProjectFile file(std::string library, std::string path, std::string name
   return {"sha", 1, 2, std::move(path), std::move(library), std::move(name), std::move(zip)};
 }
 
-std::string cdn() {
-  std::string base(settings::kCdnBaseUrl);
-  return base.back() == '/' ? base : base + "/";
-}
+std::string cdn() { return std::string(settings::kCdnBaseUrl); }
 
 std::string printed(const std::vector<models::ProjectFile> &files) {
   wasBlank = false;

@@ -14,8 +14,7 @@ namespace {
 using models::DownloadFile;
 using models::DownloadResponse;
 
-const std::string kCdn =
-    std::string(settings::kCdnBaseUrl) + (std::string(settings::kCdnBaseUrl).ends_with('/') ? "" : "/");
+const std::string kCdn(settings::kCdnBaseUrl);
 
 const char *const kNotes = "\n-----\n\n"
                            "Please note:\n"

@@ -14,8 +14,7 @@ namespace {
 using models::DownloadFile;
 using models::DownloadResponse;
 
-const std::string kCdn =
-    std::string(settings::kCdnBaseUrl) + (std::string(settings::kCdnBaseUrl).ends_with('/') ? "" : "/");
+const std::string kCdn(settings::kCdnBaseUrl);
 
 std::string captured(const std::function<void()> &print, bool withColors = false) {
   GLOBAL_USE_COLORS = withColors;
