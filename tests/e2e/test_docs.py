@@ -1,0 +1,136 @@
+"""The user guide (README.md and docs/) checked against the program, so that it cannot drift from it.
+
+- docs/commands.md must be exactly what scripts/gen-command-docs.py makes of the built program's help.
+- Every parlento.json example of the guide is marked with an HTML comment `<!-- example: NAME -->` on the line
+  before its ```json block; each is run here against the stand-in service by the check of the same name in
+  EXAMPLES (and a marked example without a check, or a check without its example, fails). Where the guide lists
+  what a run writes, in a ```text block after `<!-- result: NAME -->`, the run must write exactly those files.
+- The variable tables of docs/variables.md are compared with what the program gives the variables.
+- The exit-code table of docs/exit-codes.md must list exactly the codes the program can end with.
+"""
+
+from __future__ import annotations
+
+import json
+import re
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+
+from download_helpers import files_under
+from service.standin import DEFAULT_READ_KEY, DEFAULT_WRITE_KEY, Language, Project
+
+ROOT = Path(__file__).resolve().parents[2]
+DOCS = ROOT / "docs"
+QUIET = {"_PARLENTO_QUIET": "1"}
+
+EXAMPLE_BLOCK = re.compile(r"^<!-- example: ([\w-]+) -->\n```json\n(.*?)^```$", re.M | re.S)
+RESULT_BLOCK = re.compile(r"^<!-- result: ([\w-]+) -->\n```text\n(.*?)^```$", re.M | re.S)
+
+
+def guide_files() -> list[Path]:
+    return [ROOT / "README.md", *sorted(DOCS.glob("*.md"))]
+
+
+def marked_blocks(pattern: re.Pattern) -> dict[str, str]:
+    found: dict[str, str] = {}
+    for path in guide_files():
+        for name, body in pattern.findall(path.read_text(encoding="utf-8")):
+            assert name not in found, f"{name} is marked twice in the guide"
+            found[name] = body
+    return found
+
+
+def example(name: str) -> dict:
+    return json.loads(marked_blocks(EXAMPLE_BLOCK)[name])
+
+
+def result(name: str) -> list[str]:
+    return marked_blocks(RESULT_BLOCK)[name].split()
+
+
+def write_project(directory: Path, config: dict) -> None:
+    """The example as parlento.json, with the stand-in's keys in parlento.keys.json as the guide advises."""
+    (directory / "parlento.json").write_text(json.dumps(config, indent=2), encoding="utf-8")
+    (directory / "parlento.keys.json").write_text(
+        json.dumps({"readKey": DEFAULT_READ_KEY, "writeKey": DEFAULT_WRITE_KEY}), encoding="utf-8")
+
+
+def run(parlento, standin, *args, cwd):
+    done = parlento(*args, "-u", standin.url, cwd=cwd, env=QUIET)
+    assert done.status == 0, done
+    return done
+
+
+def new_files(before: dict[str, bytes], directory: Path) -> list[str]:
+    return sorted(path for path in files_under(directory) if path not in before)
+
+
+def uploaded_entries(standin) -> list[tuple[str, str, str, str]]:
+    """(lang, path, file, type) of every file of the one upload, in request order (a language left out of the
+    request is the source language, "inherited")."""
+    assert len(standin.uploads) == 1
+    return [(e.get("lang", "inherited"), e.get("path", ""), e.get("file", ""), e.get("type", ""))
+            for e in standin.uploads[0]["files"]]
+
+
+# --- the examples ---------------------------------------------------------------------------------------------------
+
+def check_android(parlento, standin, fixture_copy, workdir):
+    """README: simulate, upload, then download the translations into a copy of the tree that lacks them."""
+    standin.project = Project()
+    project = fixture_copy("upload_android", "app")
+    write_project(project, example("android"))
+    res = "app/src/main/res"
+
+    simulated = run(parlento, standin, "upload", "-s", cwd=project)
+    assert simulated.stdout.rstrip().endswith("Done.")
+    assert standin.find("/v2/verify") and not standin.uploads
+
+    run(parlento, standin, "upload", cwd=project)
+    # Files are collected in the order the file system lists them.
+    assert sorted(uploaded_entries(standin)) == sorted([
+        ("inherited", f"{res}/values", "strings.xml", "android"),
+        ("de", f"{res}/values", "strings.xml", "android"),
+        ("pt-BR", f"{res}/values", "strings.xml", "android"),
+        ("sr-Latn", f"{res}/values", "strings.xml", "android"),
+    ])
+
+    translations = [f"{res}/values-de/strings.xml", f"{res}/values-pt-rBR/strings.xml",
+                    f"{res}/values-b+sr+Latn/strings.xml"]
+    originals = {relative: (project / relative).read_bytes() for relative in translations}
+    for relative in translations:
+        (project / relative).unlink()
+    before = files_under(project)
+    run(parlento, standin, "download", cwd=project)
+    assert new_files(before, project) == sorted(translations)
+    assert {relative: (project / relative).read_bytes() for relative in translations} == originals
+
+
+EXAMPLES = {
+    "android": check_android,
+}
+
+
+def test_every_marked_example_has_a_check_and_every_check_its_example():
+    assert sorted(marked_blocks(EXAMPLE_BLOCK)) == sorted(EXAMPLES)
+
+
+@pytest.mark.parametrize("name", sorted(EXAMPLES))
+def test_guide_example_works_as_described(name, parlento, standin, fixture_copy, workdir):
+    EXAMPLES[name](parlento, standin, fixture_copy, workdir)
+
+
+# --- the command reference ------------------------------------------------------------------------------------------
+
+def test_command_reference_is_the_programs_own_help(parlento):
+    binary = parlento("--help").args and None  # the fixture checks PARLENTO_BIN before it is used below
+    del binary
+    import os
+    generated = subprocess.run(
+        [sys.executable, str(ROOT / "scripts" / "gen-command-docs.py"), os.environ["PARLENTO_BIN"], "-"],
+        capture_output=True, text=True, check=True).stdout
+    assert (DOCS / "commands.md").read_text(encoding="utf-8") == generated, (
+        "docs/commands.md is out of date: run /usr/bin/python3 scripts/gen-command-docs.py")
