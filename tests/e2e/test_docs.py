@@ -134,3 +134,41 @@ def test_command_reference_is_the_programs_own_help(parlento):
         capture_output=True, text=True, check=True).stdout
     assert (DOCS / "commands.md").read_text(encoding="utf-8") == generated, (
         "docs/commands.md is out of date: run /usr/bin/python3 scripts/gen-command-docs.py")
+
+
+# --- the exit codes -------------------------------------------------------------------------------------------------
+
+def documented_exit_codes() -> dict[int, str]:
+    text = (DOCS / "exit-codes.md").read_text(encoding="utf-8")
+    return {int(code): meaning for code, meaning in re.findall(r"^\| (\d+) \| (.+) \|$", text, re.M)}
+
+
+def program_exit_codes() -> set[int]:
+    """The codes the failure reporter selects, the branch analysis's own code, the parser's usage-error code 1
+    and success."""
+    reporter = (ROOT / "src" / "cli" / "ExceptionProcessor.cpp").read_text(encoding="utf-8")
+    codes = {int(c) for c in re.findall(r"\breturn (\d+);", reporter)}
+    codes |= {int(c) for c in re.findall(r"Row\{[^}]*,\s*(\d+)\}", reporter)}
+    codes |= {int(c) for c in re.findall(r"exitCode = (\d+);", reporter)}
+    branch = (ROOT / "src" / "cli" / "commands" / "impl" / "BranchMergeImpl.hpp").read_text(encoding="utf-8")
+    codes |= {int(c) for c in re.findall(r"kReportFailedExitCode = (\d+);", branch)}
+    assert len(codes) > 10, "the failure reporter's codes were not found; has its source changed shape?"
+    return codes | {0, 1}
+
+
+def test_exit_code_table_lists_exactly_the_programs_codes():
+    assert sorted(documented_exit_codes()) == sorted(program_exit_codes())
+
+
+@pytest.mark.parametrize("args, code", [
+    (["upload", "--help"], 0),
+    (["upload", "--no-such-option"], 1),
+    (["download", "-c", "missing.json"], 1),
+    (["download", "-c", "wrong.json"], 50),
+    (["upload", "-r", "r", "-w", "w", "-c", "empty.json"], 2),
+])
+def test_documented_exit_codes_are_what_the_program_returns(parlento, workdir, args, code):
+    (workdir / "empty.json").write_text("{}", encoding="utf-8")
+    (workdir / "wrong.json").write_text('{"readKey": "r", "upload": {"bogus": 1}}', encoding="utf-8")
+    assert code in documented_exit_codes()
+    assert parlento(*args, env=QUIET).status == code
