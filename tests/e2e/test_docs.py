@@ -109,8 +109,27 @@ def check_android(parlento, standin, fixture_copy, workdir):
     assert {relative: (project / relative).read_bytes() for relative in translations} == originals
 
 
+def check_upload_web(parlento, standin, fixture_copy, workdir):
+    """upload.md: an exclude, a group named on the command line, and a condition that skips a file."""
+    standin.project = Project()
+    project = fixture_copy("docs/upload-web", "web")
+    write_project(project, example("upload-web"))
+    messages = [("en", "locales", "messages.json", "json"), ("de", "locales", "messages.json", "json"),
+                ("fr", "locales", "messages.json", "json")]
+
+    run(parlento, standin, "upload", cwd=project)
+    assert sorted(uploaded_entries(standin)) == sorted(messages)
+
+    standin.uploads.clear()
+    grouped = run(parlento, standin, "upload", "emails", cwd=project)
+    welcome = [("en", "emails/welcome", "template.json", "json"), ("de", "emails/welcome", "template.json", "json")]
+    assert sorted(uploaded_entries(standin)) == sorted(messages + welcome)
+    assert grouped.stdout.count("Skipping; conditions are not satisfied.") == 1
+
+
 EXAMPLES = {
     "android": check_android,
+    "upload-web": check_upload_web,
 }
 
 
