@@ -127,9 +127,54 @@ def check_upload_web(parlento, standin, fixture_copy, workdir):
     assert grouped.stdout.count("Skipping; conditions are not satisfied.") == 1
 
 
+def web_project(languages: list[str]) -> Project:
+    """A project with the source language en and one file messages.json in en and the given languages."""
+    project = Project()
+    project.add_language("en", name="English", name_en="English", is_source=True)
+    project.add_file("messages.json", {code: f'{{"hello": "hello in {code}"}}\n' for code in ["en", *languages]})
+    return project
+
+
+def download_into(parlento, standin, config: dict, directory: Path, *groups: str) -> list[str]:
+    directory.mkdir(parents=True, exist_ok=True)
+    write_project(directory, config)
+    before = files_under(directory)
+    run(parlento, standin, "download", *groups, cwd=directory)
+    return new_files(before, directory)
+
+
+def check_download_web(parlento, standin, fixture_copy, workdir):
+    """download.md: source language, exclusion, alias, expansion, metadata file and a rule that does not stop."""
+    standin.project = web_project(["de", "es", "pt-BR"])
+    (workdir / "site" / "public").mkdir(parents=True)  # the download folder must exist
+    (workdir / "site" / "public" / "index.html").write_text("<html></html>\n")
+    written = download_into(parlento, standin, example("download-web"), workdir / "site")
+    assert written == sorted(result("download-web"))
+    i18n = workdir / "site" / "public" / "i18n"
+    assert (i18n / "pt.json").read_text() == '{"hello": "hello in pt-BR"}\n'
+    for code in ("de", "de-AT", "de-CH"):
+        assert (i18n / f"{code}.json").read_text() == '{"hello": "hello in de"}\n'
+    assert (i18n / "source" / "messages.json").read_text() == (i18n / "en.json").read_text()
+    metadata = json.loads((i18n / "languages.json").read_text())
+    assert metadata["baseLocale"] == "en"
+
+
+def check_download_groups(parlento, standin, fixture_copy, workdir):
+    """download.md: a group named on the command line, changeExtension, and a conversion with a condition."""
+    standin.project = web_project(["de", "fr"])
+    config = example("download-groups")
+    assert download_into(parlento, standin, config, workdir / "plain") == sorted(result("download-groups"))
+    assert download_into(parlento, standin, config, workdir / "backup", "backup") == sorted(
+        result("download-groups") + result("download-groups-backup"))
+    converted = (workdir / "plain" / "xliff" / "de" / "messages.xlf").read_text()
+    assert converted.startswith("CONVERTED xliff")
+
+
 EXAMPLES = {
     "android": check_android,
     "upload-web": check_upload_web,
+    "download-web": check_download_web,
+    "download-groups": check_download_groups,
 }
 
 
