@@ -187,6 +187,77 @@ def test_guide_example_works_as_described(name, parlento, standin, fixture_copy,
     EXAMPLES[name](parlento, standin, fixture_copy, workdir)
 
 
+# --- the variable tables --------------------------------------------------------------------------------------------
+
+def variable_table(name: str) -> tuple[list[str], dict[str, list[str]]]:
+    """The table after `<!-- variables: NAME -->` in docs/variables.md: its example column titles, and per
+    variable name its example values ("(empty)" standing for the empty text)."""
+    text = (DOCS / "variables.md").read_text(encoding="utf-8")
+    lines = text.split(f"<!-- variables: {name} -->\n", 1)[1].splitlines()
+    rows = []
+    for line in lines:
+        if not line.startswith("|"):
+            break
+        rows.append([cell.strip() for cell in line.strip("|").split("|")])
+    header, body = rows[0], rows[2:]
+
+    def value(cell: str) -> str:
+        return "" if cell == "(empty)" else cell.strip("`")
+
+    columns = [value(cell) for cell in header[2:]]
+    table = {}
+    for row in body:
+        variable = re.fullmatch(r"`\$\{(\w+)\}`", row[0]).group(1)
+        table[variable] = [value(cell) for cell in row[2:]]
+    return columns, table
+
+
+def printing_rule(direction: str, names) -> dict:
+    """An eager transformation that prints every named variable as name=value, joined by tabs."""
+    return {"name": f":{direction}:show", "source": "\t".join(f"{n}=${{{n}}}" for n in names),
+            "operations": ["print"]}
+
+
+def printed_values(stdout: str) -> list[dict[str, str]]:
+    return [dict(item.split("=", 1) for item in line.split("\t")) for line in stdout.splitlines() if "\t" in line]
+
+
+def test_upload_variable_examples_are_what_the_program_sets(parlento, standin, workdir):
+    files, table = variable_table("upload")
+    assert len(table) == 8
+    for relative in files:
+        (workdir / relative).parent.mkdir(parents=True, exist_ok=True)
+        (workdir / relative).write_text("{}\n")
+    write_project(workdir, {"transformations": [printing_rule("upload", table)],
+                            "upload": {"type": "json", "files": [{"pattern": f, "lang": "en"} for f in files]}})
+    printed = printed_values(run(parlento, standin, "upload", "-s", cwd=workdir).stdout)
+    by_file = {values["fullPath"]: values for values in printed}
+    for column, relative in enumerate(files):
+        assert {name: by_file[relative][name] for name in table} == {
+            name: values[column] for name, values in table.items()}, relative
+
+
+def test_download_variable_examples_are_what_the_program_sets(parlento, standin, workdir):
+    _, table = variable_table("download")
+    languages, forms = variable_table("languages")
+    project = Project()
+    project.add_language("en", is_source=True)
+    project.add_language("pt-BR", id=3, name="Português (Brasil)", name_en="Portuguese (Brazil)")
+    project.add_file("strings.xml", {code: "<resources/>\n" for code in ["en", *languages]},
+                     path="app/src/main/res/values", types=["android"], module="app", build_type="debug",
+                     product_flavors=["free"], groups=["mobile"])
+    standin.project = project
+    names = list(dict.fromkeys([*table, *forms]))
+    write_project(workdir, {"transformations": [printing_rule("download", names)],
+                            "download": {"files": "out/${lang}/${file}"}})
+    printed = printed_values(run(parlento, standin, "download", "-s", cwd=workdir).stdout)
+    by_lang = {values["lang"]: values for values in printed}
+    assert {name: by_lang["pt-BR"][name] for name in table} == {name: values[0] for name, values in table.items()}
+    for column, code in enumerate(languages):
+        assert {name: by_lang[code][name] for name in forms} == {
+            name: values[column] for name, values in forms.items()}, code
+
+
 # --- the command reference ------------------------------------------------------------------------------------------
 
 def test_command_reference_is_the_programs_own_help(parlento):
