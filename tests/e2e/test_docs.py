@@ -13,6 +13,7 @@ from __future__ import annotations
 
 import json
 import re
+import shutil
 import subprocess
 import sys
 from pathlib import Path
@@ -170,11 +171,31 @@ def check_download_groups(parlento, standin, fixture_copy, workdir):
     assert converted.startswith("CONVERTED xliff")
 
 
+def check_modules(parlento, standin, fixture_copy, workdir):
+    """transformations.md: a variable of one's own from the path, uploaded as the module and used to download."""
+    standin.project = Project()
+    project = fixture_copy("docs/modules", "shop")
+    write_project(project, example("modules"))
+    run(parlento, standin, "upload", cwd=project)
+    modules = {(e["lang"], e["module"], e["path"]) for e in standin.uploads[0]["files"]}
+    assert modules == {("en", "checkout", "modules/checkout/i18n"), ("de", "checkout", "modules/checkout/i18n"),
+                       ("en", "account", "modules/account/i18n"), ("pt-BR", "account", "modules/account/i18n")}
+
+    # The service keeps each file's module; the stand-in stores files by path and name only, so give them theirs.
+    for item in standin.project.files:
+        item.module = next(module for _, module, path in modules if path == item.path)
+    originals = files_under(project / "modules")
+    shutil.rmtree(project / "modules")
+    run(parlento, standin, "download", cwd=project)
+    assert files_under(project / "modules") == originals
+
+
 EXAMPLES = {
     "android": check_android,
     "upload-web": check_upload_web,
     "download-web": check_download_web,
     "download-groups": check_download_groups,
+    "modules": check_modules,
 }
 
 
