@@ -279,6 +279,26 @@ def test_download_variable_examples_are_what_the_program_sets(parlento, standin,
             name: values[column] for name, values in forms.items()}, code
 
 
+def test_language_detection_examples_are_what_the_program_detects(parlento, standin, workdir):
+    text = (DOCS / "language-detection.md").read_text(encoding="utf-8")
+    lines = text.split("<!-- detection -->\n", 1)[1].splitlines()
+    rows = [[cell.strip().strip("`") for cell in line.strip("|").split("|")]
+            for line in lines[2:] if line.startswith("|")]
+    names = [re.fullmatch(r"`\$\{(\w+)\}`", cell.strip()).group(1) for cell in lines[0].strip("|").split("|")[1:]]
+    assert len(rows) > 5 and names == ["autodetectLang", "autodetectPath", "autodetectFile"]
+    files = [row[0] for row in rows]
+    for relative in files:
+        (workdir / relative).parent.mkdir(parents=True, exist_ok=True)
+        (workdir / relative).write_text("{}\n")
+    # One rule per file, each with a language of its own, so that the batch check lets all of them pass.
+    write_project(workdir, {"transformations": [printing_rule("upload", ["fullPath", *names])],
+                            "upload": {"type": "json", "files": [{"pattern": f, "lang": "en", "file": f}
+                                                                 for f in files]}})
+    printed = {values["fullPath"]: values for values in
+               printed_values(run(parlento, standin, "upload", "-s", cwd=workdir).stdout)}
+    assert {row[0]: row[1:] for row in rows} == {f: [printed[f][name] for name in names] for f in files}
+
+
 # --- the command reference ------------------------------------------------------------------------------------------
 
 def test_command_reference_is_the_programs_own_help(parlento):
