@@ -190,12 +190,44 @@ def check_modules(parlento, standin, fixture_copy, workdir):
     assert files_under(project / "modules") == originals
 
 
+def round_trip(parlento, standin, fixture_copy, name: str, fixture: str, translations: list[str]) -> None:
+    """Uploads the fixture with the example, removes the translation files and downloads them back."""
+    standin.project = Project()
+    project = fixture_copy(fixture, name)
+    write_project(project, example(name))
+    run(parlento, standin, "upload", cwd=project)
+    originals = {relative: (project / relative).read_bytes() for relative in translations}
+    for relative in translations:
+        (project / relative).unlink()
+    before = files_under(project)
+    run(parlento, standin, "download", cwd=project)
+    assert new_files(before, project) == sorted(translations)
+    assert {relative: (project / relative).read_bytes() for relative in translations} == originals
+
+
+def check_ios(parlento, standin, fixture_copy, workdir):
+    """file-types.md: iOS .lproj folders, the source language included, written back to their folders."""
+    round_trip(parlento, standin, fixture_copy, "ios", "upload_ios",
+               [f"ios/App/{code}.lproj/Localizable.strings" for code in ("en", "de", "zh-Hans")])
+    assert {e["path"] for e in standin.uploads[0]["files"]} == {"ios/App/Base.lproj"}
+
+
+def check_po(parlento, standin, fixture_copy, workdir):
+    """file-types.md: a gettext template as the source and one PO file per language."""
+    round_trip(parlento, standin, fixture_copy, "po", "upload_po", ["locale/de.po", "locale/pt_BR.po"])
+    assert sorted(uploaded_entries(standin)) == sorted([("inherited", "locale", "messages.po", "pot"),
+                                                        ("de", "locale", "messages.po", "po"),
+                                                        ("pt-BR", "locale", "messages.po", "po")])
+
+
 EXAMPLES = {
     "android": check_android,
     "upload-web": check_upload_web,
     "download-web": check_download_web,
     "download-groups": check_download_groups,
     "modules": check_modules,
+    "ios": check_ios,
+    "po": check_po,
 }
 
 
@@ -297,6 +329,21 @@ def test_language_detection_examples_are_what_the_program_detects(parlento, stan
     printed = {values["fullPath"]: values for values in
                printed_values(run(parlento, standin, "upload", "-s", cwd=workdir).stdout)}
     assert {row[0]: row[1:] for row in rows} == {f: [printed[f][name] for name in names] for f in files}
+
+
+def test_argument_file_example_gives_its_words_as_arguments(parlento, standin, workdir):
+    text = (DOCS / "command-line.md").read_text(encoding="utf-8")
+    words = re.search(r"<!-- argument-file -->\n```text\n(.*?)```", text, re.S).group(1)
+    (workdir / "upload.args").write_text(words, encoding="utf-8")
+    (workdir / "config").mkdir()
+    (workdir / "locales").mkdir()
+    (workdir / "locales" / "en.json").write_text("{}\n")
+    write_project(workdir / "config", {"transformations": [printing_rule("upload", ["release"])],
+                                       "upload": {"type": "json", "files": "locales/*.json"}})
+    (workdir / "config" / "parlento.keys.json").rename(workdir / "parlento.keys.json")
+    done = run(parlento, standin, "upload", "@upload.args", cwd=workdir)
+    assert "release=Spring 2025" in done.stdout
+    assert not standin.uploads  # -s came from the file too
 
 
 # --- the command reference ------------------------------------------------------------------------------------------
