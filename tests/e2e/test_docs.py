@@ -220,6 +220,20 @@ def check_po(parlento, standin, fixture_copy, workdir):
                                                         ("pt-BR", "locale", "messages.po", "po")])
 
 
+def check_parameters(parlento, standin, fixture_copy, workdir):
+    """configuration.md: a `${name|default}` in the file, replaced by -p or by its default."""
+    standin.project = Project()
+    for relative in ("locales/en.json", "locales/de.json", "i18n/en.json", "i18n/fr.json"):
+        (workdir / relative).parent.mkdir(parents=True, exist_ok=True)
+        (workdir / relative).write_text(json.dumps({"folder": relative}) + "\n")
+    write_project(workdir, example("parameters"))
+    run(parlento, standin, "upload", cwd=workdir)
+    run(parlento, standin, "upload", "-p", "dir:i18n", cwd=workdir)
+    sent = [sorted(json.loads(request.bundle_map[entry["appendId"]])["folder"] for entry in request.bundle_json["files"])
+            for request in standin.find("/v2", "POST")]
+    assert sent == [["locales/de.json", "locales/en.json"], ["i18n/en.json", "i18n/fr.json"]]
+
+
 EXAMPLES = {
     "android": check_android,
     "upload-web": check_upload_web,
@@ -228,6 +242,7 @@ EXAMPLES = {
     "modules": check_modules,
     "ios": check_ios,
     "po": check_po,
+    "parameters": check_parameters,
 }
 
 
@@ -344,6 +359,32 @@ def test_argument_file_example_gives_its_words_as_arguments(parlento, standin, w
     done = run(parlento, standin, "upload", "@upload.args", cwd=workdir)
     assert "release=Spring 2025" in done.stdout
     assert not standin.uploads  # -s came from the file too
+
+
+# --- links ----------------------------------------------------------------------------------------------------------
+
+def anchors(path: Path) -> set[str]:
+    """The anchors a Markdown renderer gives the headings of path (lower case, punctuation dropped, spaces
+    turned into hyphens)."""
+    found = set()
+    for heading in re.findall(r"^#+ (.+)$", path.read_text(encoding="utf-8"), re.M):
+        found.add(re.sub(r"[^\w\- ]", "", heading.lower()).replace(" ", "-"))
+    return found
+
+
+def test_links_between_guide_pages_lead_somewhere():
+    checked = 0
+    for page in guide_files():
+        for target in re.findall(r"\]\(([^)\s]+)\)", page.read_text(encoding="utf-8")):
+            if re.match(r"[a-z]+:", target):
+                continue
+            file_part, _, anchor = target.partition("#")
+            linked = (page.parent / file_part).resolve() if file_part else page
+            assert linked.is_file(), f"{page.name}: {target}"
+            if anchor:
+                assert anchor in anchors(linked), f"{page.name}: {target}"
+            checked += 1
+    assert checked > 20
 
 
 # --- the command reference ------------------------------------------------------------------------------------------
