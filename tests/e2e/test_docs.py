@@ -12,6 +12,7 @@
 from __future__ import annotations
 
 import json
+import os
 import re
 import shutil
 import subprocess
@@ -21,7 +22,7 @@ from pathlib import Path
 import pytest
 
 from download_helpers import files_under
-from service.standin import DEFAULT_READ_KEY, DEFAULT_WRITE_KEY, Language, Project
+from service.standin import DEFAULT_READ_KEY, DEFAULT_WRITE_KEY, Project
 
 ROOT = Path(__file__).resolve().parents[2]
 DOCS = ROOT / "docs"
@@ -390,12 +391,11 @@ def test_links_between_guide_pages_lead_somewhere():
 # --- the command reference ------------------------------------------------------------------------------------------
 
 def test_command_reference_is_the_programs_own_help(parlento):
-    binary = parlento("--help").args and None  # the fixture checks PARLENTO_BIN before it is used below
-    del binary
-    import os
+    assert parlento("--help").status == 0  # also fails the test clearly when PARLENTO_BIN is not usable
     generated = subprocess.run(
         [sys.executable, str(ROOT / "scripts" / "gen-command-docs.py"), os.environ["PARLENTO_BIN"], "-"],
         capture_output=True, text=True, check=True).stdout
+    assert generated.count("\n## `parlento") >= 30
     assert (DOCS / "commands.md").read_text(encoding="utf-8") == generated, (
         "docs/commands.md is out of date: run /usr/bin/python3 scripts/gen-command-docs.py")
 
