@@ -54,7 +54,14 @@ std::string quoted(const std::string &text) {
 }
 
 // The shell drivers shared with the end-to-end tests: each prints what its shell offers for a typed line.
-fs::path driverDirectory() { return fs::path(__FILE__).parent_path() / ".." / ".." / ".." / "e2e"; }
+// CTest names the source tree; __FILE__ serves a direct run, but a compiler cache may have made it relative
+// to the build folder, so it is made absolute against the folder the test was started from only as a fallback.
+fs::path driverDirectory() {
+  if (const char *source = std::getenv("PARLENTO_SOURCE_DIR"); source != nullptr && *source != '\0') {
+    return fs::path(source) / "tests" / "e2e";
+  }
+  return fs::absolute(fs::path(__FILE__)).parent_path() / ".." / ".." / ".." / "e2e";
+}
 
 struct ShellDriver {
   Shell shell;
