@@ -73,8 +73,13 @@ REFUSED_TAG = ("The tag name holds a control character (CR, LF or NUL) that cann
     (["ios", "-t", "v\n1", "-o", "out.ios"], "", REFUSED_TAG),
     (["tag", "publish", "v1\r\nX: y"], "", REFUSED_TAG),
     (["download", "-t", "\nv1"], "", REFUSED_TAG),
+    (["tag", "rename", "v1", "v2\r\nX: y"], "", REFUSED_TAG.replace("tag name", "target tag name")),
+    (["file", "delete", "abc\n"], "", REFUSED_TAG.replace("tag name", "file id")),
+    (["file", "rename", "abc", "--path", "a\rb"], "", REFUSED_TAG.replace("tag name", "new file path")),
+    (["file", "rename", "abc", "--file", "a\nb"], "", REFUSED_TAG.replace("tag name", "new file name")),
 ], ids=["list-option", "list-config-nul", "file-list", "batch", "download-config", "ios-config", "list-tag",
-        "cdn-tag", "ios-tag", "tag-publish", "download-tag"])
+        "cdn-tag", "ios-tag", "tag-publish", "download-tag", "tag-rename-target", "file-id", "file-path",
+        "file-name"])
 def test_a_header_value_with_a_line_break_or_nul_is_refused_before_any_request(parlento, standin, workdir, args,
                                                                               config_branch, message):
     config = {"readKey": standin.read_key, "writeKey": standin.write_key, "branch": config_branch,
