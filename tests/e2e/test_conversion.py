@@ -19,8 +19,8 @@ def open_keys(standin):
     (["--no-colors", "list"], {}, "/cli/v2/conversions/formats?colors=false"),
     (["list"], QUIET, "/cli/v2/conversions/formats?colors=true"),
     (["format", "po"], {}, "/cli/v2/conversions/formats/po?colors=true"),
-    (["format", "a/b?c"], {}, "/cli/v2/conversions/formats/a/b?c?colors=true"),
-], ids=["list", "no-colors", "quiet-keeps-colors", "format", "format-unescaped"])
+    (["format", "a/b?c"], {}, "/cli/v2/conversions/formats/a%2Fb%3Fc?colors=true"),
+], ids=["list", "no-colors", "quiet-keeps-colors", "format", "format-one-segment"])
 def test_requests_the_formats_with_the_colour_choice(parlento, standin, args, env, target):
     standin.reply("GET", "/v2/conversions/formats", Reply.text("Formats"), prefix=True)
     group = [a for a in args if a.startswith("--")]

@@ -51,6 +51,7 @@ What is recorded
     bundle_error  why a body starting like a bundle failed to decode, else None
     time          time.monotonic() on arrival
     reply_status  the status answered (None when the connection was dropped)
+    reply_sent    body bytes written for that answer (chunk framing not counted)
 Helpers: `s.find(route, method=None)` lists matching requests,
 `s.last(route=None, method=None)` the latest one (or None), `s.clear()`,
 `s.wait_for(count, timeout)` waits until at least `count` requests arrived.
@@ -87,6 +88,13 @@ lock; it may read `s.project`):
              "close" (no length, the end of the body is the closing connection)
     cut_after declare the full Content-Length, send only this many body bytes,
              then close (a reply cut off in the middle)
+    declared_length  send this Content-Length whatever the body holds (a
+             hostile reply that announces more than it is worth)
+    endless  after the body, keep sending ENDLESS_PIECE-sized runs of
+             `filler` (raw with a declared length, as chunks otherwise) until
+             the client stops taking them, ENDLESS_LIMIT bytes have gone out
+             or the stand-in stops; `Request.reply_sent` then tells how many
+             body bytes were written
 Shortcuts: `Reply.json(value)`, `Reply.text(text)`, `Reply.envelope_ok(*fields)`
 (body "$@:||ok_||f1||f2..."), `Reply.envelope_error(message)`
 (body "$@:||error||message"), `Reply.bundle(head_json, files)`, `Reply.status_only(code)`.
@@ -183,6 +191,8 @@ except ImportError:  # loaded as a top-level module
     import bundle as bundle_codec  # type: ignore
 
 MAX_BODY = 256 * 1024 * 1024
+ENDLESS_PIECE = 256 * 1024
+ENDLESS_LIMIT = 1024 * 1024 * 1024
 SOCKET_TIMEOUT = 10.0
 DEFAULT_READ_KEY = "read-key-123"
 DEFAULT_WRITE_KEY = "write-key-456"
@@ -263,6 +273,7 @@ class Request:
     bundle_json: object = None
     bundle_error: Optional[str] = None
     reply_status: Optional[int] = None
+    reply_sent: Optional[int] = None
 
     @property
     def text(self) -> str:
@@ -306,6 +317,9 @@ class Reply:
     drop: bool = False
     framing: str = "content-length"
     cut_after: Optional[int] = None
+    declared_length: Optional[int] = None
+    endless: bool = False
+    filler: bytes = b" "
 
     @staticmethod
     def json(value, status: int = 200, **kwargs) -> "Reply":
@@ -675,9 +689,9 @@ class _Handler(http.server.BaseHTTPRequestHandler):
                 pass
             return
         req.reply_status = reply.status
-        self._send(reply)
+        self._send(reply, req)
 
-    def _send(self, reply: Reply):
+    def _send(self, reply: Reply, req: Optional[Request] = None):
         body = reply.body_bytes()
         self.send_response_only(reply.status)
         headers = dict(reply.headers or {})
@@ -688,7 +702,10 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         framing = reply.framing
         if reply.cut_after is not None:
             framing = "content-length"
-        if framing == "chunked":
+        if reply.declared_length is not None:
+            framing = "declared"
+            self.send_header("Content-Length", str(reply.declared_length))
+        elif framing == "chunked":
             self.send_header("Transfer-Encoding", "chunked")
         elif framing == "content-length":
             self.send_header("Content-Length", str(len(body)))
@@ -704,6 +721,9 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             except OSError:
                 pass
             return
+        if reply.endless or reply.declared_length is not None:
+            self._send_hostile(reply, body, framing == "chunked", req)
+            return
         if framing == "chunked":
             step = max(1, (len(body) + 2) // 3)
             for start in range(0, len(body), step):
@@ -713,6 +733,34 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         else:
             self.wfile.write(body)
         self.wfile.flush()
+
+
+    def _send_hostile(self, reply: Reply, body: bytes, chunked: bool, req: Optional[Request]):
+        # The body, then (when endless) filler until the client hangs up; what went out is
+        # recorded so that a test can tell how soon the client stopped reading.
+        standin = self.server.standin
+        piece = (reply.filler * (ENDLESS_PIECE // max(1, len(reply.filler)) + 1))[:ENDLESS_PIECE]
+        frame = (b"%x\r\n%s\r\n" % (len(piece), piece)) if chunked else piece
+        sent = 0
+        try:
+            if body:
+                self.wfile.write((b"%x\r\n%s\r\n" % (len(body), body)) if chunked else body)
+                sent += len(body)
+            while reply.endless and sent < ENDLESS_LIMIT and not standin._stopping.is_set():
+                self.wfile.write(frame)
+                sent += len(piece)
+            if chunked:
+                self.wfile.write(b"0\r\n\r\n")
+            self.wfile.flush()
+        except OSError:
+            pass
+        finally:
+            if req is not None:
+                req.reply_sent = sent
+        try:
+            self.connection.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
 
 
 class StandIn(BackgroundServer):

@@ -1,6 +1,7 @@
 #include "cli/commands/ConversionCommand.hpp"
 
 #include "cli/commands/impl/ConversionActionImpl.hpp"
+#include "cli/platform/http/Http.hpp"
 
 #include <memory>
 
@@ -38,9 +39,11 @@ ConversionCommand::FormatCommand::FormatCommand() : Command("format", "Print det
   addArgument({.key = "conv", .help = "Conversion type"});
 }
 
-// The conversion type goes into the path as given: the service answers an unknown one with an empty text.
+// The conversion type is one segment of the path, whatever it holds: the service answers an unknown one with an
+// empty text.
 void ConversionCommand::FormatCommand::run() {
-  runConversionAction(*this, std::string(kFormatsPath) + "/" + values("conv").front());
+  runConversionAction(*this, std::string(kFormatsPath) + "/" +
+                                 platform::http::Http::encodePathSegment(values("conv").front()));
 }
 
 } // namespace cli::commands

@@ -57,8 +57,18 @@ std::string joinPath(std::string_view base, std::string_view part) {
   return cleanedBase + "/" + cleanedPart;
 }
 
+void requireSendableInHeader(std::string_view value, std::string_view what) {
+  // Every request of a run carries the same branch and tag, so refusing here keeps the run from sending anything.
+  if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+    throw UnsendableValueException("The " + std::string(what) +
+                                   " holds a control character (CR, LF or NUL) that cannot be sent in a header; "
+                                   "nothing was sent.");
+  }
+}
+
 std::string selectBranch(const std::string &configBranch, const std::optional<std::string> &option) {
   std::string branch = option && !unicode::isBlank(*option) ? *option : configBranch;
+  requireSendableInHeader(branch, "branch name");
   if (!unicode::isBlank(branch) && !TOTAL_QUIET_MODE) {
     const Colors &c = colors();
     line(c.CYAN + c.BOLD + "Using branch `" + branch + "`..." + c.RESET, {"mt", "mb"});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/exceptions/ParlentoException.hpp"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -20,8 +22,16 @@ std::string cleanPath(std::string_view path, PathStart start);
 /// base and the cleaned part joined with "/".
 std::string joinPath(std::string_view base, std::string_view part);
 
+/// A value that is meant for a request header but holds a character that no header can carry (exit 90).
+PARLENTO_DECLARE_EXCEPTION(UnsendableValueException);
+
+/// Returns when `value` can be sent in a request header; throws UnsendableValueException naming `what` ("branch
+/// name", "tag name") when it holds CR, LF or NUL.
+void requireSendableInHeader(std::string_view value, std::string_view what);
+
 /// The branch of the -b option when it is given and not blank, else `configBranch` (the configuration's
-/// branch). A branch that is not blank is announced on the console unless TOTAL_QUIET_MODE is on.
+/// branch). A branch that is not blank is announced on the console unless TOTAL_QUIET_MODE is on. Throws
+/// UnsendableValueException, before announcing anything, for a branch that cannot be sent in a header.
 std::string selectBranch(const std::string &configBranch, const std::optional<std::string> &option);
 
 /// The Android source-set folder of product flavours and build type in camel case ("free", "play", "debug"

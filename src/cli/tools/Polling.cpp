@@ -86,7 +86,7 @@ std::int16_t resolveLanguageId(const std::string &url, const std::string &key, c
 models::ProgressResult pollForResult(const std::string &url, const std::string &key, const std::string &resultId,
                                      PollOutput output) {
   Spinner spinner(output == PollOutput::Spinner && colors().useColors);
-  const std::string address = url + "/v2/phrases/result/" + resultId;
+  const std::string address = url + "/v2/phrases/result/" + platform::http::Http::encodePathSegment(resultId);
   const platform::http::Http http;
   try {
     for (;;) {

@@ -61,6 +61,11 @@ std::vector<std::string> splitFields(std::string_view text) {
 
 } // namespace
 
+UnreadableReplyException tooLargeReplyFailure() {
+  return UnreadableReplyException(
+      std::string("The reply of the Parlento servers is larger than this client accepts; it was not read."));
+}
+
 void processHttpResponseCode(std::int32_t status) {
   if (status != 200) {
     throw ConnectionException(statusMessage(status));
@@ -71,6 +76,7 @@ std::vector<std::string> processHttpResponseData(const platform::http::TextRespo
   if (response.status != 200) {
     processHttpResponseCode(response.status);
   }
+  requireWholeReply(response);
   const std::string &text = response.body ? *response.body : std::string();
   if (!text.starts_with(kEnvelopeMark)) {
     return {};

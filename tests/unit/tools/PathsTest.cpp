@@ -87,6 +87,30 @@ TEST_F(SelectBranchTest, quietModeOnlySilencesTheAnnouncement) {
   EXPECT_EQ(select("dev", std::nullopt), std::make_pair(std::string("dev"), std::string("")));
 }
 
+TEST_F(SelectBranchTest, aBranchThatNoHeaderCanCarryIsRefusedBeforeItIsAnnounced) {
+  GLOBAL_USE_COLORS = false;
+  const std::pair<std::string, std::optional<std::string>> rows[] = {
+      {"", "dev\r\nX-Injected: yes"}, {"", "dev\n"}, {"", std::string("dev\0main", 8)}, {"a\rb", std::nullopt},
+      {std::string("\0", 1), " "},
+  };
+  for (const auto &[configBranch, option] : rows) {
+    SCOPED_TRACE(configBranch + "|" + option.value_or("<none>"));
+    testing::internal::CaptureStdout();
+    try {
+      selectBranch(configBranch, option);
+      ADD_FAILURE() << "no UnsendableValueException";
+    } catch (const UnsendableValueException &error) {
+      EXPECT_EQ(error.message(), "The branch name holds a control character (CR, LF or NUL) that cannot be sent in "
+                                 "a header; nothing was sent.");
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  }
+  // Only the branch that is used counts, and a tab is no line break.
+  EXPECT_EQ(select("a\nb", "dev\tx").first, "dev\tx");
+  EXPECT_NO_THROW(requireSendableInHeader("v1 \t", "tag name"));
+  EXPECT_THROW(requireSendableInHeader("v1\n", "tag name"), UnsendableValueException);
+}
+
 TEST_F(SelectBranchTest, theAnnouncementIsCyanAndBold) {
   const Colors &c = colors();
   auto [branch, printed] = select("", "dev");

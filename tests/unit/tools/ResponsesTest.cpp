@@ -155,5 +155,22 @@ TEST_F(ResponsesTest, withAllowExceptionsTheByteCheckPrintsWhatItRaises) {
   EXPECT_NE(trace.find("status field"), std::string::npos) << trace;
 }
 
+TEST_F(ResponsesTest, aReplyEndedAtItsLimitIsUnreadableWhereTheTextIsReadAndEmptyWhereBytesAre) {
+  const std::string message = "The reply of the Parlento servers is larger than this client accepts; it was not read.";
+  try {
+    processHttpResponseData({"", 200, true});
+    ADD_FAILURE() << "no UnreadableReplyException";
+  } catch (const UnreadableReplyException &error) {
+    EXPECT_EQ(error.message(), message);
+  }
+  // A bundle reader finds the empty bytes unreadable; a caller that stores them checks first.
+  const BytesResponse bytes{Bytes{}, 200, true};
+  EXPECT_EQ(processHttpResponseByteArray(bytes), Fields{});
+  EXPECT_THROW(requireWholeReply(bytes), UnreadableReplyException);
+  EXPECT_NO_THROW(requireWholeReply(BytesResponse{Bytes{}, 200}));
+  // The status still comes first.
+  EXPECT_THROW(processHttpResponseData({std::nullopt, 404, true}), ConnectionException);
+}
+
 } // namespace
 } // namespace cli::tools

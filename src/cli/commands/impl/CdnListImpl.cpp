@@ -71,6 +71,7 @@ void CdnListImpl::process() {
         config::Config::load(tools::joinPath(GLOBAL_WORKING_DIR, configPath_), keyFile_, writeKey_, readKey_,
                              config::ConfigRequirements{.writeKey = false, .readKey = true, .configFile = false}, {});
     const std::string branch = tools::selectBranch(config.branch, branch_);
+    tools::requireSendableInHeader(tag_, "tag name");
     line(isBlank(tag_) ? "Downloading data...\n" : "Downloading data for `" + tag_ + "`...\n", {"mt", "mb"});
     printLinks(listing::fetchProject(url_, config.readKey, tag_, branch));
   } catch (...) {

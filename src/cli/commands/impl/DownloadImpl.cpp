@@ -123,6 +123,7 @@ void DownloadImpl::run() {
                            config::ConfigRequirements{.writeKey = false, .readKey = true, .configFile = true},
                            config::Config::parameterMap(params_));
   std::string branch = tools::selectBranch(config.branch, branch_);
+  tools::requireSendableInHeader(tag_, "tag name");
 
   MpFile baseFolder(tools::joinPath(GLOBAL_WORKING_DIR, config.download.folder));
   if (!isBlank(baseFolder.path()) && !baseFolder.exists()) {

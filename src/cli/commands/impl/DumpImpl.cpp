@@ -31,7 +31,8 @@ void DumpImpl::process() {
       headers.emplace_back("X-Parlento-Branch", branch);
     }
     const platform::http::TextResponse reply =
-        platform::http::Http().getText(url_ + "/v2/dump/phrases", config.readKey, headers);
+        platform::http::Http().getText(url_ + "/v2/dump/phrases", config.readKey, headers,
+                                       platform::http::ReplyLimit::Bundle);
     tools::processHttpResponseData(reply);
 
     const platform::io::MpFile output(tools::joinPath(GLOBAL_WORKING_DIR, output_));

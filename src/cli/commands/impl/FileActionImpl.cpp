@@ -27,6 +27,10 @@ void FileActionImpl::process() {
         config::Config::load(tools::joinPath(GLOBAL_WORKING_DIR, configPath_), keyFile_, writeKey_, readKey_,
                              config::ConfigRequirements{.writeKey = true, .readKey = false, .configFile = false}, {});
     const std::string branch = tools::selectBranch(config.branch, branch_);
+    tools::requireSendableInHeader(fileId_, "file id");
+    for (const auto &[name, value] : extraHeaders_) {
+      tools::requireSendableInHeader(value, name == "X-Parlento-Path" ? "new file path" : "new file name");
+    }
     line("Processing...", {"mt", "mb"});
 
     platform::http::Headers headers;

@@ -29,6 +29,7 @@ void IosImpl::process() {
         config::Config::load(tools::joinPath(GLOBAL_WORKING_DIR, configPath_), keyFile_, writeKey_, readKey_,
                              config::ConfigRequirements{.writeKey = false, .readKey = true, .configFile = false}, {});
     const std::string branch = tools::selectBranch(config.branch, branch_);
+    tools::requireSendableInHeader(tag_, "tag name");
     line(isBlank(tag_) ? "Downloading data..." : "Downloading data for `" + tag_ + "`...", {"mt", "mb"});
 
     platform::http::Headers headers;
@@ -42,6 +43,7 @@ void IosImpl::process() {
     const platform::http::BytesResponse reply =
         platform::http::Http().getFile(iosAddress(url_), config.readKey, headers);
     tools::processHttpResponseByteArray(reply);
+    tools::requireWholeReply(reply);
 
     const platform::io::MpFile output(tools::joinPath(GLOBAL_WORKING_DIR, output_));
     if (!output.parent().empty()) {

@@ -34,6 +34,7 @@ void ListImpl::process() {
         config::Config::load(tools::joinPath(GLOBAL_WORKING_DIR, configPath_), keyFile_, writeKey_, readKey_,
                              config::ConfigRequirements{.writeKey = false, .readKey = true, .configFile = false}, {});
     const std::string branch = tools::selectBranch(config.branch, branch_);
+    tools::requireSendableInHeader(tag_, "tag name");
     line(isBlank(tag_) ? "Downloading data..." : "Downloading data for `" + tag_ + "`...");
     printListing(url_, listing::fetchProject(url_, config.readKey, tag_, branch));
   } catch (...) {

@@ -44,6 +44,8 @@ void TagActionImpl::process() {
         config::Config::load(tools::joinPath(GLOBAL_WORKING_DIR, configPath_), keyFile_, writeKey_, readKey_,
                              config::ConfigRequirements{.writeKey = true, .readKey = sync_, .configFile = false}, {});
     const std::string branch = tools::selectBranch(config.branch, branch_);
+    tools::requireSendableInHeader(tag_, "tag name");
+    tools::requireSendableInHeader(target_.value_or(""), "target tag name");
     line("Processing...", {"mt", "mb"});
 
     platform::http::Headers headers{{"X-Parlento-Tag", tag_}};

@@ -52,6 +52,19 @@ struct Transfer {
   Bytes received;
   ByteView upload;
   std::size_t uploaded = 0;
+  /// The most body bytes taken in, whatever the status; `seen` never exceeds it.
+  std::uint64_t limit = 0;
+  std::uint64_t seen = 0;
+  bool sized = false;
+  bool tooLarge = false;
+};
+
+/// What exchange() brings back: the status, the body of a status-200 reply, and whether that body was cut off
+/// at the limit (then it is empty).
+struct Outcome {
+  std::int32_t status = 0;
+  Bytes body;
+  bool tooLarge = false;
 };
 
 void initialiseLibrary() {
@@ -94,30 +107,44 @@ std::string urlForMessages(std::string_view url) {
   return std::string(url.substr(0, authorityStart)) + std::string(url.substr(authorityStart + at + 1));
 }
 
-// Callers build paths and queries from option values unchanged. A byte that may never stand literally in a URL
-// (a blank, a byte beyond ASCII, one of "\"<>\\^`{|}") is percent-encoded after the authority, so such a value still
-// reaches the service instead of failing the request; "%", the separators and control characters stay as given.
-// No request of ours has a fragment, so a "#" is a value's own character: left bare it would silently cut off the
-// rest of the query.
-std::string escapeForUrl(std::string_view url) {
+bool isUnreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_' || c == '~';
+}
+
+// The one percent-encoder of the program: every byte of `text` for which `keep` is false becomes "%XX".
+template <class Keep> std::string percentEncode(std::string_view text, Keep keep) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  encoded.reserve(text.size());
+  for (unsigned char c : text) {
+    if (keep(c)) {
+      encoded.push_back(static_cast<char>(c));
+    } else {
+      encoded.push_back('%');
+      encoded.push_back(kHex[c >> 4]);
+      encoded.push_back(kHex[c & 0x0F]);
+    }
+  }
+  return encoded;
+}
+
+// Callers encode the values they put into a URL; this is the backstop for whatever reaches the address
+// unencoded. A byte that may never stand literally in a URL (a blank, a byte beyond ASCII, one of "\"<>\\^`{|}")
+// is percent-encoded after the authority, so such a value still reaches the service instead of failing the
+// request; "%", the separators and control characters stay as given (libcurl refuses the latter). No request of
+// ours has a fragment, so a "#" is a value's own character: left bare it would silently cut off the rest of the
+// query.
+std::string escapeForUrl(std::string_view url) {
   static constexpr std::string_view kUnsafe = "\"<>\\^`{|}#";
   auto schemeEnd = url.find("://");
   std::size_t pathStart = url.find_first_of("/?#", schemeEnd == std::string_view::npos ? 0 : schemeEnd + 3);
   if (pathStart == std::string_view::npos) {
     return std::string(url);
   }
-  std::string escaped(url.substr(0, pathStart));
-  for (unsigned char c : url.substr(pathStart)) {
-    if (c == ' ' || c >= 0x7F || kUnsafe.find(static_cast<char>(c)) != std::string_view::npos) {
-      escaped.push_back('%');
-      escaped.push_back(kHex[c >> 4]);
-      escaped.push_back(kHex[c & 0x0F]);
-    } else {
-      escaped.push_back(static_cast<char>(c));
-    }
-  }
-  return escaped;
+  return std::string(url.substr(0, pathStart)) + percentEncode(url.substr(pathStart), [](unsigned char c) {
+           return c != ' ' && c < 0x7F && kUnsafe.find(static_cast<char>(c)) == std::string_view::npos;
+         });
 }
 
 void check(CURLcode code, std::string_view what) {
@@ -162,11 +189,28 @@ std::size_t onReceive(char *data, std::size_t size, std::size_t count, void *use
   const std::size_t length = size * count;
   long status = 0;
   curl_easy_getinfo(transfer->handle, CURLINFO_RESPONSE_CODE, &status);
-  // Bodies of other statuses are never looked at, so they are not kept either.
-  if (status == 200) {
-    transfer->received.insert(transfer->received.end(), reinterpret_cast<const std::uint8_t *>(data),
-                              reinterpret_cast<const std::uint8_t *>(data) + length);
+  // A reply without a declared length (chunked, or ended by closing) can only be judged by what arrives; a short
+  // count makes libcurl end the transfer at once.
+  if (length > transfer->limit - transfer->seen) {
+    transfer->tooLarge = true;
+    return 0;
   }
+  transfer->seen += length;
+  // Bodies of other statuses are never looked at, so they are not kept either.
+  if (status != 200) {
+    return length;
+  }
+  if (!transfer->sized) {
+    // One allocation of the declared size instead of regrowing the buffer as the body arrives.
+    transfer->sized = true;
+    curl_off_t declared = -1;
+    if (curl_easy_getinfo(transfer->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK &&
+        declared > 0 && static_cast<std::uint64_t>(declared) <= transfer->limit) {
+      transfer->received.reserve(static_cast<std::size_t>(declared));
+    }
+  }
+  transfer->received.insert(transfer->received.end(), reinterpret_cast<const std::uint8_t *>(data),
+                            reinterpret_cast<const std::uint8_t *>(data) + length);
   return length;
 }
 
@@ -222,8 +266,8 @@ void configureTrust(CURL *handle) {
 
 /// Sends one request; the status and, for status 200, the body. Throws HttpTransportException when the request
 /// cannot be built or completed.
-std::pair<std::int32_t, Bytes> exchange(const std::string &url, std::string_view methodName, const std::string &key,
-                                        const Headers &headers, const RequestBody &body) {
+Outcome exchange(const std::string &url, std::string_view methodName, const std::string &key, const Headers &headers,
+                 const RequestBody &body, ReplyLimit limit) {
   initialiseLibrary();
   EasyHandle handle(curl_easy_init());
   if (!handle) {
@@ -233,6 +277,7 @@ std::pair<std::int32_t, Bytes> exchange(const std::string &url, std::string_view
   char errorText[CURL_ERROR_SIZE] = {};
   Transfer transfer;
   transfer.handle = curl;
+  transfer.limit = static_cast<std::uint64_t>(limit);
 
   check(curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText), "error buffer");
   check(curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L), "signals");
@@ -242,6 +287,8 @@ std::pair<std::int32_t, Bytes> exchange(const std::string &url, std::string_view
   // Less than one byte a second for the whole period counts as an idle socket.
   check(curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L), "inactivity limit");
   check(curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kInactivitySeconds), "inactivity time-out");
+  // A declared length beyond the limit ends the transfer before any of the body is read.
+  check(curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.limit)), "reply limit");
   configureProxy(curl);
   configureTrust(curl);
   const std::string address = escapeForUrl(url);
@@ -296,27 +343,31 @@ std::pair<std::int32_t, Bytes> exchange(const std::string &url, std::string_view
   check(curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer), "reply reader");
 
   const CURLcode result = curl_easy_perform(curl);
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  if (result == CURLE_FILESIZE_EXCEEDED || (result == CURLE_WRITE_ERROR && transfer.tooLarge)) {
+    // The status line has arrived; only the body was refused. Other statuses never show their body anyway.
+    return {static_cast<std::int32_t>(status), {}, status == 200};
+  }
   if (result != CURLE_OK) {
     std::string reason = errorText[0] != '\0' ? std::string(errorText) : std::string(curl_easy_strerror(result));
     throw HttpTransportException("The request to " + urlForMessages(url) + " failed: " + reason);
   }
-  long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   if (status != 200) {
     transfer.received.clear();
   }
-  return {static_cast<std::int32_t>(status), std::move(transfer.received)};
+  return {static_cast<std::int32_t>(status), std::move(transfer.received), false};
 }
 
 template <class Body, class Converter>
 Response<Body> connect(const std::string &url, std::string_view methodName, const std::string &key,
-                       const Headers &headers, const RequestBody &body, Converter convert) {
+                       const Headers &headers, const RequestBody &body, ReplyLimit limit, Converter convert) {
   try {
-    auto [status, received] = exchange(url, methodName, key, headers, body);
-    if (status != 200) {
-      return {std::nullopt, status};
+    Outcome outcome = exchange(url, methodName, key, headers, body, limit);
+    if (outcome.status != 200) {
+      return {std::nullopt, outcome.status};
     }
-    return {convert(std::move(received)), status};
+    return {convert(std::move(outcome.body)), outcome.status, outcome.tooLarge};
   } catch (const std::bad_alloc &) {
     throw;
   } catch (const std::exception &) {
@@ -328,62 +379,55 @@ Response<Body> connect(const std::string &url, std::string_view methodName, cons
 }
 
 TextResponse asText(const std::string &url, std::string_view method, const std::string &key, const Headers &headers,
-                    const RequestBody &body) {
-  return connect<std::string>(url, method, key, headers, body,
+                    const RequestBody &body, ReplyLimit limit) {
+  return connect<std::string>(url, method, key, headers, body, limit,
                               [](Bytes received) { return Http::decodeText(received); });
 }
 
 BytesResponse asBytes(const std::string &url, std::string_view method, const std::string &key, const Headers &headers,
-                      const RequestBody &body) {
-  return connect<Bytes>(url, method, key, headers, body, [](Bytes received) { return received; });
+                      const RequestBody &body, ReplyLimit limit) {
+  return connect<Bytes>(url, method, key, headers, body, limit, [](Bytes received) { return received; });
 }
 
 } // namespace
 
-TextResponse Http::postFile(const std::string &url, const std::string &key, ByteView bytes,
-                            const Headers &headers) const {
-  return asText(url, "POST", key, headers, {BodyKind::Bytes, bytes});
+TextResponse Http::postFile(const std::string &url, const std::string &key, ByteView bytes, const Headers &headers,
+                            ReplyLimit limit) const {
+  return asText(url, "POST", key, headers, {BodyKind::Bytes, bytes}, limit);
 }
 
-BytesResponse Http::downloadFile(const std::string &url, const std::string &key, ByteView bytes,
-                                 const Headers &headers) const {
-  return asBytes(url, "POST", key, headers, {BodyKind::Bytes, bytes});
+BytesResponse Http::downloadFile(const std::string &url, const std::string &key, ByteView bytes, const Headers &headers,
+                                 ReplyLimit limit) const {
+  return asBytes(url, "POST", key, headers, {BodyKind::Bytes, bytes}, limit);
 }
 
 TextResponse Http::postJson(const std::string &url, const std::string &key, std::string_view json,
-                            const Headers &headers) const {
-  return asText(url, "POST", key, headers, {BodyKind::Json, platform::asBytes(json)});
+                            const Headers &headers, ReplyLimit limit) const {
+  return asText(url, "POST", key, headers, {BodyKind::Json, platform::asBytes(json)}, limit);
 }
 
-TextResponse Http::getText(const std::string &url, const std::string &key, const Headers &headers) const {
-  return asText(url, "GET", key, headers, {});
+TextResponse Http::getText(const std::string &url, const std::string &key, const Headers &headers,
+                           ReplyLimit limit) const {
+  return asText(url, "GET", key, headers, {}, limit);
 }
 
-TextResponse Http::putText(const std::string &url, const std::string &key, const Headers &headers) const {
-  return asText(url, "PUT", key, headers, {});
+TextResponse Http::putText(const std::string &url, const std::string &key, const Headers &headers,
+                           ReplyLimit limit) const {
+  return asText(url, "PUT", key, headers, {}, limit);
 }
 
-BytesResponse Http::getFile(const std::string &url, const std::string &key, const Headers &headers) const {
-  return asBytes(url, "GET", key, headers, {});
+BytesResponse Http::getFile(const std::string &url, const std::string &key, const Headers &headers,
+                            ReplyLimit limit) const {
+  return asBytes(url, "GET", key, headers, {}, limit);
 }
 
 std::string Http::decodeText(ByteView bytes) { return decodeUtf8UpToNul(bytes); }
 
+// "," and ":" stay: the service splits list values such as "phrases=1,2" and "type=all:latest" on them.
 std::string Http::encodeQueryValue(std::string_view value) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string encoded;
-  encoded.reserve(value.size());
-  for (unsigned char c : value) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-        c == '_' || c == '~') {
-      encoded.push_back(static_cast<char>(c));
-    } else {
-      encoded.push_back('%');
-      encoded.push_back(kHex[c >> 4]);
-      encoded.push_back(kHex[c & 0x0F]);
-    }
-  }
-  return encoded;
+  return percentEncode(value, [](unsigned char c) { return isUnreserved(c) || c == ',' || c == ':'; });
 }
+
+std::string Http::encodePathSegment(std::string_view segment) { return encodeQueryValue(segment); }
 
 } // namespace cli::platform::http

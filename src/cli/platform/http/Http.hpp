@@ -14,11 +14,22 @@ namespace cli::platform::http {
 /// Extra request headers, sent in this order after the authorisation and version headers.
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
+/// The most reply body that an operation takes in. A reply that declares a longer body, or delivers more bytes, is
+/// ended at once instead of being held in memory.
+enum class ReplyLimit : std::uint64_t {
+  /// JSON listings, envelopes and other messages of the service.
+  Document = std::uint64_t{64} << 20,
+  /// Compressed bundles and data files that are stored as received.
+  Bundle = std::uint64_t{2} << 30,
+};
+
 /// A reply: the converted body, present only for status 200, and the status code. A request that could not be
-/// completed comes back as no body with status 500.
+/// completed comes back as no body with status 500. A status-200 reply ended at its limit comes back with an
+/// empty body and `tooLarge` set: its content was never read.
 template <class Body> struct Response {
   std::optional<Body> body;
   std::int32_t status = 0;
+  bool tooLarge = false;
 
   friend bool operator==(const Response &, const Response &) = default;
 };
@@ -30,32 +41,41 @@ using BytesResponse = Response<Bytes>;
 /// until the whole reply has arrived and never throws for a failed transfer or a status other than 200: both
 /// are values of the returned response. Each request carries `Authorization: bearer <key>` and
 /// `X-Parlento-CLI-Version` before the extra headers. A header name or value holding CR, LF or NUL (or a name
-/// holding ":") is refused and the request reported as failed, without sending anything. In the URL's path and
-/// query, blanks, bytes beyond ASCII and the characters "\"<>\\^`{|}" are sent percent-encoded.
+/// holding ":") is refused and the request reported as failed, without sending anything. Callers encode the
+/// values they put into a URL (encodeQueryValue, encodePathSegment); whatever else may not stand literally in a
+/// URL (blanks, bytes beyond ASCII, "\"<>\\^`{|}#") is sent percent-encoded. Text replies are
+/// limited to ReplyLimit::Document and byte replies to ReplyLimit::Bundle unless the caller says otherwise.
 class Http {
 public:
   /// POSTs `bytes` as application/octet-stream; the reply as text.
-  TextResponse postFile(const std::string &url, const std::string &key, ByteView bytes,
-                        const Headers &headers = {}) const;
+  TextResponse postFile(const std::string &url, const std::string &key, ByteView bytes, const Headers &headers = {},
+                        ReplyLimit limit = ReplyLimit::Document) const;
   /// POSTs `bytes` as application/octet-stream; the reply as bytes.
   BytesResponse downloadFile(const std::string &url, const std::string &key, ByteView bytes,
-                             const Headers &headers = {}) const;
+                             const Headers &headers = {}, ReplyLimit limit = ReplyLimit::Bundle) const;
   /// POSTs `json` (UTF-8) as application/json, always with its length; the reply as text.
   TextResponse postJson(const std::string &url, const std::string &key, std::string_view json,
-                        const Headers &headers = {}) const;
+                        const Headers &headers = {}, ReplyLimit limit = ReplyLimit::Document) const;
   /// GETs `url`; the reply as text.
-  TextResponse getText(const std::string &url, const std::string &key, const Headers &headers = {}) const;
+  TextResponse getText(const std::string &url, const std::string &key, const Headers &headers = {},
+                       ReplyLimit limit = ReplyLimit::Document) const;
   /// PUTs to `url` without a body; the reply as text.
-  TextResponse putText(const std::string &url, const std::string &key, const Headers &headers = {}) const;
+  TextResponse putText(const std::string &url, const std::string &key, const Headers &headers = {},
+                       ReplyLimit limit = ReplyLimit::Document) const;
   /// GETs `url`; the reply as bytes.
-  BytesResponse getFile(const std::string &url, const std::string &key, const Headers &headers = {}) const;
+  BytesResponse getFile(const std::string &url, const std::string &key, const Headers &headers = {},
+                        ReplyLimit limit = ReplyLimit::Bundle) const;
 
   /// The text of a reply body: the bytes before the first zero byte, as UTF-8 with U+FFFD for each malformed
   /// sequence.
   static std::string decodeText(ByteView bytes);
 
-  /// `value` percent-encoded for use in a URL's query (every byte but A-Z, a-z, 0-9, "-", ".", "_" and "~").
+  /// `value` percent-encoded for use in a URL's query: every byte but A-Z, a-z, 0-9, "-", ".", "_", "~" and the
+  /// list separators "," and ":", which the service reads literally.
   static std::string encodeQueryValue(std::string_view value);
+  /// `segment` percent-encoded as one segment of a URL's path, under the rule of encodeQueryValue ("/" and "?"
+  /// are encoded too).
+  static std::string encodePathSegment(std::string_view segment);
 };
 
 } // namespace cli::platform::http

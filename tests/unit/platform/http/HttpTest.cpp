@@ -163,6 +163,17 @@ TEST_F(HttpTest, convertsOnlyTheBodyOfStatus200) {
   }
 }
 
+TEST_F(HttpTest, theReceiveBufferIsSizedOnceFromTheDeclaredLength) {
+  // Large enough to arrive in several pieces, each of which would otherwise regrow the buffer.
+  const std::string body(100'000, 'x');
+  server.queue({200, body});
+  BytesResponse reply = http.getFile(server.url("/b"), "k");
+  ASSERT_TRUE(reply.body);
+  EXPECT_EQ(reply.body->size(), body.size());
+  EXPECT_EQ(reply.body->capacity(), body.size());
+  EXPECT_FALSE(reply.tooLarge);
+}
+
 TEST_F(HttpTest, aFailedConnectionIsStatus500WithoutBody) {
   const std::string url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/cli";
   EXPECT_EQ(http.getText(url, "k"), (TextResponse{std::nullopt, 500}));
@@ -301,6 +312,21 @@ TEST(HttpQuery, encodesEverythingButUnreservedCharacters) {
   for (const auto &[value, encoded] : rows) {
     SCOPED_TRACE(value);
     EXPECT_EQ(Http::encodeQueryValue(value), encoded);
+  }
+}
+
+TEST(HttpQuery, queryValuesAndPathSegmentsKeepOnlyUnreservedCharactersCommasAndColons) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"1,2:latest", "1,2:latest"},
+      {"1&x=2", "1%26x%3D2"},
+      {"a/b?c#d", "a%2Fb%3Fc%23d"},
+      {"+%@;$", "%2B%25%40%3B%24"},
+      {std::string("\0\x7F\t", 3), "%00%7F%09"},
+  };
+  for (const auto &[value, encoded] : rows) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(Http::encodeQueryValue(value), encoded);
+    EXPECT_EQ(Http::encodePathSegment(value), encoded);
   }
 }
 

@@ -18,7 +18,8 @@ BatchQuery &BatchQuery::add(const std::string &key, const std::string &value) {
   text_ += text_.empty() ? "?" : "&";
   text_ += key;
   text_ += "=";
-  text_ += value;
+  // Option values are the user's text: a bare "&", "=" or "#" would add parameters or cut off the query.
+  text_ += platform::http::Http::encodeQueryValue(value);
   return *this;
 }
 

@@ -12,8 +12,8 @@
 // print its summary.
 namespace cli::commands::impl::batch {
 
-/// A query string built by plain concatenation: the first key after "?", every later one after "&"; values are
-/// appended unchanged (no percent-encoding), booleans as "true" or "false".
+/// A query string: the first key after "?", every later one after "&"; values are appended percent-encoded
+/// (Http::encodeQueryValue), booleans as "true" or "false".
 class BatchQuery {
 public:
   BatchQuery &add(const std::string &key, const std::string &value);

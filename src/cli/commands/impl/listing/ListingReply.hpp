@@ -19,8 +19,12 @@ inline constexpr std::string_view kInvalidReply = "Validation data downloaded fr
 /// Checks a listing reply (status and envelope) and decodes its body, trimmed, as `Record` with
 /// tools::preparedJson. Throws what tools::processHttpResponseData throws; UploadException kInvalidReply for a
 /// reply without a body (empty or whitespace only) and, with the decoding failure as cause, for one that does
-/// not decode.
+/// not decode or was ended at its size limit.
 template <class Record> Record decodeListingReply(const platform::http::TextResponse &reply) {
+  if (reply.status == 200 && reply.tooLarge) {
+    throw exceptions::UploadException(std::string(kInvalidReply),
+                                      std::make_exception_ptr(tools::tooLargeReplyFailure()));
+  }
   tools::processHttpResponseData(reply);
   const std::string_view text = platform::unicode::trim(reply.body ? std::string_view(*reply.body) : "");
   if (text.empty()) {

@@ -58,7 +58,7 @@ TEST(BatchQuery, queriesFollowTheMembersKeyOrder) {
       {"translate everything",
        TranslateBatchImpl(u, "c", "", "", "", "de", "google", true, true, true, "en", true, true, "1, 2 & 3", "")
            .query("-3"),
-       "?engine=google&review=false&sourceChanged=true&existingTranslation=true&sourceLang=-3&phrases=1, 2 & 3"
+       "?engine=google&review=false&sourceChanged=true&existingTranslation=true&sourceLang=-3&phrases=1,%202%20%26%203"
        "&deprecated=true&hidden=true"},
       {"translate blank source and ALL phrases",
        TranslateBatchImpl(u, "c", "", "", "", "de", "azure", false, false, false, "  ", false, false, "ALL", "")
@@ -69,10 +69,10 @@ TEST(BatchQuery, queriesFollowTheMembersKeyOrder) {
        TmImpl(u, "c", "", "", "", "de", false, "", false, false, false, false, false, "all", "").query(),
        "?review=true&allSources=false&externalOnly=false&existingTranslation=false&deprecated=false&hidden=false"},
       {"tm blank projects", TmImpl(u, "c", "", "", "", "de", true, "   ", true, true, true, true, true, " all", "").query(),
-       "?review=false&allSources=true&externalOnly=true&existingTranslation=true&phrases= all&deprecated=true"
+       "?review=false&allSources=true&externalOnly=true&existingTranslation=true&phrases=%20all&deprecated=true"
        "&hidden=true"},
       {"tm projects", TmImpl(u, "c", "", "", "", "de", false, "12, 34", false, false, false, false, false, "all", "").query(),
-       "?review=true&sourceProjects=12, 34&allSources=false&externalOnly=false&existingTranslation=false"
+       "?review=true&sourceProjects=12,%2034&allSources=false&externalOnly=false&existingTranslation=false"
        "&deprecated=false&hidden=false"},
   };
   for (const Row &row : rows) {

@@ -1,0 +1,118 @@
+"""Replies beyond the size their kind allows (64 MiB for listings and envelopes, 2 GiB for bundles and stored
+files): a declared length past the limit, or a body that never ends, ends the transfer as soon as it shows,
+fails the way unreadable data fails for the command that reads it, and writes nothing."""
+
+from __future__ import annotations
+
+import time
+
+import pytest
+
+from download_helpers import MALFORMED_BUNDLE, files_under, write_config
+from service.standin import Reply
+
+MIB = 1 << 20
+GIB = 1 << 30
+DOCUMENT_LIMIT = 64 * MIB
+QUIET = {"_PARLENTO_QUIET": "1"}
+TOO_LARGE = "The reply of the Parlento servers is larger than this client accepts; it was not read."
+INVALID = "Validation data downloaded from the Parlento servers are invalid."
+NOT_FOUND = "Data cannot be found. Is your project/tag published?"
+# Far below what a client that read the whole body would take, far above what the socket buffers hold.
+PROMPT_SECONDS = 10
+
+
+def hostile(declared: int | None, status: int = 200, body: bytes = b"[", **kwargs) -> Reply:
+    """A reply that announces `declared` bytes (None: chunked) and then streams filler until the client leaves."""
+    return Reply(status=status, body=body, declared_length=declared, framing="chunked", endless=True, **kwargs)
+
+
+def sent_by_the_standin(standin, route: str) -> int:
+    """The body bytes the stand-in wrote before the client hung up (the stand-in records it once it notices)."""
+    [request] = standin.find(route)
+    deadline = time.monotonic() + 5
+    while request.reply_sent is None and time.monotonic() < deadline:
+        time.sleep(0.01)
+    assert request.reply_sent is not None
+    return request.reply_sent
+
+
+def run_timed(parlento, *args, **kwargs):
+    started = time.monotonic()
+    result = parlento(*args, timeout=60, **kwargs)
+    return result, time.monotonic() - started
+
+
+@pytest.mark.parametrize("args, method, route, declared, code, errors", [
+    (["list", "-r", "RK"], "GET", "/v2/project", 100 * MIB, 30, [INVALID, "CAUSE: " + TOO_LARGE]),
+    (["cdn", "-r", "RK"], "GET", "/v2/project", 3 * GIB, 30, [INVALID, "CAUSE: " + TOO_LARGE]),
+    (["file", "-r", "RK", "list"], "GET", "/v2/files/list", 3 * GIB, 90, [TOO_LARGE]),
+    (["conversion", "-r", "RK", "format", "po"], "GET", "/v2/conversions/formats/po", 3 * GIB, 90, [TOO_LARGE]),
+    (["tag", "-w", "WK", "publish", "v1"], "GET", "/v2/tags/create", 3 * GIB, 90, [TOO_LARGE]),
+    (["dump", "-r", "RK", "out.json"], "GET", "/v2/dump/phrases", 3 * GIB, 90, [TOO_LARGE]),
+    (["ios", "-r", "RK", "-o", "out.ios"], "GET", "/ios", 3 * GIB, 90, [TOO_LARGE]),
+    (["list", "-r", "RK"], "GET", "/v2/project", 3 * GIB, 60, [NOT_FOUND]),
+], ids=["list", "cdn", "file-list", "conversion", "tag-envelope", "dump", "ios", "status-404"])
+def test_a_declared_length_beyond_the_limit_is_refused_before_the_body(parlento, standin, workdir, args, method,
+                                                                       route, declared, code, errors):
+    status_code = 404 if code == 60 else 200
+    standin.reply(method, route, hostile(declared, status=status_code))
+    command, rest = args[0], args[1:]
+    result, elapsed = run_timed(parlento, command, "-u", standin.url, *rest, env=QUIET)
+
+    assert result.status == code, result
+    for error in errors:
+        assert error in result.stderr.split("\n"), result.stderr
+    assert elapsed < PROMPT_SECONDS
+    assert sent_by_the_standin(standin, route) < DOCUMENT_LIMIT
+    assert files_under(workdir) == {}
+
+
+def test_a_bundle_declaring_three_gib_fails_as_unreadable_and_writes_nothing(parlento, standin, workdir):
+    write_config(workdir, {"files": [{"output": "${path}/${file}"}]})
+    standin.reply("GET", "/v2/download", hostile(3 * GIB, body=b"\0\0\0\1"))
+    result, elapsed = run_timed(parlento, "download", "-u", standin.url, env=QUIET)
+
+    assert result.status == 40, result
+    assert result.stderr == f"\n{MALFORMED_BUNDLE}\n"
+    assert elapsed < PROMPT_SECONDS
+    assert sent_by_the_standin(standin, "/v2/download") < DOCUMENT_LIMIT
+    assert set(files_under(workdir)) == {"parlento.json"}
+
+
+@pytest.mark.parametrize("args, route, code, errors", [
+    (["list", "-r", "RK"], "/v2/project", 30, [INVALID, "CAUSE: " + TOO_LARGE]),
+    (["file", "-r", "RK", "list"], "/v2/files/list", 90, [TOO_LARGE]),
+    (["tag", "-w", "WK", "publish", "v1"], "/v2/tags/create", 90, [TOO_LARGE]),
+], ids=["listing", "json-list", "envelope"])
+def test_a_body_that_never_ends_is_cut_just_past_the_limit(parlento, standin, workdir, args, route, code, errors):
+    standin.reply("GET", route, hostile(None, body=b'$@:||ok_||'))
+    command, rest = args[0], args[1:]
+    result, elapsed = run_timed(parlento, command, "-u", standin.url, *rest, env=QUIET)
+
+    assert result.status == code, result
+    for error in errors:
+        assert error in result.stderr.split("\n"), result.stderr
+    assert elapsed < PROMPT_SECONDS
+    sent = sent_by_the_standin(standin, route)
+    assert DOCUMENT_LIMIT <= sent < DOCUMENT_LIMIT + 16 * MIB
+    assert files_under(workdir) == {}
+
+
+@pytest.mark.parametrize("declared, framing", [(3 * GIB, "content-length"), (None, "chunked")])
+def test_the_hostile_stand_in_announces_and_streams_until_the_reader_leaves(standin, declared, framing):
+    import http.client
+
+    standin.reply("GET", "/v2/project", hostile(declared, body=b"{"))
+    connection = http.client.HTTPConnection("127.0.0.1", standin.port, timeout=10)
+    connection.request("GET", "/cli/v2/project")
+    response = connection.getresponse()
+    if declared is None:
+        assert response.getheader("Transfer-Encoding") == "chunked"
+    else:
+        assert response.getheader("Content-Length") == str(declared)
+    head = response.read(MIB)
+    response.close()
+    connection.close()
+    assert head[:1] == b"{" and set(head[1:]) == {ord(" ")} and len(head) == MIB
+    assert MIB <= sent_by_the_standin(standin, "/v2/project") < DOCUMENT_LIMIT

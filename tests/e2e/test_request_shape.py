@@ -1,0 +1,94 @@
+"""User text never changes the shape of a request: option values reach the service as the values they are
+(percent-encoded in the address), and a branch or tag that no header can carry stops the run before anything is
+sent."""
+
+from __future__ import annotations
+
+import json
+
+import pytest
+
+from service.standin import Reply
+
+QUIET = {"_PARLENTO_QUIET": "1"}
+BATCH_KEYS = {"engine", "review", "sourceChanged", "existingTranslation", "phrases", "deprecated", "hidden"}
+
+
+@pytest.mark.parametrize("phrases, raw", [
+    ("1&x=2", "1%26x%3D2"),
+    ("1,2 #3", "1,2%20%233"),
+    ("a+b=100%", "a%2Bb%3D100%25"),
+    ("é\t?/", "%C3%A9%09%3F%2F"),
+    ("all:latest,7", "all:latest,7"),
+], ids=["ampersand", "blank-and-hash", "plus-equals-percent", "beyond-ascii-and-controls", "separators-stay"])
+def test_a_query_value_stays_one_value(parlento, standin, phrases, raw):
+    status, out, err = parlento("batch", "-u", standin.url, "-w", standin.write_key, "translate", "--lang", "de",
+                                "--engine", "deepl", "--phrases", phrases, env=QUIET)
+    assert status == 0, out + err
+    start = standin.last("/v2/phrases/translate", "PUT")
+    assert f"&phrases={raw}&" in start.raw_query
+    assert set(start.query_all) == BATCH_KEYS
+    assert start.query_all["phrases"] == [phrases]
+
+
+@pytest.mark.parametrize("conversion, path", [
+    ("a?b", "/cli/v2/conversions/formats/a%3Fb"),
+    ("../x/y", "/cli/v2/conversions/formats/..%2Fx%2Fy"),
+    ("a b#c&d", "/cli/v2/conversions/formats/a%20b%23c%26d"),
+    ("json:i18next", "/cli/v2/conversions/formats/json:i18next"),
+], ids=["question-mark", "slashes", "blank-hash-ampersand", "colon-stays"])
+def test_a_path_value_stays_one_segment(parlento, standin, conversion, path):
+    standin.reply("GET", "/v2/conversions/formats", Reply.text("Format"), prefix=True)
+    status, out, err = parlento("conversion", "-u", standin.url, "-r", "RK", "format", conversion, env=QUIET)
+    assert status == 0, out + err
+    [request] = standin.requests
+    assert (request.path, request.raw_query) == (path, "colors=true")
+
+
+def test_an_operation_id_from_the_service_is_one_path_segment(parlento, standin):
+    standin.reply("PUT", "/v2/phrases/translate", Reply.json({"result": True, "id": "op/1?all=true#x"}))
+    standin.reply("GET", "/v2/phrases/result/", Reply.json({"resultId": "r", "status": "finished"}), prefix=True)
+    status, out, err = parlento("batch", "-u", standin.url, "-w", standin.write_key, "translate", "--lang", "de",
+                                "--engine", "deepl", env=QUIET)
+    assert status == 0, out + err
+    poll = standin.requests[-1]
+    assert (poll.route, poll.raw_query) == ("/v2/phrases/result/op%2F1%3Fall%3Dtrue%23x", "")
+
+
+REFUSED_BRANCH = ("The branch name holds a control character (CR, LF or NUL) that cannot be sent in a header; "
+                  "nothing was sent.")
+REFUSED_TAG = ("The tag name holds a control character (CR, LF or NUL) that cannot be sent in a header; "
+               "nothing was sent.")
+
+
+@pytest.mark.parametrize("args, config_branch, message", [
+    (["list", "-b", "dev\r\nX-Injected: yes"], "", REFUSED_BRANCH),
+    (["list"], "dev\u0000main", REFUSED_BRANCH),
+    (["file", "-b", "dev\nx", "list"], "", REFUSED_BRANCH),
+    (["batch", "-b", "a\rb", "translate", "--lang", "de", "--engine", "deepl"], "", REFUSED_BRANCH),
+    (["download"], "dev\n", REFUSED_BRANCH),
+    (["ios", "-o", "out.ios"], "\r", REFUSED_BRANCH),
+    (["list", "-t", "v1\nX-Injected: yes"], "", REFUSED_TAG),
+    (["cdn", "-t", "v1\r"], "", REFUSED_TAG),
+    (["ios", "-t", "v\n1", "-o", "out.ios"], "", REFUSED_TAG),
+    (["tag", "publish", "v1\r\nX: y"], "", REFUSED_TAG),
+    (["download", "-t", "\nv1"], "", REFUSED_TAG),
+    (["tag", "rename", "v1", "v2\r\nX: y"], "", REFUSED_TAG.replace("tag name", "target tag name")),
+    (["file", "delete", "abc\n"], "", REFUSED_TAG.replace("tag name", "file id")),
+    (["file", "rename", "abc", "--path", "a\rb"], "", REFUSED_TAG.replace("tag name", "new file path")),
+    (["file", "rename", "abc", "--file", "a\nb"], "", REFUSED_TAG.replace("tag name", "new file name")),
+], ids=["list-option", "list-config-nul", "file-list", "batch", "download-config", "ios-config", "list-tag",
+        "cdn-tag", "ios-tag", "tag-publish", "download-tag", "tag-rename-target", "file-id", "file-path",
+        "file-name"])
+def test_a_header_value_with_a_line_break_or_nul_is_refused_before_any_request(parlento, standin, workdir, args,
+                                                                              config_branch, message):
+    config = {"readKey": standin.read_key, "writeKey": standin.write_key, "branch": config_branch,
+              "download": {"files": [{"output": "${path}/${file}"}]}}
+    (workdir / "parlento.json").write_text(json.dumps(config), encoding="utf-8")
+    command, rest = args[0], args[1:]
+    status, out, err = parlento(command, "-u", standin.url, *rest, env=QUIET)
+
+    assert (status, err) == (90, f"\n{message}\n"), out
+    assert standin.requests == []
+    assert "Using branch" not in out
+    assert sorted(p.name for p in workdir.iterdir()) == ["parlento.json"]
