@@ -34,6 +34,11 @@ def hostile_case(name, workdir, standin):
         download_section = {"files": [{"output": "${lang}/${file}"}],
                             "langAliases": {"de": f"../esc3\u0000/../{back}"}}
         shown = f"./../esc3\\u0000/../{back}/strings.xml"
+    elif name == "reply path in a conversion":
+        service_file.path = f"../ESC5\u0000/../{back}"
+        write_config(workdir, {"files": []},
+                     conversion={"actions": [{"type": "xliff", "output": "${path}/${lang}.xlf"}]})
+        return f"./../ESC5\\u0000/../{back}/en.xlf"
     elif name == "configured metadata file":
         download_section["metadataFileJson"] = f"../ESC4\u0000/../{back}/languages.json"
         shown = f"./../ESC4\\u0000/../{back}/languages.json"
@@ -44,7 +49,7 @@ def hostile_case(name, workdir, standin):
 
 
 @pytest.mark.parametrize("case", ["reply path", "reply file name", "reply file name with a line break",
-                                  "configured alias", "configured metadata file"])
+                                  "configured alias", "reply path in a conversion", "configured metadata file"])
 def test_target_holding_a_control_byte_is_refused(standin, parlento, workdir, case):
     standin.project = android_project()
     shown = hostile_case(case, workdir, standin)
