@@ -18,10 +18,10 @@ inline constexpr std::string_view kAutodetectFailureMarker = ":autodetect-failed
 /// file and the configuration's transformation rules. A reference is "${", a name of the characters a-z, A-Z,
 /// 0-9, "_" and "-", and "}"; anything else is plain text.
 ///
-/// Every failure is one of the exceptions of TransformExceptions.hpp. Two bounds keep hostile rule sets finite:
-/// evaluations nest at most kMaxNesting deep (a deeper chain of references ends as a cyclic reference, named after
-/// the outermost variable), and no value grows beyond kMaxValueLength (TransformOperationFailedException naming
-/// the rule), and all values kept in the cache together stay within kMaxCachedBytes.
+/// Every failure is one of the exceptions of TransformExceptions.hpp. Bounds keep a hostile rule set finite: rule
+/// evaluations nest at most kMaxNesting deep (deeper ends as a cyclic reference named after the outermost
+/// variable), no value grows beyond kMaxValueLength and the cached values together stay within kMaxCachedBytes
+/// (both end as TransformOperationFailedException naming the rule).
 class Transformer {
 public:
   /// Stores the arguments and evaluates the eager rules (names beginning with ":"; ":upload:..." only for the
@@ -44,7 +44,8 @@ public:
 
   /// The value of one variable: a supplied variable, else a value evaluated earlier, else the first rule of
   /// that name (evaluated and cached now). Throws TransformUnknownVariableException when there is none and
-  /// TransformCyclicReferenceException when its evaluation refers back to a variable in progress.
+  /// TransformCyclicReferenceException when its evaluation refers back to a variable in progress
+  /// or nests deeper than kMaxNesting.
   std::string get(const std::string &name);
 
   /// The direction given at construction.
