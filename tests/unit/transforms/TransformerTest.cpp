@@ -410,7 +410,7 @@ TEST(Transformer, theCachedValuesTogetherStayWithinTheirBound) {
   Rules targets{{"t", "${v}", {}}};
   for (std::size_t index = 0; index <= fitting; ++index) {
     eager.push_back({numbered(":e", index), "${v}", {}});
-    targets.front().operations.push_back("trimEnd>" + numbered("t", index));
+    targets.front().operations.push_back("removePrefix:x>" + numbered("t", index));
   }
   try {
     Transformer failing(eager, variables, "upload");
@@ -425,7 +425,7 @@ TEST(Transformer, theCachedValuesTogetherStayWithinTheirBound) {
     (void)transformer.process("${t}");
     ADD_FAILURE() << "no exception";
   } catch (const TransformOperationFailedException &error) {
-    EXPECT_EQ(error.operation, "trimEnd");
+    EXPECT_EQ(error.operation, "removePrefix:x");
     EXPECT_EQ(error.reason,
               "The values of the rules would take more than 16 MiB together with `" + numbered("t", fitting) + "`.");
   }
