@@ -32,6 +32,10 @@ private:
   std::string opName_;
 };
 
+/// The longest value (in bytes) that a rule, an operation or an expansion may produce. Rules can double a value
+/// at every step ("${a}${a}"), so without a bound a short configuration exhausts the memory.
+inline constexpr std::size_t kMaxValueLength = std::size_t{1} << 20;
+
 /// The failure texts that several operations share.
 namespace reasons {
 inline constexpr std::string_view kOne = "The operation expects one parameter that cannot be empty.";
@@ -44,6 +48,7 @@ inline constexpr std::string_view kExactlyOne = "The operation expects one param
 inline constexpr std::string_view kOneChar = "The operation expects 1 parameter.";
 inline constexpr std::string_view kSingle = "The parameter must be single character.";
 inline constexpr std::string_view kAtLeastOne = "The operation expects at least one parameter.";
+inline constexpr std::string_view kTooLong = "The result would be longer than 1 MiB.";
 inline constexpr std::string_view kNoSourceSet = "The input text is not containing Android's src/ as a path element.";
 } // namespace reasons
 

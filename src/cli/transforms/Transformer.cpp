@@ -3,6 +3,7 @@
 #include "cli/platform/Regex.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/tools/Placeholders.hpp"
+#include "cli/transforms/OperationInterface.hpp"
 #include "cli/transforms/OperationsManager.hpp"
 #include "cli/transforms/TransformExceptions.hpp"
 
@@ -30,6 +31,16 @@ private:
   std::vector<std::string> &chain_;
 };
 
+const std::string kExpandedText = "The expanded text";
+
+std::string valueOf(const std::string &rule) { return "The value of `" + rule + "`"; }
+
+// The failure of a value that would pass kMaxValueLength; `text` is the template or operation text that made it.
+[[noreturn]] void failTooLong(std::string operationName, std::string_view text, const std::string &subject) {
+  throw TransformOperationFailedException(std::move(operationName), std::string(text),
+                                          subject + " would be longer than 1 MiB.");
+}
+
 } // namespace
 
 Transformer::Transformer(std::vector<config::TransformationRule> rules, std::map<std::string, std::string> variables,
@@ -56,7 +67,7 @@ Transformer::Transformer(std::vector<config::TransformationRule> rules, std::map
 
 std::string Transformer::process(std::string_view text) {
   std::vector<std::string> chain;
-  return expand(text, std::nullopt, chain, 0, MarkerCheck::Check);
+  return expand(text, std::nullopt, chain, 0, MarkerCheck::Check, kExpandedText);
 }
 
 std::string Transformer::get(const std::string &name) {
@@ -65,7 +76,10 @@ std::string Transformer::get(const std::string &name) {
 }
 
 std::string Transformer::expand(std::string_view text, const std::optional<std::string> &root,
-                                std::vector<std::string> &chain, std::size_t segmentStart, MarkerCheck markerCheck) {
+                                std::vector<std::string> &chain, std::size_t segmentStart, MarkerCheck markerCheck,
+                                const std::string &subject) {
+  // A text longer than the bound may stay as long as it is; only what the references bring in is limited.
+  const std::size_t limit = std::max(kMaxValueLength, text.size());
   std::string result;
   std::size_t copied = 0;
   for (const platform::RegexMatch &match : variableRegex().findAll(text)) {
@@ -73,6 +87,9 @@ std::string Transformer::expand(std::string_view text, const std::optional<std::
     const std::string value = get(name, root, chain, segmentStart);
     if (markerCheck == MarkerCheck::Check && value == kAutodetectFailureMarker) {
       throw TransformAutodetectFailureException(name);
+    }
+    if (result.size() + (match.position - copied) + value.size() > limit) {
+      failTooLong({}, text, subject);
     }
     result.append(text.substr(copied, match.position - copied));
     result.append(value);
@@ -108,17 +125,22 @@ std::string Transformer::get(const std::string &name, const std::optional<std::s
       chain.begin() + static_cast<std::ptrdiff_t>(segmentStart)) {
     throw TransformCyclicReferenceException(chain.front());
   }
-  const std::string rootName = root.value_or(name);
-  std::string value = expand(rule->source, rootName, chain, segmentStart, MarkerCheck::Copy);
-  for (const std::string &operationText : rule->operations) {
-    value = applyOperation(value, operationText, chain);
+  // Far deeper than any real set of rules nests; a cycle of thousands of rules would otherwise exhaust the stack
+  // before it closes.
+  if (chain.size() > kMaxNesting) {
+    throw TransformCyclicReferenceException(chain.front());
   }
-  cache_[name] = value;
+  const std::string rootName = root.value_or(name);
+  std::string value = expand(rule->source, rootName, chain, segmentStart, MarkerCheck::Copy, valueOf(name));
+  for (const std::string &operationText : rule->operations) {
+    value = applyOperation(value, operationText, chain, name);
+  }
+  store(name, value, {}, rule->operations.empty() ? rule->source : rule->operations.back());
   return value;
 }
 
 std::string Transformer::applyOperation(const std::string &value, const std::string &operationText,
-                                        std::vector<std::string> &chain) {
+                                        std::vector<std::string> &chain, const std::string &owner) {
   namespace unicode = platform::unicode;
   std::string text = operationText;
   std::optional<std::string> target;
@@ -134,8 +156,8 @@ std::string Transformer::applyOperation(const std::string &value, const std::str
     for (const std::string &piece : unicode::split(std::string_view(text).substr(colon + 1), ",")) {
       // Each reference of a parameter is a fresh expansion (no root, a chain of its own), but it still sees the
       // evaluations it is nested in.
-      params.push_back(
-          cli::tools::replacePlaceholders(expand(piece, std::nullopt, chain, chain.size(), MarkerCheck::Check)));
+      params.push_back(cli::tools::replacePlaceholders(
+          expand(piece, std::nullopt, chain, chain.size(), MarkerCheck::Check, "A parameter of `" + owner + "`")));
     }
   }
 
@@ -144,11 +166,26 @@ std::string Transformer::applyOperation(const std::string &value, const std::str
     throw TransformUnknownOperationException(name);
   }
   std::string result = operation->process(value, params, text);
+  if (result.size() > kMaxValueLength && result.size() > value.size()) {
+    failTooLong(operation->opName(), text, valueOf(owner));
+  }
   if (target) {
-    cache_[*target] = std::move(result);
+    store(*target, std::move(result), operation->opName(), text);
     return value;
   }
   return result;
+}
+
+void Transformer::store(const std::string &name, std::string value, const std::string &operationName,
+                        const std::string &text) {
+  const auto kept = cache_.find(name);
+  const std::size_t bytes = cachedBytes_ - (kept == cache_.end() ? 0 : kept->second.size()) + value.size();
+  if (bytes > kMaxCachedBytes) {
+    throw TransformOperationFailedException(
+        operationName, text, "The values of the rules would take more than 16 MiB together with `" + name + "`.");
+  }
+  cachedBytes_ = bytes;
+  cache_.insert_or_assign(name, std::move(value));
 }
 
 } // namespace cli::transforms

@@ -5,6 +5,7 @@
 #include "transforms/FuzzInputs.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -283,5 +284,149 @@ TEST(Transformer, randomAndAdversarialInputsReturnOrFailWithTheProgramsException
     } catch (...) {
       ADD_FAILURE() << "an exception that is not the program's own";
     }
+  }
+}
+
+namespace {
+
+std::string numbered(const std::string &prefix, std::size_t index) { return prefix + std::to_string(index); }
+
+// count rules r0, r1, ...; rule i refers to rule i + 1 through `link` ("${r<i+1>}" or an "append:" of it), the
+// last one to r0 (a cycle) or to nothing (a chain).
+Rules referenceRing(std::size_t count, bool throughParameter, bool closed) {
+  Rules rules;
+  rules.reserve(count);
+  for (std::size_t index = 0; index < count; ++index) {
+    const bool last = index + 1 == count;
+    const std::string next = "${" + numbered("r", last ? 0 : index + 1) + "}";
+    if (last && !closed) {
+      rules.push_back({numbered("r", index), "end", {}});
+    } else if (throughParameter) {
+      rules.push_back({numbered("r", index), "x", {"append:" + next}});
+    } else {
+      rules.push_back({numbered("r", index), next, {}});
+    }
+  }
+  return rules;
+}
+
+} // namespace
+
+TEST(Transformer, referencesNestedBeyondTheBoundEndAsACycleNamingTheOutermostVariable) {
+  // Each of these once overflowed the stack; they must end like any other cycle.
+  struct Row {
+    std::string label;
+    Rules rules;
+  };
+  const Row rows[] = {
+      {"cycle of 30000 sources", referenceRing(30'000, false, true)},
+      {"cycle of 10000 parameters", referenceRing(10'000, true, true)},
+      {"chain of 30000 sources", referenceRing(30'000, false, false)},
+      {"chain of 10000 parameters", referenceRing(10'000, true, false)},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.label);
+    Transformer transformer(row.rules, {}, "download");
+    expectThrowsNaming<TransformCyclicReferenceException>([&] { transformer.process("out/${r0}"); },
+                                                          &TransformCyclicReferenceException::variable, "r0");
+    EXPECT_EQ(transformer.process("ok"), "ok");
+  }
+  // An eager rule at the head of a long cycle fails the construction the same way.
+  Rules eager = referenceRing(5'000, false, true);
+  eager.push_back({":start", "${r0}", {}});
+  expectThrowsNaming<TransformCyclicReferenceException>([&] { Transformer failing(eager, {}, "download"); },
+                                                        &TransformCyclicReferenceException::variable, ":start");
+}
+
+TEST(Transformer, chainsWithinTheNestingBoundStillResolve) {
+  const std::size_t bound = Transformer::kMaxNesting;
+  Transformer sources(referenceRing(bound, false, false), {}, "upload");
+  EXPECT_EQ(sources.process("${r0}"), "end");
+  Transformer parameters(referenceRing(bound, true, false), {}, "upload");
+  EXPECT_EQ(parameters.process("${r0}"), std::string(bound - 1, 'x') + "end");
+  Transformer tooDeep(referenceRing(bound + 1, false, false), {}, "upload");
+  EXPECT_THROW(tooDeep.process("${r0}"), TransformCyclicReferenceException);
+}
+
+TEST(Transformer, aValueLongerThanOneMebibyteFailsNamingTheRule) {
+  // a0 has 2 bytes and every further rule doubles it: a19 holds exactly 1 MiB, a20 would hold 2 MiB. Forty such
+  // rules once grew without end.
+  Rules doubling{{"a0", "ab", {}}};
+  Rules appending{{"a0", "ab", {}}};
+  for (std::size_t index = 1; index < 40; ++index) {
+    const std::string previous = "${" + numbered("a", index - 1) + "}";
+    doubling.push_back({numbered("a", index), previous + previous, {}});
+    appending.push_back({numbered("a", index), previous, {"append:" + previous}});
+  }
+  const std::string half(std::size_t{1} << 19, 'v');
+  const Variables variables{{"v", half}};
+  struct Row {
+    std::string label;
+    Rules rules;
+    std::string text;
+    std::string operation;
+    std::string reason;
+  };
+  const Row rows[] = {
+      {"doubling sources", doubling, "${a39}", "${a19}${a19}", "The value of `a20` would be longer than 1 MiB."},
+      {"appending operations", appending, "${a39}", "append:${a19}", "The value of `a20` would be longer than 1 MiB."},
+      {"replacement",
+       {{"r", "${v}", {"replace:v,${v}"}}},
+       "${r}",
+       "replace:v,${v}",
+       "The result would be longer than 1 MiB."},
+      {"parameter",
+       {{"r", "x", {"append:${v}${v}${v}"}}},
+       "${r}",
+       "${v}${v}${v}",
+       "A parameter of `r` would be longer than 1 MiB."},
+      {"template", {}, "${v}${v}${v}", "${v}${v}${v}", "The expanded text would be longer than 1 MiB."},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.label);
+    Transformer transformer(row.rules, variables, "download");
+    try {
+      (void)transformer.process(row.text);
+      ADD_FAILURE() << "no exception";
+    } catch (const TransformOperationFailedException &error) {
+      EXPECT_EQ(error.operation, row.operation);
+      EXPECT_EQ(error.reason, row.reason);
+    }
+  }
+  // Up to the bound every value is kept whole.
+  Transformer transformer(doubling, variables, "download");
+  EXPECT_EQ(transformer.process("${a19}").size(), std::size_t{1} << 20);
+  EXPECT_EQ(transformer.process("${v}${v}"), half + half);
+  Transformer replacing({{"r", "${v}", {"replace:v,ww"}}}, variables, "download");
+  EXPECT_EQ(replacing.process("${r}"), std::string(std::size_t{1} << 20, 'w'));
+}
+
+TEST(Transformer, theCachedValuesTogetherStayWithinTheirBound) {
+  // Every value alone is within 1 MiB, but dozens of them kept at once would not be: eager rules and stored
+  // targets each stay in the cache.
+  const Variables variables{{"v", std::string(std::size_t{1} << 20, 'v')}};
+  const std::size_t fitting = Transformer::kMaxCachedBytes >> 20;
+  Rules eager;
+  Rules targets{{"t", "${v}", {}}};
+  for (std::size_t index = 0; index <= fitting; ++index) {
+    eager.push_back({numbered(":e", index), "${v}", {}});
+    targets.front().operations.push_back("removePrefix:x>" + numbered("t", index));
+  }
+  try {
+    Transformer failing(eager, variables, "upload");
+    ADD_FAILURE() << "no exception";
+  } catch (const TransformOperationFailedException &error) {
+    EXPECT_EQ(error.operation, "${v}");
+    EXPECT_EQ(error.reason,
+              "The values of the rules would take more than 16 MiB together with `" + numbered(":e", fitting) + "`.");
+  }
+  Transformer transformer(targets, variables, "upload");
+  try {
+    (void)transformer.process("${t}");
+    ADD_FAILURE() << "no exception";
+  } catch (const TransformOperationFailedException &error) {
+    EXPECT_EQ(error.operation, "removePrefix:x");
+    EXPECT_EQ(error.reason,
+              "The values of the rules would take more than 16 MiB together with `" + numbered("t", fitting) + "`.");
   }
 }

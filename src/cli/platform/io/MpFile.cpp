@@ -25,9 +25,13 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 constexpr std::size_t kChunkSize = 4096;
 
+// The system reads a path only up to its first NUL; a path holding one would make every call act on a shorter,
+// different path. Such a path names nothing on disk: it does not exist, and nothing is made or opened for it.
+bool reachable(const std::string &path) { return path.find('\0') == std::string::npos; }
+
 std::vector<FileType> queryType(const std::string &path) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) {
+  if (!reachable(path) || ::stat(path.c_str(), &status) != 0) {
     return {FileType::NOT_EXISTS};
   }
   switch (status.st_mode & S_IFMT) {
@@ -96,7 +100,7 @@ std::int64_t MpFile::size() const {
   std::lock_guard lock(sizeMutex_);
   if (!size_) {
     struct stat status {};
-    size_ = ::stat(path_.c_str(), &status) == 0 ? static_cast<std::int64_t>(status.st_size) : -1;
+    size_ = reachable(path_) && ::stat(path_.c_str(), &status) == 0 ? static_cast<std::int64_t>(status.st_size) : -1;
   }
   return *size_;
 }
@@ -115,7 +119,7 @@ MpFile MpFile::child(std::string_view name) const {
 }
 
 void MpFile::mkdirs() const {
-  if (exists()) {
+  if (!reachable(path_) || exists()) {
     return;
   }
   if (!unicode::isBlank(parent_)) {
@@ -129,7 +133,7 @@ void MpFile::mkdirs() const {
 }
 
 std::string MpFile::readText() const {
-  FileHandle file(std::fopen(path_.c_str(), "rb"));
+  FileHandle file(reachable(path_) ? std::fopen(path_.c_str(), "rb") : nullptr);
   if (!file) {
     throw MpIOException("Cannot open file " + path_ + ".");
   }
@@ -161,7 +165,7 @@ std::string MpFile::readText() const {
 }
 
 void MpFile::writeText(std::string_view text) const {
-  FileHandle file(std::fopen(path_.c_str(), "wb"));
+  FileHandle file(reachable(path_) ? std::fopen(path_.c_str(), "wb") : nullptr);
   if (!file) {
     throw MpIOException("Cannot open file " + path_ + ".");
   }

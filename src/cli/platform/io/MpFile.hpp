@@ -14,7 +14,8 @@ namespace cli::platform::io {
 /// A path in the file system with the questions and operations the program needs. The path is normalised on
 /// construction (backslashes become "/", trailing "/" removed; nothing else). The entry's kind and size are
 /// queried once, on first use, and kept for the object's lifetime; make a new MpFile for a fresh answer.
-/// Relative paths are resolved against the process's current directory.
+/// Relative paths are resolved against the process's current directory. A path holding a NUL byte names nothing:
+/// it never exists, mkdirs() makes nothing for it and reading or writing it fails to open.
 class MpFile {
 public:
   /// Normalises `path`; touches nothing on disk and never fails.

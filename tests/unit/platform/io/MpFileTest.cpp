@@ -230,6 +230,26 @@ TEST_F(MpFileTest, mkdirsCreatesMissingAncestors) {
   EXPECT_TRUE(fs::is_directory(at("a/b")));
 }
 
+TEST_F(MpFileTest, aPathHoldingANulNamesNothingAndNothingIsMadeForIt) {
+  // The system would read each of these only up to the NUL: "escape" beside the folder, or "plain" itself.
+  write("plain", "kept");
+  const std::string rows[] = {at("escape") + std::string(1, '\0') + "/../inside/x.txt",
+                              at("plain") + std::string(1, '\0') + "x"};
+  for (const std::string &path : rows) {
+    SCOPED_TRACE(path.substr(0, path.find('\0')));
+    const MpFile file(path);
+    EXPECT_FALSE(file.exists());
+    EXPECT_EQ(file.size(), -1);
+    MpFile(file.parent()).mkdirs();
+    EXPECT_THROW(file.writeText("x"), MpIOException);
+    EXPECT_THROW(file.readText(), MpIOException);
+  }
+  EXPECT_FALSE(fs::exists(at("escape")));
+  EXPECT_FALSE(fs::exists(at("inside")));
+  std::ifstream in(at("plain"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+}
+
 TEST(MpFile, toStringNamesPathAndKind) {
   EXPECT_EQ(MpFile("x/y.txt").toString(), "File(name='y.txt', path='x/y.txt', isFile=false, isDirectory=false)");
   EXPECT_EQ(MpFile("/dev/").toString(), "File(name='dev', path='/dev', isFile=false, isDirectory=true)");

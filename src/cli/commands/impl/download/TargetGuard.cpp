@@ -3,6 +3,7 @@
 #include "cli/exceptions/Exceptions.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <system_error>
 
 namespace cli::commands::impl::download {
@@ -64,6 +65,29 @@ bool inside(const fs::path &candidate, const fs::path &root) {
   return true;
 }
 
+// The system reads a path only up to its first NUL, so a target holding one would be judged here as one path and
+// created as another (the part before the NUL). No other control byte belongs in a name that the service or the
+// configuration chooses either; such a target is refused outright.
+bool holdsControlByte(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x20; });
+}
+
+// The target as it may be shown on a terminal: each control byte written as its JSON escape ("\u0000").
+std::string printable(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char byte : text) {
+    if (static_cast<unsigned char>(byte) < 0x20) {
+      char escape[7];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(byte)));
+      shown += escape;
+    } else {
+      shown += byte;
+    }
+  }
+  return shown;
+}
+
 bool insideAny(const fs::path &candidate, const std::vector<fs::path> &roots) {
   return std::any_of(roots.begin(), roots.end(), [&](const fs::path &root) { return inside(candidate, root); });
 }
@@ -97,6 +121,9 @@ bool TargetGuard::folderAllowed(const std::string &folder) const {
 }
 
 bool TargetGuard::allows(std::string_view target) const {
+  if (holdsControlByte(target)) {
+    return false;
+  }
   const fs::path lexical = folded(absolute(target));
   if (lexical == lexical.root_path() || !insideAny(lexical, lexicalRoots_)) {
     return false;
@@ -108,7 +135,7 @@ bool TargetGuard::allows(std::string_view target) const {
 
 void TargetGuard::check(std::string_view target) const {
   if (!allows(target)) {
-    throw exceptions::DownloadException("The target file `" + std::string(target) +
+    throw exceptions::DownloadException("The target file `" + printable(target) +
                                         "` lies outside the folder the download may write to. Nothing was "
                                         "written to it.");
   }

@@ -19,10 +19,12 @@ public:
   explicit TargetGuard(std::vector<std::string> roots);
 
   // Throws DownloadException naming target when the path (relative to the current directory or absolute)
-  // lies outside every allowed root, or when its folder resolves outside them.
+  // lies outside every allowed root, or when its folder resolves outside them, or when it holds a control byte.
+  // The message shows each control byte escaped ("\u0000").
   void check(std::string_view target) const;
 
-  // True when target lies inside one of the roots, by text and through the links of its existing folders.
+  // True when target lies inside one of the roots, by text and through the links of its existing folders, and
+  // holds no control byte (below 0x20): a NUL would end the path early where the system reads it.
   bool allows(std::string_view target) const;
 
   const std::vector<std::string> &roots() const noexcept { return roots_; }

@@ -116,5 +116,35 @@ TEST_F(TargetGuardTest, checkNamesTheTargetInItsFailure) {
   EXPECT_NO_THROW(guard.check(project() + "/res/x.json"));
 }
 
+TEST_F(TargetGuardTest, refusesATargetHoldingAControlByteAndShowsItEscaped) {
+  // Each looks inside the project as a whole text; the system would stop at the NUL and act beside it.
+  const TargetGuard guard({project()});
+  struct Row {
+    std::string target;
+    std::string shown;
+  };
+  const std::string nul(1, '\0');
+  const Row rows[] = {
+      {project() + "/../ESC" + nul + "/../project/x.json", project() + "/../ESC\\u0000/../project/x.json"},
+      {project() + "/res/x" + nul, project() + "/res/x\\u0000"},
+      {project() + "/res/line\nbreak.json", project() + "/res/line\\u000abreak.json"},
+      {project() + "/res/\x1b[31mred.json", project() + "/res/\\u001b[31mred.json"},
+      {project() + "/res/\x1f.json", project() + "/res/\\u001f.json"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.shown);
+    EXPECT_FALSE(guard.allows(row.target));
+    try {
+      guard.check(row.target);
+      ADD_FAILURE() << "no exception";
+    } catch (const exceptions::DownloadException &e) {
+      EXPECT_EQ(*e.message(), "The target file `" + row.shown +
+                                  "` lies outside the folder the download may write to. Nothing was written to it.");
+    }
+  }
+  // Blanks, DEL and bytes beyond ASCII are ordinary name characters.
+  EXPECT_TRUE(guard.allows(project() + "/res/a b \x7f \xc3\xa9.json"));
+}
+
 } // namespace
 } // namespace cli::commands::impl::download

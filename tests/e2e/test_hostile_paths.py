@@ -1,0 +1,64 @@
+"""Targets that hold a control byte: a NUL in a name that the service or the configuration chooses would end
+the path early where the system reads it, so a text that looks inside the project would create folders beside
+it. Every such target is refused as one outside the project: exit 40, nothing written, no folder made."""
+
+from __future__ import annotations
+
+import pytest
+
+from download_helpers import download, write_config
+from service.download_support import android_project
+
+GUARD_MESSAGE = "lies outside the folder the download may write to. Nothing was written to it."
+
+
+def entries(directory):
+    return sorted(str(p.relative_to(directory)) for p in directory.rglob("*"))
+
+
+def hostile_case(name, workdir, standin):
+    """Sets up one hostile case; returns the target as the refusal shows it."""
+    back = workdir.name
+    service_file = standin.project.files[0]
+    download_section = {"files": [{"output": "${path}/${langAndroidRes}/${file}"}]}
+    if name == "reply path":
+        service_file.path = f"../ESC1\u0000/../{back}"
+        shown = f"./../ESC1\\u0000/../{back}/de/strings.xml"
+    elif name == "reply file name":
+        service_file.name = f"../../../../ESC2\u0000/../{back}/strings.xml"
+        shown = f"./res/values/de/../../../../ESC2\\u0000/../{back}/strings.xml"
+    elif name == "reply file name with a line break":
+        service_file.name = "strings\n.xml"
+        shown = "./res/values/de/strings\\u000a.xml"
+    elif name == "configured alias":
+        download_section = {"files": [{"output": "${lang}/${file}"}],
+                            "langAliases": {"de": f"../esc3\u0000/../{back}"}}
+        shown = f"./../esc3\\u0000/../{back}/strings.xml"
+    elif name == "reply path in a conversion":
+        service_file.path = f"../ESC5\u0000/../{back}"
+        write_config(workdir, {"files": []},
+                     conversion={"actions": [{"type": "xliff", "output": "${path}/${lang}.xlf"}]})
+        return f"./../ESC5\\u0000/../{back}/en.xlf"
+    elif name == "configured metadata file":
+        download_section["metadataFileJson"] = f"../ESC4\u0000/../{back}/languages.json"
+        shown = f"./../ESC4\\u0000/../{back}/languages.json"
+    else:
+        raise AssertionError(name)
+    write_config(workdir, download_section)
+    return shown
+
+
+@pytest.mark.parametrize("case", ["reply path", "reply file name", "reply file name with a line break",
+                                  "configured alias", "reply path in a conversion", "configured metadata file"])
+def test_target_holding_a_control_byte_is_refused(standin, parlento, workdir, case):
+    standin.project = android_project()
+    shown = hostile_case(case, workdir, standin)
+    beside_before = entries(workdir.parent)
+    for args in (["-s"], []):
+        result = download(parlento, standin, *args)
+        assert result.status == 40, result
+        assert result.stderr == f"\nThe target file `{shown}` {GUARD_MESSAGE}\n"
+        assert "Writing file" not in result.stdout
+    # Nothing beside the project and nothing in it but the configuration.
+    assert entries(workdir.parent) == beside_before
+    assert entries(workdir) == ["parlento.json"]
