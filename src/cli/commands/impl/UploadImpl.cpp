@@ -130,6 +130,13 @@ void UploadImpl::run() {
   const std::vector<models::FoundFile> found = collectFiles(config, baseFolder);
   const std::int32_t appVersion = resolveAppVersion(config);
   const std::vector<models::OutputFile> files = preprocessFilesAndPrintInfo(config, baseFolder, appVersion, found);
+  if (files.empty()) {
+    // An empty batch with deprecateMissing would deprecate every phrase of the project.
+    if (!quiet_) {
+      lineWarn("No files to upload: every file found was skipped.", {"mt", "mb"});
+    }
+    throw exceptions::NothingToUploadException();
+  }
   const models::UploadRequest request = buildRequest(config, branch, appVersion, files);
   const models::DownloadResponse project = performVerification(config, branch, files);
 
