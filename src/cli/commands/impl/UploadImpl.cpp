@@ -127,9 +127,13 @@ void UploadImpl::run() {
   }
   checkGroups(config);
 
-  const std::vector<models::FoundFile> found = collectFiles(config, baseFolder);
-  const std::int32_t appVersion = resolveAppVersion(config);
-  const std::vector<models::OutputFile> files = preprocessFilesAndPrintInfo(config, baseFolder, appVersion, found);
+  std::int32_t appVersion = 0;
+  // The found files (each with a copy of its input) are dropped once the batch is made from them.
+  const std::vector<models::OutputFile> files = [&] {
+    const std::vector<models::FoundFile> found = collectFiles(config, baseFolder);
+    appVersion = resolveAppVersion(config);
+    return preprocessFilesAndPrintInfo(config, baseFolder, appVersion, found);
+  }();
   if (files.empty()) {
     // An empty batch with deprecateMissing would deprecate every phrase of the project.
     if (!quiet_) {

@@ -14,7 +14,9 @@ namespace cli::commands::impl::upload {
 enum class LimitCheck { Apply, Skip };
 
 /// Builds the compressed upload bundle: record 0 is the request's JSON text, then one record per batch file
-/// under its entry's `appendId`. Files are read one at a time and only their compressed form is kept.
+/// under its entry's `appendId`. Only the compressed form of a file is kept. A few threads read and compress the
+/// files ahead while the bundle takes their records strictly in order, so the bundle and the failure reported (the
+/// first failing file in order) are those of a sequential run.
 class UploadBundle {
 public:
   /// The largest bundle the service takes: 5 MiB, version and record headers included.
