@@ -52,9 +52,11 @@ private:
 
 /// The first read asks for this much; most localizable files fit, so they take one read and the end-of-file read.
 constexpr std::size_t kFirstReadSize = 64 * 1024;
-/// Threads that compress files ahead of the bundle, and records each of them may hold ready.
+/// Threads that compress files ahead of the bundle, the files each of them takes at a time (a run), and the runs
+/// each of them may hold ready.
 constexpr unsigned kMaxWorkers = 4;
-constexpr std::size_t kRecordsPerWorker = 4;
+constexpr std::size_t kRunLength = 16;
+constexpr std::size_t kRunsPerWorker = 2;
 
 /// One file's bytes, reused from file to file; it grows by doubling and is never zero-filled.
 struct ReadBuffer {
@@ -137,12 +139,12 @@ private:
   platform::io::BundleBuffer out_;
 };
 
-/// Compresses the batch's files on a few threads, at most a fixed number of records ahead of the one the bundle
-/// takes next, so the records held at once stay few whatever the number of files.
+/// Compresses the batch's files on a few threads, in runs of consecutive files, at most a fixed number of runs
+/// ahead of the one the bundle takes from, so the records held at once stay few whatever the number of files.
 class AheadCompression {
 public:
   AheadCompression(const std::vector<models::OutputFile> &files, unsigned workers)
-      : files_(files), slots_(static_cast<std::size_t>(workers) * kRecordsPerWorker) {
+      : files_(files), slots_(static_cast<std::size_t>(workers) * kRunsPerWorker) {
     try {
       for (unsigned index = 0; index < workers; ++index) {
         threads_.emplace_back([this] { work(); });
@@ -169,54 +171,63 @@ public:
     if (threads_.empty()) {
       return inline_.compress(files_[index]);
     }
-    Slot slot;
-    {
-      std::unique_lock lock(mutex_);
-      Slot &ready = slots_[index % slots_.size()];
-      filled_.wait(lock, [&] { return ready.filled; });
-      slot = std::move(ready);
-      ready = Slot();
-      taken_ = index + 1;
+    const std::size_t run = index / kRunLength;
+    if (index % kRunLength == 0) {
+      {
+        std::unique_lock lock(mutex_);
+        Slot &ready = slots_[run % slots_.size()];
+        filled_.wait(lock, [&] { return ready.filled; });
+        current_ = std::move(ready);
+        ready = Slot();
+        taken_ = run + 1;
+      }
+      // One more run may be made now, by one thread.
+      room_.notify_one();
     }
-    // One more record may be made now, by one thread.
-    room_.notify_one();
-    if (slot.failure) {
-      std::rethrow_exception(slot.failure);
+    const std::size_t offset = index % kRunLength;
+    if (offset < current_.records.size()) {
+      return std::move(current_.records[offset]);
     }
-    return std::move(slot.data);
+    std::rethrow_exception(current_.failure);
   }
 
 private:
+  /// The records of one run, up to its first failure (which ends the run).
   struct Slot {
-    platform::Bytes data;
+    std::vector<platform::Bytes> records;
     std::exception_ptr failure;
     bool filled = false;
   };
 
   void work() {
     FileCompressor compressor;
+    const std::size_t runs = (files_.size() + kRunLength - 1) / kRunLength;
     while (true) {
-      std::size_t index = 0;
+      std::size_t run = 0;
       {
         std::unique_lock lock(mutex_);
-        room_.wait(lock, [&] { return stopping_ || next_ >= files_.size() || next_ < taken_ + slots_.size(); });
-        if (stopping_ || next_ >= files_.size()) {
+        room_.wait(lock, [&] { return stopping_ || next_ >= runs || next_ < taken_ + slots_.size(); });
+        if (stopping_ || next_ >= runs) {
           return;
         }
-        index = next_++;
+        run = next_++;
       }
       Slot slot;
       try {
-        slot.data = compressor.compress(files_[index]);
+        const std::size_t end = std::min(files_.size(), (run + 1) * kRunLength);
+        slot.records.reserve(end - run * kRunLength);
+        for (std::size_t index = run * kRunLength; index < end; ++index) {
+          slot.records.push_back(compressor.compress(files_[index]));
+        }
       } catch (...) {
         slot.failure = std::current_exception();
       }
       slot.filled = true;
       {
         const std::lock_guard lock(mutex_);
-        slots_[index % slots_.size()] = std::move(slot);
+        slots_[run % slots_.size()] = std::move(slot);
       }
-      // Only the bundle's thread waits for records.
+      // Only the bundle's thread waits for runs.
       filled_.notify_one();
     }
   }
@@ -229,6 +240,7 @@ private:
   std::size_t next_ = 0;
   std::size_t taken_ = 0;
   bool stopping_ = false;
+  Slot current_;
   FileCompressor inline_;
   std::vector<std::thread> threads_;
 };
