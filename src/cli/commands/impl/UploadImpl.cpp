@@ -141,7 +141,6 @@ void UploadImpl::run() {
     }
     throw exceptions::NothingToUploadException();
   }
-  const models::UploadRequest request = buildRequest(config, branch, appVersion, files);
   const models::DownloadResponse project = performVerification(config, branch, files);
 
   if (!quiet_) {
@@ -158,8 +157,11 @@ void UploadImpl::run() {
     lineWarn(std::string(51, '='));
   }
 
+  // Made only now, so its copy of the entries does not live beside the checks' own copies.
+  models::UploadRequest request = buildRequest(config, branch, appVersion, files);
   const platform::io::TmpFileWriter bundle = upload::UploadBundle::build(
-      request, files, skipLimitCheck_.value_or(false) ? upload::LimitCheck::Skip : upload::LimitCheck::Apply);
+      std::move(request), files,
+      skipLimitCheck_.value_or(false) ? upload::LimitCheck::Skip : upload::LimitCheck::Apply);
   performUpload(config, branch, bundle);
   line("Done.", {"mt"});
 }

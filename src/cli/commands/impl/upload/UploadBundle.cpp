@@ -292,12 +292,13 @@ void UploadBundle::checkSize(std::size_t size) {
   }
 }
 
-platform::io::TmpFileWriter UploadBundle::build(const models::UploadRequest &request,
+platform::io::TmpFileWriter UploadBundle::build(models::UploadRequest request,
                                                 const std::vector<models::OutputFile> &files, LimitCheck limitCheck) {
   platform::io::TmpFileWriter writer;
   const unsigned workers = workersFor(files.size());
   if (workers == 0) {
     writeRequest(writer, request);
+    request = models::UploadRequest();
     for (const models::OutputFile &file : files) {
       writeFile(writer, file);
     }
@@ -305,6 +306,8 @@ platform::io::TmpFileWriter UploadBundle::build(const models::UploadRequest &req
     // The files are compressed while the request record is.
     AheadCompression ahead(files, workers);
     writeRequest(writer, request);
+    // Its entries duplicate the batch's; only the record is needed from here on.
+    request = models::UploadRequest();
     for (std::size_t index = 0; index < files.size(); ++index) {
       const platform::Bytes data = ahead.take(index);
       try {

@@ -34,10 +34,11 @@ public:
   /// temp file." with the failure as its cause when reading or writing fails.
   static void writeFile(platform::io::TmpFileWriter &writer, const models::OutputFile &file);
 
-  /// The whole bundle of `request` and `files`, checked against the size limit unless it is skipped. Throws
+  /// The whole bundle of `request` and `files`, checked against the size limit unless it is skipped. The request
+  /// is dropped as soon as its record is written, before the files are read. Throws
   /// what writeRequest and writeFile throw, and UploadException with the size message for an oversized bundle.
-  static platform::io::TmpFileWriter build(const models::UploadRequest &request,
-                                           const std::vector<models::OutputFile> &files, LimitCheck limitCheck);
+  static platform::io::TmpFileWriter build(models::UploadRequest request, const std::vector<models::OutputFile> &files,
+                                           LimitCheck limitCheck);
 
   /// Throws UploadException with the size message when `size` is over the limit.
   static void checkSize(std::size_t size);
