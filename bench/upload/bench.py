@@ -1,19 +1,23 @@
 #!/usr/bin/env python3
-"""Benchmark of `parlento upload` on a large synthetic Android project.
+"""Benchmark of `parlento upload` beside `tar -cf - . | gzip -6` of the same tree.
 
-Generates 50 language folders (res/values-<lang>) of 100 string files each, about
-4 KB of XML per file (5,000 files, about 20 MB), uploads them to the stand-in
-service with --skip-limit-check under /usr/bin/time -v, and in the same run times
-`tar -cf - <files> | gzip -6 >/dev/null` over the same files. Prints both wall
-times, the client's peak memory and the compressed bundle's size, and compares
-them with the targets:
+For each case a synthetic Android project is generated: 50 language folders (res/values-<lang>) holding
+string files of about the case's size, and a parlento.json that uploads them all. In each run the
+reference (`tar -cf - . | gzip -6 >/dev/null` in the project folder) and `parlento upload
+--skip-limit-check` against the stand-in service (fixed replies, the bundle not decoded, so the service's
+own work stays out of the client's time) are run back to back, in alternating order; the ratio of their
+wall times is taken per pair. One line per case gives the median ratio, the median wall times, the
+client's highest peak resident memory and the memory target (compressed bundle + 32 MB):
 
-    upload wall time  <= 1.5 x tar|gzip wall time
-    peak memory       <  64 MB + compressed bundle size
+    case              files    size  ratio  parlento  tar|gzip  peak MB  bundle MB  memory target
+    500 x 4 KB          500    4000   0.93     0.012     0.013      9.1       0.4  met (<= 32.4)
 
-Usage: bench.py [--binary PATH] [--files-per-language N] [--keep DIR]
-The binary defaults to $PARLENTO_BIN, else build/parlento (build it in Release:
-cmake -B build -DCMAKE_BUILD_TYPE=Release). The figures are printed, not asserted.
+Time targets (wall time, median ratio): <= 1.0 at 5,000 x 4 KB and <= 1.5 at 50,000 x 400 B; the costs
+must grow linearly with the number of files (compare 500, 5,000 and 50,000 x 4 KB). The figures are
+printed, not asserted. Usage:
+
+    python3 bench/upload/bench.py [--binary build-release/parlento] [--runs 5] [--case 5000x4000 ...]
+                                  [--quiet] [--keep DIR]
 """
 
 from __future__ import annotations
@@ -21,8 +25,8 @@ from __future__ import annotations
 import argparse
 import os
 import random
-import re
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -32,7 +36,14 @@ from pathlib import Path
 REPO = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(REPO / "tests"))
 
-from service.standin import StandIn  # noqa: E402
+from service import standin as standin_module  # noqa: E402
+from service.standin import Reply, StandIn  # noqa: E402
+
+MB = 1024 * 1024
+TIME = shutil.which("time", path="/usr/bin:/bin")
+
+# (files, bytes per file)
+CASES = ((500, 4000), (5000, 4000), (50000, 4000), (50000, 400))
 
 LANGUAGES = (
     "en de fr es it pt nl sv da fi nb pl cs sk sl hr sr bg ro hu el tr ru uk be lt lv et ga cy "
@@ -54,107 +65,121 @@ CONFIG = """{
 """
 
 
-def generate(root: Path, files_per_language: int) -> list[str]:
-    """Writes the project; returns the relative paths of the string files."""
+def generate(root: Path, files: int, size: int) -> None:
+    """Writes `files` string files of about `size` bytes each, spread over the language folders."""
     rng = random.Random(2024)
-    paths = []
-    for lang in LANGUAGES:
+    per_language = max(1, files // len(LANGUAGES))
+    for lang in LANGUAGES[:files // per_language]:
         folder = root / "res" / f"values-{lang}"
         folder.mkdir(parents=True)
-        for index in range(files_per_language):
+        for index in range(per_language):
             lines = ['<?xml version="1.0" encoding="utf-8"?>', "<resources>"]
-            size = 0
+            length = sum(len(text) + 1 for text in lines) + len("</resources>\n")
             key = 0
-            while size < 4000:
+            while length < size:
                 text = " ".join(rng.choice(WORDS) for _ in range(rng.randint(3, 9))).capitalize()
                 line = f'    <string name="screen_{index}_key_{key}">{text} ({lang} {rng.randint(0, 99999)})</string>'
                 lines.append(line)
-                size += len(line) + 1
+                length += len(line) + 1
                 key += 1
             lines.append("</resources>\n")
-            relative = f"res/values-{lang}/strings_{index:03d}.xml"
-            (root / relative).write_text("\n".join(lines), encoding="utf-8")
-            paths.append(relative)
+            (folder / f"strings_{index:05d}.xml").write_text("\n".join(lines), encoding="utf-8")
     (root / "parlento.json").write_text(CONFIG, encoding="utf-8")
-    return paths
 
 
-def time_v(text: str, label: str) -> str:
-    match = re.search(rf"{re.escape(label)}: (.*)", text)
-    return match.group(1).strip() if match else "?"
+def measured(argv: list[str], cwd: Path, env: dict | None = None, shell: bool = False) -> tuple[float, int]:
+    """(wall seconds, peak resident bytes) of one command.
+
+    The peak is taken by /usr/bin/time, whose own child starts small (a child forked from this Python
+    process could count the parent's pages); without it, from wait4. For a shell pipeline it is the
+    largest member's peak.
+    """
+    report = cwd.parent / f"{cwd.name}.time-report"
+    command = ["bash", "-c", argv[0]] if shell else argv
+    if TIME:
+        command = [TIME, "-o", str(report), "-f", "%M", *command]
+    start = time.perf_counter()
+    process = subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    errors = process.stderr.read().decode("utf-8", "replace") if process.stderr else ""
+    _, status, usage = os.wait4(process.pid, 0)
+    elapsed = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        raise SystemExit(f"{argv[0]} failed with status {os.waitstatus_to_exitcode(status)}:\n{errors[-3000:]}")
+    if TIME:
+        peak = int(report.read_text().split()[-1]) * 1024
+        report.unlink()
+    else:
+        peak = usage.ru_maxrss * 1024
+    return elapsed, peak
 
 
-def count_status_queries(binary: Path, root: Path, url: str, env: dict) -> int | None:
-    """The number of stat-family system calls of a simulated upload (strace -c), or None without strace."""
-    if shutil.which("strace") is None:
-        return None
-    run = subprocess.run(["strace", "-f", "-c", "-e", "trace=stat,lstat,fstat,newfstatat,statx", str(binary), "upload",
-                          "-u", url, "-s", "--skip-limit-check"], cwd=root, env=env, capture_output=True, text=True)
-    match = re.search(r"^\s*[\d.]+\s+[\d.]+\s+\d*\s+(\d+)\s+\d*\s*total$", run.stderr, re.MULTILINE)
-    return int(match.group(1)) if match else None
+def run_case(binary: str, root: Path, url: str, standin: StandIn, runs: int, quiet: bool) -> dict:
+    env = dict(os.environ, _PARLENTO_QUIET="1")
+    upload = [binary, "upload", "-u", url, "--skip-limit-check", *(["-q"] if quiet else [])]
+    reference = "tar -cf - . | gzip -6 >/dev/null"
+    measured([reference], root, shell=True)  # warms the page cache for both
+    ratios, ours, theirs, peaks = [], [], [], []
+    for run in range(runs):
+        standin.clear()
+        if run % 2 == 0:
+            tar_wall, _ = measured([reference], root, shell=True)
+            wall, peak = measured(upload, root, env)
+        else:
+            wall, peak = measured(upload, root, env)
+            tar_wall, _ = measured([reference], root, shell=True)
+        posts = standin.find("/v2", "POST")
+        if len(posts) != 1:
+            raise SystemExit(f"expected one upload, the stand-in saw {len(posts)}")
+        bundle = len(posts[0].body)
+        ratios.append(wall / tar_wall)
+        ours.append(wall)
+        theirs.append(tar_wall)
+        peaks.append(peak)
+    return {"ratio": statistics.median(ratios), "wall": statistics.median(ours), "tar": statistics.median(theirs),
+            "peak": max(peaks), "bundle": bundle}
 
 
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--binary", default=os.environ.get("PARLENTO_BIN", str(REPO / "build" / "parlento")))
-    parser.add_argument("--files-per-language", type=int, default=100)
-    parser.add_argument("--keep", help="generate the project into this (new) folder and keep it")
+    parser.add_argument("--binary", default=os.environ.get("PARLENTO_BIN", str(REPO / "build-release" / "parlento")))
+    parser.add_argument("--runs", type=int, default=5, help="paired runs per case (default 5)")
+    parser.add_argument("--case", action="append", metavar="FILESxBYTES",
+                        help="a case such as 5000x4000; repeatable; default: the four standard cases")
+    parser.add_argument("--quiet", action="store_true", help="run the upload with -q (default: full output)")
+    parser.add_argument("--keep", metavar="DIR", help="generate the projects below this folder and keep them")
     args = parser.parse_args()
 
-    binary = Path(args.binary).resolve()
-    if not binary.is_file():
+    binary = str(Path(args.binary).resolve())
+    if not Path(binary).is_file():
         print(f"no parlento binary at {binary}; pass --binary or set PARLENTO_BIN", file=sys.stderr)
         return 2
+    cases = [tuple(int(part) for part in case.split("x")) for case in args.case] if args.case else list(CASES)
 
-    root = Path(args.keep) if args.keep else Path(tempfile.mkdtemp(prefix="parlento-bench-"))
-    root.mkdir(parents=True, exist_ok=True)
+    # The client's time is what is measured: the stand-in neither decodes the bundle nor imports it.
+    standin_module._decode_body = lambda request: None
+    work = Path(args.keep) if args.keep else Path(tempfile.mkdtemp(prefix="parlento-upload-bench-"))
+    work.mkdir(parents=True, exist_ok=True)
+    print(f"{'case':<16} {'files':>6} {'size':>6} {'ratio':>6} {'parlento':>9} {'tar|gzip':>9} {'peak MB':>8} "
+          f"{'bundle MB':>10}  memory target")
     try:
-        paths = generate(root, args.files_per_language)
-        total = sum((root / p).stat().st_size for p in paths)
-        print(f"project: {len(paths)} files in {len(LANGUAGES)} language folders, {total / 1e6:.1f} MB of XML")
-
-        list_file = root.parent / f"{root.name}.files"
-        list_file.write_text("\n".join(paths) + "\n", encoding="utf-8")
-        start = time.monotonic()
-        subprocess.run(["bash", "-c", f"tar -cf - -T {list_file} | gzip -6 > /dev/null"], cwd=root, check=True)
-        tar_wall = time.monotonic() - start
-        list_file.unlink()
-
         with StandIn() as standin:
-            env = dict(os.environ, _PARLENTO_QUIET="1")
-            start = time.monotonic()
-            run = subprocess.run(["/usr/bin/time", "-v", str(binary), "upload", "-u", standin.url,
-                                  "--skip-limit-check"], cwd=root, env=env, capture_output=True, text=True)
-            upload_wall = time.monotonic() - start
-            posts = standin.find("/v2", "POST")
-            if run.returncode != 0 or len(posts) != 1:
-                print(run.stdout[-2000:], run.stderr[-2000:], sep="\n", file=sys.stderr)
-                print(f"upload failed with status {run.returncode}", file=sys.stderr)
-                return 1
-            bundle = len(posts[0].body)
-            uploaded = len(posts[0].bundle_json["files"])
-
-            stats = count_status_queries(binary, root, standin.url, env)
-
-        peak_kb = int(time_v(run.stderr, "Maximum resident set size (kbytes)"))
-        peak_mb = peak_kb / 1024
-        limit_mb = 64 + bundle / (1024 * 1024)
-        print(f"uploaded files:        {uploaded}")
-        print(f"compressed bundle:     {bundle / (1024 * 1024):.2f} MB ({bundle} bytes)")
-        print(f"tar | gzip -6 wall:    {tar_wall:.2f} s")
-        print(f"parlento upload wall:  {upload_wall:.2f} s (time -v: {time_v(run.stderr, 'Elapsed (wall clock) time (h:mm:ss or m:ss)')}, "
-              f"user {time_v(run.stderr, 'User time (seconds)')} s, system {time_v(run.stderr, 'System time (seconds)')} s)")
-        print(f"parlento peak memory:  {peak_mb:.1f} MB (maximum resident set size {peak_kb} kB)")
-        if stats is not None:
-            print(f"status queries:        {stats} stat-family calls in a -s run over {len(paths)} files")
-        ratio = upload_wall / tar_wall if tar_wall > 0 else float("inf")
-        print(f"time target:   upload / tar|gzip = {ratio:.2f} (target <= 1.50): {'met' if ratio <= 1.5 else 'MISSED'}")
-        print(f"memory target: {peak_mb:.1f} MB < {limit_mb:.1f} MB (64 MB + bundle): "
-              f"{'met' if peak_mb < limit_mb else 'MISSED'}")
-        return 0
+            standin.reply("POST", "/v2", Reply.envelope_ok(standin.url + "/app/bench", "RESULT:0,0,0"))
+            for files, size in cases:
+                root = work / f"project-{files}x{size}"
+                if not root.exists():
+                    root.mkdir()
+                    generate(root, files, size)
+                figures = run_case(binary, root, standin.url, standin, args.runs, args.quiet)
+                limit = figures["bundle"] / MB + 32
+                peak = figures["peak"] / MB
+                label = f"{files} x {size / 1000:g} KB" if size >= 1000 else f"{files} x {size} B"
+                print(f"{label:<16} {files:>6} {size:>6} {figures['ratio']:>6.2f} {figures['wall']:>9.3f} "
+                      f"{figures['tar']:>9.3f} {peak:>8.1f} {figures['bundle'] / MB:>10.1f}  "
+                      f"{'met' if peak <= limit else 'MISSED'} (<= {limit:.1f})", flush=True)
     finally:
         if not args.keep:
-            shutil.rmtree(root, ignore_errors=True)
+            shutil.rmtree(work, ignore_errors=True)
+    return 0
 
 
 if __name__ == "__main__":

@@ -127,10 +127,20 @@ void UploadImpl::run() {
   }
   checkGroups(config);
 
-  const std::vector<models::FoundFile> found = collectFiles(config, baseFolder);
-  const std::int32_t appVersion = resolveAppVersion(config);
-  const std::vector<models::OutputFile> files = preprocessFilesAndPrintInfo(config, baseFolder, appVersion, found);
-  const models::UploadRequest request = buildRequest(config, branch, appVersion, files);
+  std::int32_t appVersion = 0;
+  // The found files (each with a copy of its input) are dropped once the batch is made from them.
+  const std::vector<models::OutputFile> files = [&] {
+    const std::vector<models::FoundFile> found = collectFiles(config, baseFolder);
+    appVersion = resolveAppVersion(config);
+    return preprocessFilesAndPrintInfo(config, baseFolder, appVersion, found);
+  }();
+  if (files.empty()) {
+    // An empty batch with deprecateMissing would deprecate every phrase of the project.
+    if (!quiet_) {
+      lineWarn("No files to upload: every file found was skipped.", {"mt", "mb"});
+    }
+    throw exceptions::NothingToUploadException();
+  }
   const models::DownloadResponse project = performVerification(config, branch, files);
 
   if (!quiet_) {
@@ -147,8 +157,11 @@ void UploadImpl::run() {
     lineWarn(std::string(51, '='));
   }
 
+  // Made only now, so its copy of the entries does not live beside the checks' own copies.
+  models::UploadRequest request = buildRequest(config, branch, appVersion, files);
   const platform::io::TmpFileWriter bundle = upload::UploadBundle::build(
-      request, files, skipLimitCheck_.value_or(false) ? upload::LimitCheck::Skip : upload::LimitCheck::Apply);
+      std::move(request), files,
+      skipLimitCheck_.value_or(false) ? upload::LimitCheck::Skip : upload::LimitCheck::Apply);
   performUpload(config, branch, bundle);
   line("Done.", {"mt"});
 }

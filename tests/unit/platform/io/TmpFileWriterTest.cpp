@@ -64,5 +64,58 @@ TEST(TmpFileWriter, anEmptyRecordIsTheEightByteStreamOfNothing) {
   EXPECT_EQ(bigEndianAt(bundle, 8), 1);
 }
 
+TEST(TmpFileWriter, eachRecordIsExactlyWhatZlibsOneCallCompressMakes) {
+  // The compressor is reused from record to record; every record must still be the stream zlib makes alone.
+  Bytes noise(300'000);
+  std::uint32_t state = 7;
+  for (std::uint8_t &byte : noise) {
+    state = state * 1103515245u + 12345u;
+    byte = static_cast<std::uint8_t>(state >> 24);
+  }
+  const std::string text = R"({"key":"value","other":"value value value"})";
+  Bytes repeated(1'000'000, 'a');
+  const Bytes contents[] = {toBytes(text), Bytes{}, noise, repeated, toBytes(text), Bytes(1, 'x')};
+
+  TmpFileWriter writer;
+  std::int32_t id = 0;
+  for (const Bytes &content : contents) {
+    writer.writeData(content, id++);
+  }
+  ByteView bundle = writer.bytes();
+  std::size_t at = 4;
+  for (const Bytes &content : contents) {
+    uLongf expectedLength = compressBound(static_cast<uLong>(content.size()));
+    Bytes expected(expectedLength);
+    ASSERT_EQ(compress(expected.data(), &expectedLength, content.data(), static_cast<uLong>(content.size())), Z_OK);
+    expected.resize(expectedLength);
+    ASSERT_LE(at + 8, bundle.size());
+    const auto length = static_cast<std::size_t>(bigEndianAt(bundle, at));
+    ASSERT_LE(at + 8 + length, bundle.size());
+    EXPECT_EQ(Bytes(bundle.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                    bundle.begin() + static_cast<std::ptrdiff_t>(at + 8 + length)),
+              expected)
+        << "record of " << content.size() << " bytes";
+    at += 8 + length;
+  }
+  EXPECT_EQ(at, bundle.size());
+}
+
+TEST(TmpFileWriter, aRecordCompressedAheadIsAppendedAsWriteDataWouldWriteIt) {
+  const std::string text = R"({"files":[{"appendId":1}]})";
+  TmpFileWriter direct;
+  direct.writeData(text, 0);
+  direct.writeData(ByteView{}, 3);
+
+  RecordCompressor compressor;
+  BundleBuffer scratch;
+  TmpFileWriter ahead;
+  for (const auto &[content, id] : {std::pair<ByteView, std::int32_t>{asBytes(text), 0}, {ByteView{}, 3}}) {
+    scratch.clear();
+    const std::size_t length = compressor.compress(content, scratch, 0, TmpFileWriter::kBundleLimit);
+    ahead.appendRecord(ByteView(scratch.view().data(), length), id);
+  }
+  EXPECT_EQ(ahead.buffer().toByteArray(), direct.buffer().toByteArray());
+}
+
 } // namespace
 } // namespace cli::platform::io

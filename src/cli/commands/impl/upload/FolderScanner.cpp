@@ -1,5 +1,6 @@
 #include "cli/commands/impl/upload/FolderScanner.hpp"
 
+#include "cli/exceptions/Exceptions.hpp"
 #include "cli/platform/io/MpIOException.hpp"
 
 #include <algorithm>
@@ -70,11 +71,15 @@ bool FolderScanner::notExcluded(std::string_view relative, const std::vector<pla
 }
 
 void FolderScanner::scan(const MpFile &folder, const Sink &sink) const {
-  std::vector<FolderId> walk;
+  Walk walk;
   scanFolder(folder, walk, sink);
 }
 
-void FolderScanner::scanFolder(const MpFile &folder, std::vector<FolderId> &walk, const Sink &sink) const {
+std::size_t FolderScanner::FolderIdHash::operator()(const FolderId &id) const noexcept {
+  return std::hash<unsigned long long>()(id.inode * 0x9E3779B97F4A7C15ULL ^ id.device);
+}
+
+void FolderScanner::scanFolder(const MpFile &folder, Walk &walk, const Sink &sink) const {
   std::vector<Entry> entries;
   {
     DirHandle dir(opendir(folder.path().c_str()));
@@ -86,10 +91,18 @@ void FolderScanner::scanFolder(const MpFile &folder, std::vector<FolderId> &walk
       return;
     }
     const FolderId id{static_cast<unsigned long long>(status.st_dev), static_cast<unsigned long long>(status.st_ino)};
-    if (std::find(walk.begin(), walk.end(), id) != walk.end()) {
+    if (std::find(walk.open.begin(), walk.open.end(), id) != walk.open.end()) {
       return;
     }
-    walk.push_back(id);
+    // Links without a loop can still multiply the paths to one folder (each of n folders linking twice to the
+    // next gives 2^n paths); a bound on the entries per folder keeps the scan linear in the real tree.
+    if (++walk.entries[id] > kMaxPathsPerFolder) {
+      throw exceptions::UploadException("The folder `" + folder.path() + "` is reached through more than " +
+                                        std::to_string(kMaxPathsPerFolder) +
+                                        " different paths through links to folders; the upload stops here. "
+                                        "Check the symbolic links below the upload folder.");
+    }
+    walk.open.push_back(id);
     errno = 0;
     while (const dirent *item = readdir(dir.get())) {
       const std::string_view name = item->d_name;
@@ -100,7 +113,7 @@ void FolderScanner::scanFolder(const MpFile &folder, std::vector<FolderId> &walk
     }
     if (errno != 0) {
       const int error = errno;
-      walk.pop_back();
+      walk.open.pop_back();
       throw platform::io::MpIOException("Cannot list the folder " + folder.path() + ": " + std::strerror(error) + ".");
     }
   }
@@ -122,7 +135,7 @@ void FolderScanner::scanFolder(const MpFile &folder, std::vector<FolderId> &walk
       break;
     }
   }
-  walk.pop_back();
+  walk.open.pop_back();
 }
 
 } // namespace cli::commands::impl::upload

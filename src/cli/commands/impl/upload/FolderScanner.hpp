@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace cli::commands::impl::upload {
@@ -15,9 +16,14 @@ namespace cli::commands::impl::upload {
 /// Walks a folder tree for the files that a wildcard pattern selects. Folders are listed in the order the file
 /// system gives (no sorting), each listing closed before its subfolders are walked, depth first; symbolic links
 /// are followed. A folder that is already on the walk from the scan root (the same device and inode, as a link
-/// such as `loop -> ..` produces) is not entered again, so link loops end.
+/// such as `loop -> ..` produces) is not entered again, so link loops end. A folder may be reached through
+/// several paths (a folder linked under two names is walked under both), but at most kMaxPathsPerFolder times
+/// per scan, so links that multiply the paths without a loop cannot make the walk explode.
 class FolderScanner {
 public:
+  /// How many different paths may lead into one folder (device and inode) during one scan.
+  static constexpr unsigned kMaxPathsPerFolder = 8;
+
   /// Receives each selected file.
   using Sink = std::function<void(std::shared_ptr<const platform::io::MpFile>)>;
 
@@ -28,7 +34,8 @@ public:
 
   /// Walks every folder below `folder` and hands to `sink` each regular file whose relative path matches the
   /// include pattern and none of the exclude patterns. A folder that cannot be opened is skipped silently;
-  /// throws platform::io::MpIOException when a listing cannot be read to its end.
+  /// throws platform::io::MpIOException when a listing cannot be read to its end, and UploadException naming
+  /// the folder when one folder is entered through more than kMaxPathsPerFolder paths.
   void scan(const platform::io::MpFile &folder, const Sink &sink) const;
 
   /// `path` relative to a base folder whose path has `baseLength` characters.
@@ -44,7 +51,16 @@ private:
     friend bool operator==(const FolderId &, const FolderId &) = default;
   };
 
-  void scanFolder(const platform::io::MpFile &folder, std::vector<FolderId> &walk, const Sink &sink) const;
+  struct FolderIdHash {
+    std::size_t operator()(const FolderId &id) const noexcept;
+  };
+  /// The folders open on the way from the scan root to the current one, and how often each folder was entered.
+  struct Walk {
+    std::vector<FolderId> open;
+    std::unordered_map<FolderId, unsigned, FolderIdHash> entries;
+  };
+
+  void scanFolder(const platform::io::MpFile &folder, Walk &walk, const Sink &sink) const;
 
   std::size_t baseLength_;
   const platform::Regex &include_;

@@ -6,6 +6,7 @@
 #include "cli/tools/Paths.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace cli::commands::impl::upload {
 namespace {
@@ -27,7 +28,9 @@ std::string withoutLeadingSlashes(const std::string &pattern) {
 std::vector<models::FoundFile> SourceFileCollector::collectFiles(const std::vector<config::UploadInput> &inputs,
                                                                  const std::vector<std::string> &groups,
                                                                  const MpFile &baseFolder) {
-  std::vector<models::FoundFile> found;
+  // The files of each input first, then the records: a found file carries a copy of its input, so the records are
+  // made once, in a list of their final size, instead of being moved each time a growing list is reallocated.
+  std::vector<std::pair<const config::UploadInput *, std::vector<std::shared_ptr<const MpFile>>>> perInput;
   const std::size_t baseLength = baseFolder.path().size();
   for (const config::UploadInput &input : inputs) {
     if (!takesPart(input, groups)) {
@@ -38,12 +41,14 @@ std::vector<models::FoundFile> SourceFileCollector::collectFiles(const std::vect
       excludes.emplace_back(tools::convertToWildcardRegex(exclude));
     }
     const std::string pattern = withoutLeadingSlashes(input.pattern);
+    std::vector<std::shared_ptr<const MpFile>> &files =
+        perInput.emplace_back(&input, std::vector<std::shared_ptr<const MpFile>>()).second;
 
     if (input.pattern.find_first_of("*?") == std::string::npos) {
       auto file = std::make_shared<const MpFile>(baseFolder.child(pattern));
       if (file->exists() &&
           FolderScanner::notExcluded(FolderScanner::relativePath(file->path(), baseLength), excludes)) {
-        found.push_back(models::FoundFile{std::move(file), input});
+        files.push_back(std::move(file));
       }
       continue;
     }
@@ -57,8 +62,20 @@ std::vector<models::FoundFile> SourceFileCollector::collectFiles(const std::vect
     }
     const platform::Regex include(tools::convertToWildcardRegex(pattern));
     FolderScanner(baseLength, include, excludes).scan(root, [&](std::shared_ptr<const MpFile> file) {
-      found.push_back(models::FoundFile{std::move(file), input});
+      files.push_back(std::move(file));
     });
+  }
+
+  std::size_t total = 0;
+  for (const auto &[input, files] : perInput) {
+    total += files.size();
+  }
+  std::vector<models::FoundFile> found;
+  found.reserve(total);
+  for (auto &[input, files] : perInput) {
+    for (std::shared_ptr<const MpFile> &file : files) {
+      found.push_back(models::FoundFile{std::move(file), *input});
+    }
   }
   return found;
 }

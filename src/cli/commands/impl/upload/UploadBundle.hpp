@@ -14,7 +14,9 @@ namespace cli::commands::impl::upload {
 enum class LimitCheck { Apply, Skip };
 
 /// Builds the compressed upload bundle: record 0 is the request's JSON text, then one record per batch file
-/// under its entry's `appendId`. Files are read one at a time and only their compressed form is kept.
+/// under its entry's `appendId`. Only the compressed form of a file is kept. A few threads read and compress the
+/// files ahead while the bundle takes their records strictly in order, so the bundle and the failure reported (the
+/// first failing file in order) are those of a sequential run.
 class UploadBundle {
 public:
   /// The largest bundle the service takes: 5 MiB, version and record headers included.
@@ -32,10 +34,11 @@ public:
   /// temp file." with the failure as its cause when reading or writing fails.
   static void writeFile(platform::io::TmpFileWriter &writer, const models::OutputFile &file);
 
-  /// The whole bundle of `request` and `files`, checked against the size limit unless it is skipped. Throws
+  /// The whole bundle of `request` and `files`, checked against the size limit unless it is skipped. The request
+  /// is dropped as soon as its record is written, before the files are read. Throws
   /// what writeRequest and writeFile throw, and UploadException with the size message for an oversized bundle.
-  static platform::io::TmpFileWriter build(const models::UploadRequest &request,
-                                           const std::vector<models::OutputFile> &files, LimitCheck limitCheck);
+  static platform::io::TmpFileWriter build(models::UploadRequest request, const std::vector<models::OutputFile> &files,
+                                           LimitCheck limitCheck);
 
   /// Throws UploadException with the size message when `size` is over the limit.
   static void checkSize(std::size_t size);

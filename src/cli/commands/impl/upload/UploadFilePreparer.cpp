@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <new>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 
 namespace cli::commands::impl::upload {
@@ -194,7 +195,9 @@ UploadFilePreparer::preprocessFilesAndPrintInfo(const config::Config &config, co
   const Colors &c = colors();
   const auto parameters = config::Config::parameterMap(params_);
   std::vector<models::OutputFile> result;
-  std::vector<std::string> takenPaths;
+  std::unordered_set<std::string> takenPaths;
+  takenPaths.reserve(found.size());
+  result.reserve(found.size());
   std::int32_t appendId = 1;
   for (const models::FoundFile &foundFile : found) {
     const MpFile &file = *foundFile.file;
@@ -260,11 +263,10 @@ UploadFilePreparer::preprocessFilesAndPrintInfo(const config::Config &config, co
         line("(" + info + ")", {"mb"});
       }
 
-      if (!force_ && std::find(takenPaths.begin(), takenPaths.end(), file.path()) != takenPaths.end()) {
+      if (!takenPaths.insert(file.path()).second && !force_) {
         throw UploadException("File `" + file.path() +
                               "` is contained multiple times! Probably, it's contained in more groups.");
       }
-      takenPaths.push_back(file.path());
       if (unicode::isBlank(entry.lang)) {
         throw UploadException(std::string("The lang property cannot be empty."));
       }

@@ -1,5 +1,6 @@
 #include "cli/commands/impl/upload/FolderScanner.hpp"
 
+#include "cli/exceptions/Exceptions.hpp"
 #include "cli/tools/Paths.hpp"
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,61 @@ TEST_F(FolderScannerTest, aLinkToASiblingFolderIsWalkedAsAnotherFolder) {
   touch("v1/strings.xml");
   fs::create_directory_symlink("v1", root_ / "current");
   EXPECT_EQ(scan("**.xml"), (std::multiset<std::string>{"v1/strings.xml", "current/strings.xml"}));
+}
+
+TEST_F(FolderScannerTest, aFolderReachedThroughManyPathsWithoutALoopEndsTheScanNamingIt) {
+  // 24 folders, each with two links to the next: 2^23 paths lead to the last folder's file.
+  constexpr int kDepth = 24;
+  for (int level = 0; level < kDepth; ++level) {
+    fs::create_directories(root_ / "chain" / ("d" + std::to_string(level)));
+  }
+  touch("chain/d" + std::to_string(kDepth - 1) + "/strings.xml");
+  for (int level = 0; level + 1 < kDepth; ++level) {
+    const fs::path folder = root_ / "chain" / ("d" + std::to_string(level));
+    const fs::path next = fs::path("..") / ("d" + std::to_string(level + 1));
+    fs::create_directory_symlink(next, folder / "a");
+    fs::create_directory_symlink(next, folder / "b");
+  }
+
+  const MpFile base(root_.string());
+  const Regex include(tools::convertToWildcardRegex("chain/**.xml"));
+  const std::vector<Regex> excludes;
+  std::size_t found = 0;
+  // Depth first, the last folder is the first to be entered a ninth time, after at most eight finds of its file.
+  const auto sink = [&](std::shared_ptr<const MpFile>) {
+    if (++found > 64) {
+      throw std::runtime_error("the scan keeps walking the paths of the link chain");
+    }
+  };
+  try {
+    FolderScanner(base.path().size(), include, excludes).scan(base.child("chain/d0"), sink);
+    FAIL() << "the scan ended without a failure after " << found << " files";
+  } catch (const exceptions::UploadException &failure) {
+    const std::string message = failure.message().value_or("");
+    EXPECT_NE(message.find("more than 8 different paths"), std::string::npos) << message;
+    const auto open = message.find('`');
+    const auto close = message.find('`', open + 1);
+    ASSERT_NE(close, std::string::npos) << message;
+    const fs::path named = message.substr(open + 1, close - open - 1);
+    EXPECT_TRUE(named.string().starts_with((root_ / "chain" / "d0").string())) << message;
+    EXPECT_EQ(fs::canonical(named), fs::canonical(root_ / "chain" / ("d" + std::to_string(kDepth - 1))));
+  }
+  EXPECT_LE(found, 8u);
+}
+
+TEST_F(FolderScannerTest, eightPathsToOneFolderAreAllWalked) {
+  touch("shared/strings.xml");
+  for (int index = 1; index < 8; ++index) {
+    fs::create_directory_symlink("shared", root_ / ("alias" + std::to_string(index)));
+  }
+  std::multiset<std::string> expected{"shared/strings.xml"};
+  for (int index = 1; index < 8; ++index) {
+    expected.insert("alias" + std::to_string(index) + "/strings.xml");
+  }
+  EXPECT_EQ(scan("**.xml"), expected);
+
+  fs::create_directory_symlink("shared", root_ / "alias8");
+  EXPECT_THROW(scan("**.xml"), exceptions::UploadException);
 }
 
 TEST_F(FolderScannerTest, aMissingFolderFindsNothing) { EXPECT_TRUE(scan("**", "absent").empty()); }

@@ -135,5 +135,48 @@ TEST_F(UploadBundleTest, anOversizedBundleFailsUnlessTheCheckIsSkipped) {
   EXPECT_GT(UploadBundle::build(request(), files, LimitCheck::Skip).bytes().size(), UploadBundle::kSizeLimit);
 }
 
+TEST_F(UploadBundleTest, aBatchBuiltAheadOnSeveralThreadsIsTheSequentialBundle) {
+  std::vector<OutputFile> files;
+  for (std::int32_t index = 1; index <= 60; ++index) {
+    files.push_back(file("f" + std::to_string(index) + ".json",
+                         std::string(static_cast<std::size_t>(index) * 97, static_cast<char>('a' + index % 26)) +
+                             std::to_string(index),
+                         index));
+  }
+  platform::io::TmpFileWriter sequential;
+  UploadBundle::writeRequest(sequential, request());
+  for (const OutputFile &each : files) {
+    UploadBundle::writeFile(sequential, each);
+  }
+  const platform::io::TmpFileWriter built = UploadBundle::build(request(), files, LimitCheck::Apply);
+  EXPECT_EQ(built.buffer().toByteArray(), sequential.buffer().toByteArray());
+}
+
+TEST_F(UploadBundleTest, theFirstFailingFileInOrderDecidesTheFailure) {
+  std::vector<OutputFile> files;
+  for (std::int32_t index = 1; index <= 60; ++index) {
+    files.push_back(file("f" + std::to_string(index) + ".json", std::to_string(index), index));
+  }
+  // A folder fails when it is read, a removed file when it is opened: the earlier one in the batch is reported.
+  fs::remove(root_ / "f41.json");
+  fs::remove(root_ / "f23.json");
+  fs::create_directory(root_ / "f23.json");
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    try {
+      UploadBundle::build(request(), files, LimitCheck::Apply);
+      FAIL() << "expected MpIOException";
+    } catch (const MpIOException &error) {
+      EXPECT_EQ(error.message(), "Exception occurred while writing file " + files[22].file->path() + " to temp file.");
+    }
+  }
+  fs::remove(root_ / "f23.json");
+  try {
+    UploadBundle::build(request(), files, LimitCheck::Apply);
+    FAIL() << "expected MpIOException";
+  } catch (const MpIOException &error) {
+    EXPECT_EQ(error.message(), "Cannot open file " + files[22].file->path() + ".");
+  }
+}
+
 } // namespace
 } // namespace cli::commands::impl::upload
