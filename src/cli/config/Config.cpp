@@ -165,7 +165,7 @@ Config Config::load(const std::string &configPath, const std::optional<std::stri
       config = loadConfigFile(file, params);
       for (const auto &[name, value] : params) {
         const bool taken = std::any_of(config.transformations.begin(), config.transformations.end(),
-                                       [&](const TransformationRule &rule) { return rule.name == name; });
+                                       [&name = name](const TransformationRule &rule) { return rule.name == name; });
         if (taken) {
           throw ConfigException("Variable '" + name +
                                 "' supplied with the command-line parameter -p is used as name in `transformations` "

@@ -14,10 +14,6 @@ namespace unicode = platform::unicode;
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
-void replaceEvery(std::string &text, std::string_view from, std::string_view to) {
-  text = unicode::replaceAll(text, from, to);
-}
-
 // The host part of an address: after "://" (or from the start) up to the first "/".
 std::string_view hostOf(std::string_view url) {
   auto schemeEnd = url.find("://");
@@ -108,28 +104,30 @@ const std::array<char, 18> &escapeChars() {
 }
 
 std::string convertToWildcardRegex(std::string_view pattern) {
-  static constexpr std::string_view kQuestionMark = "~~QUESTION_MARK~~";
-  static constexpr std::string_view kDoubleStar = "~~DOUBLE_STAR~~";
-  static constexpr std::string_view kSingleStar = "~~SINGLE_STAR~~";
-  std::string marked(pattern);
-  std::replace(marked.begin(), marked.end(), '\\', '/');
-  replaceEvery(marked, "?", kQuestionMark);
-  replaceEvery(marked, "**", kDoubleStar);
-  replaceEvery(marked, "*", kSingleStar);
-
+  // One pass from left to right, so that no text of the pattern can be mistaken for a wildcard.
   const auto &special = escapeChars();
-  std::string escaped;
-  escaped.reserve(marked.size() * 2);
-  for (char c : marked) {
-    if (std::find(special.begin(), special.end(), c) != special.end()) {
-      escaped.push_back('\\');
+  std::string expression = "^";
+  expression.reserve(pattern.size() * 2 + 2);
+  for (std::size_t index = 0; index < pattern.size(); ++index) {
+    const char c = pattern[index];
+    if (c == '?') {
+      expression += '.';
+    } else if (c == '*' && index + 1 < pattern.size() && pattern[index + 1] == '*') {
+      expression += ".*";
+      ++index;
+    } else if (c == '*') {
+      expression += "[^/]*";
+    } else if (c == '\\') {
+      expression += '/';
+    } else {
+      if (std::find(special.begin(), special.end(), c) != special.end()) {
+        expression += '\\';
+      }
+      expression += c;
     }
-    escaped.push_back(c);
   }
-  replaceEvery(escaped, kQuestionMark, ".");
-  replaceEvery(escaped, kSingleStar, "[^/]*");
-  replaceEvery(escaped, kDoubleStar, ".*");
-  return "^" + escaped + "$";
+  expression += '$';
+  return expression;
 }
 
 std::string baseUrl(std::string_view url) {

@@ -198,6 +198,20 @@ TEST(Paths, wildcardPatternsMatchWholePathsByCharacter) {
   }
 }
 
+// Text that looks like an internal placeholder is still literal text of the pattern (found by fuzzing).
+TEST(Paths, wildcardPatternTextIsNeverTakenForAWildcard) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"~~QUESTION_MARK~~.txt", "^~~QUESTION_MARK~~\\.txt$"},
+      {"~~SINGLE_STAR~~/~~DOUBLE_STAR~~", "^~~SINGLE_STAR~~/~~DOUBLE_STAR~~$"},
+  };
+  for (const auto &[pattern, expression] : rows) {
+    SCOPED_TRACE(pattern);
+    EXPECT_EQ(convertToWildcardRegex(pattern), expression);
+  }
+  EXPECT_TRUE(platform::Regex(convertToWildcardRegex("~~QUESTION_MARK~~.txt")).matches("~~QUESTION_MARK~~.txt"));
+  EXPECT_FALSE(platform::Regex(convertToWildcardRegex("~~SINGLE_STAR~~")).matches("a"));
+}
+
 TEST(Paths, baseUrlAndUrlPath) {
   EXPECT_EQ(baseUrl("https://api.parlento.example/cli"), "https://app.parlento.example");
   EXPECT_EQ(baseUrl("http://127.0.0.1:8080/api/connect/cli"), "http://127.0.0.1:8080");

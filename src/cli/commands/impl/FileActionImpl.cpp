@@ -39,8 +39,8 @@ void FileActionImpl::process() {
     }
     headers.emplace_back("X-Parlento-File-ID", fileId_);
     for (const auto &[name, value] : extraHeaders_) {
-      auto same =
-          std::find_if(headers.begin(), headers.end(), [&](const auto &header) { return header.first == name; });
+      auto same = std::find_if(headers.begin(), headers.end(),
+                               [&name = name](const auto &header) { return header.first == name; });
       if (same != headers.end()) {
         same->second = value;
       } else {

@@ -44,8 +44,8 @@ public:
 
   // The members in insertion order.
   const std::vector<Member> &members() const noexcept { return members_; }
-  std::size_t size() const noexcept { return members_.size(); }
-  bool empty() const noexcept { return members_.empty(); }
+  std::size_t size() const noexcept;
+  bool empty() const noexcept;
 
   // Objects are equal when they hold the same keys with equal values; member order does not matter.
   friend bool operator==(const JsonObject &left, const JsonObject &right);
@@ -149,6 +149,10 @@ private:
 
   std::variant<std::monostate, Primitive, JsonArray, JsonObject> value_;
 };
+
+// Defined once JsonElement is complete: clang instantiates the vector's members at their use.
+inline std::size_t JsonObject::size() const noexcept { return members_.size(); }
+inline bool JsonObject::empty() const noexcept { return members_.empty(); }
 
 // True when text is a JSON number literal: optional "-", "0" or a digit run not starting with 0, optional
 // fraction, optional exponent.

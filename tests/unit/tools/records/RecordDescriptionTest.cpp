@@ -77,7 +77,7 @@ struct Pair {
   std::string first;
   std::string second;
   std::string third;
-  friend bool operator==(const Pair &, const Pair &) = default;
+  [[maybe_unused]] friend bool operator==(const Pair &, const Pair &) = default;
   static const records::RecordDescription<Pair> &description() {
     static const auto description = records::RecordDescription<Pair>("Pair", "test.Pair")
                                         .field("first", &Pair::first, records::kRequired)

@@ -1,0 +1,112 @@
+// Reads any bytes as a reply bundle. The first byte picks the mode:
+// - even: the rest is a bundle, read under small limits taken from the next four bytes, so the limit checks
+//   of the streaming inflate are reached with inputs of a few kilobytes; no record may pass its limit, the
+//   records kept may not pass the total limit, and a failure is one of the three documented kinds;
+// - odd: the rest, cut into pieces at 0xFF bytes, is written as records of a new bundle, which must read
+//   back as exactly those records.
+#include "FuzzCheck.hpp"
+#include "cli/platform/helpers/DataHolder.hpp"
+#include "cli/platform/io/TmpFileReader.hpp"
+#include "cli/platform/io/TmpFileWriter.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+using cli::platform::Bytes;
+using cli::platform::ByteView;
+using cli::platform::helpers::DataHolder;
+using cli::platform::io::BundleLimits;
+using cli::platform::io::TmpFileReader;
+using cli::platform::io::TmpFileWriter;
+
+namespace {
+
+void readHostile(ByteView input) {
+  if (input.size() < 4) {
+    return;
+  }
+  // Limits of up to 64 KiB per record and 256 KiB in all.
+  const BundleLimits limits{.maxRecordSize = static_cast<std::uint64_t>(input[0]) << 8 | input[1],
+                            .maxTotalSize = static_cast<std::uint64_t>(input[2]) << 10 | input[3]};
+  const ByteView bundle = input.subspan(4);
+
+  DataHolder holder;
+  TmpFileReader reader(holder, limits);
+  bool loaded = false;
+  try {
+    reader.load(bundle);
+    loaded = true;
+  } catch (const std::out_of_range &) {
+  } catch (const std::invalid_argument &) {
+  } catch (const std::runtime_error &) {
+  }
+  std::uint64_t total = 0;
+  for (const auto &[id, content] : holder.data) {
+    FUZZ_CHECK(content.size() <= limits.maxRecordSize);
+    total += content.size();
+    FUZZ_CHECK(reader.getFileAsString(id).has_value());
+  }
+  FUZZ_CHECK(total <= limits.maxTotalSize);
+
+  // The record-by-record walk sees each record in bundle order; a complete load kept the last one of each id.
+  std::map<std::int32_t, Bytes> last;
+  try {
+    TmpFileReader::forEachRecord(
+        bundle,
+        [&](std::int32_t id, Bytes content) {
+          FUZZ_CHECK(content.size() <= limits.maxRecordSize);
+          last.insert_or_assign(id, std::move(content));
+        },
+        limits);
+  } catch (const std::out_of_range &) {
+    return;
+  } catch (const std::invalid_argument &) {
+    return;
+  } catch (const std::runtime_error &) {
+    return;
+  }
+  if (loaded) {
+    FUZZ_CHECK(holder.data == last);
+  }
+}
+
+void roundTrip(ByteView input) {
+  std::vector<Bytes> pieces(1);
+  for (const std::uint8_t byte : input) {
+    if (byte == 0xFF) {
+      pieces.emplace_back();
+    } else {
+      pieces.back().push_back(byte);
+    }
+  }
+  TmpFileWriter writer;
+  std::map<std::int32_t, Bytes> written;
+  for (std::size_t index = 0; index < pieces.size(); ++index) {
+    // Every third record reuses an earlier id, so replacement is part of the check.
+    const auto id = static_cast<std::int32_t>(index % 3 == 2 ? index / 3 : index);
+    writer.writeData(pieces[index], id);
+    written.insert_or_assign(id, pieces[index]);
+  }
+  DataHolder holder;
+  TmpFileReader(holder).load(writer.bytes());
+  FUZZ_CHECK(holder.data == written);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  if (size == 0) {
+    return 0;
+  }
+  const ByteView rest(data + 1, size - 1);
+  if (data[0] % 2 == 0) {
+    readHostile(rest);
+  } else {
+    roundTrip(rest);
+  }
+  return 0;
+}
