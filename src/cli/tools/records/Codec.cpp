@@ -154,4 +154,23 @@ std::int32_t Codec<json::JsonElement>::hash(const json::JsonElement &value) {
   return hashText(json::JsonWriter::write(value));
 }
 
+template struct ErasedCodec<std::string>;
+template struct ErasedCodec<bool>;
+template struct ErasedCodec<std::int16_t>;
+template struct ErasedCodec<std::int32_t>;
+template struct ErasedCodec<std::int64_t>;
+template struct ErasedCodec<double>;
+template struct ErasedCodec<json::JsonElement>;
+template struct ErasedCodec<std::optional<std::string>>;
+template struct ErasedCodec<std::optional<bool>>;
+template struct ErasedCodec<std::optional<std::int32_t>>;
+template struct ErasedCodec<std::vector<std::string>>;
+template struct ErasedCodec<std::optional<std::vector<std::string>>>;
+template struct ErasedCodec<std::vector<std::vector<std::string>>>;
+template struct ErasedCodec<OrderedMap<std::string>>;
+template struct ErasedCodec<std::optional<OrderedMap<std::string>>>;
+template struct ErasedCodec<OrderedMap<std::vector<std::string>>>;
+template struct ErasedCodec<OrderedMap<std::int32_t>>;
+template struct ErasedCodec<OrderedMap<json::JsonElement>>;
+
 } // namespace cli::tools::records

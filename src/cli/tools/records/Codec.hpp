@@ -285,4 +285,72 @@ template <typename V> struct Codec<std::map<std::string, V>> : detail::MapCodec<
   }
 };
 
+/// True for std::optional types: the nullable fields.
+template <typename V> struct IsOptional : std::false_type {};
+template <typename V> struct IsOptional<std::optional<V>> : std::true_type {};
+
+/// The codec of one value type behind untyped pointers, so that a record's field table is plain data and the
+/// loops over its fields are compiled once (RecordDescription.cpp) instead of in every source that names a record.
+struct ValueOps {
+  /// Decodes `element` into the V at `value`.
+  void (*decode)(void *value, const json::JsonElement &element, const DecodeContext &context);
+  json::JsonElement (*encode)(const void *value, const JsonSettings &settings);
+  void (*appendText)(std::string &out, const void *value);
+  std::int32_t (*hash)(const void *value);
+  bool (*equals)(const void *left, const void *right);
+  /// JSON null is a value of V (std::optional).
+  bool nullable;
+};
+
+/// Codec<V> behind ValueOps. Its functions are defined out of line so that the `extern template` declarations
+/// below keep the common value types from being compiled again in every record's source.
+template <typename V> struct ErasedCodec {
+  static void decode(void *value, const json::JsonElement &element, const DecodeContext &context);
+  static json::JsonElement encode(const void *value, const JsonSettings &settings);
+  static void appendText(std::string &out, const void *value);
+  static std::int32_t hash(const void *value);
+  static bool equals(const void *left, const void *right);
+  static const ValueOps ops;
+};
+
+template <typename V>
+void ErasedCodec<V>::decode(void *value, const json::JsonElement &element, const DecodeContext &context) {
+  *static_cast<V *>(value) = Codec<V>::decode(element, context);
+}
+template <typename V> json::JsonElement ErasedCodec<V>::encode(const void *value, const JsonSettings &settings) {
+  return Codec<V>::encode(*static_cast<const V *>(value), settings);
+}
+template <typename V> void ErasedCodec<V>::appendText(std::string &out, const void *value) {
+  Codec<V>::appendText(out, *static_cast<const V *>(value));
+}
+template <typename V> std::int32_t ErasedCodec<V>::hash(const void *value) {
+  return Codec<V>::hash(*static_cast<const V *>(value));
+}
+template <typename V> bool ErasedCodec<V>::equals(const void *left, const void *right) {
+  return *static_cast<const V *>(left) == *static_cast<const V *>(right);
+}
+template <typename V>
+const ValueOps ErasedCodec<V>::ops{&ErasedCodec<V>::decode, &ErasedCodec<V>::encode, &ErasedCodec<V>::appendText,
+                                   &ErasedCodec<V>::hash,   &ErasedCodec<V>::equals, IsOptional<V>::value};
+
+// The value types most fields have; compiled once in Codec.cpp.
+extern template struct ErasedCodec<std::string>;
+extern template struct ErasedCodec<bool>;
+extern template struct ErasedCodec<std::int16_t>;
+extern template struct ErasedCodec<std::int32_t>;
+extern template struct ErasedCodec<std::int64_t>;
+extern template struct ErasedCodec<double>;
+extern template struct ErasedCodec<json::JsonElement>;
+extern template struct ErasedCodec<std::optional<std::string>>;
+extern template struct ErasedCodec<std::optional<bool>>;
+extern template struct ErasedCodec<std::optional<std::int32_t>>;
+extern template struct ErasedCodec<std::vector<std::string>>;
+extern template struct ErasedCodec<std::optional<std::vector<std::string>>>;
+extern template struct ErasedCodec<std::vector<std::vector<std::string>>>;
+extern template struct ErasedCodec<OrderedMap<std::string>>;
+extern template struct ErasedCodec<std::optional<OrderedMap<std::string>>>;
+extern template struct ErasedCodec<OrderedMap<std::vector<std::string>>>;
+extern template struct ErasedCodec<OrderedMap<std::int32_t>>;
+extern template struct ErasedCodec<OrderedMap<json::JsonElement>>;
+
 } // namespace cli::tools::records

@@ -7,11 +7,8 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -81,15 +78,47 @@ constexpr FieldOptions normalisedBy(Normaliser normaliser) {
   return FieldOptions{.required = false, .normaliser = normaliser};
 }
 
-/// True for std::optional types: the nullable fields.
-template <typename V> struct IsOptional : std::false_type {};
-template <typename V> struct IsOptional<std::optional<V>> : std::true_type {};
-
 /// The declaration of one field, as listed by RecordDescription::fields.
 struct FieldInfo {
   std::string key;
   bool required = false;
   bool nullable = false;
+};
+
+/// The untyped field table behind RecordDescription<T>: fields are found by their byte offset inside the record
+/// and read through their value type's ValueOps, so that decoding, encoding, the text form and the hash are
+/// compiled once here rather than once per record in every source that includes a record.
+class RecordTable {
+public:
+  /// `defaults` is a default-constructed record that outlives the table.
+  RecordTable(std::string name, std::string serialName, const void *defaults);
+
+  /// Appends a field whose value lies `offset` bytes into the record.
+  void addField(std::string key, std::size_t offset, const ValueOps &ops, FieldOptions options);
+
+  const std::string &name() const noexcept { return name_; }
+  const std::string &serialName() const noexcept { return serialName_; }
+  std::vector<FieldInfo> fields() const;
+
+  /// Decodes the members of a JSON object into the default-constructed record at `record`.
+  void decodeInto(void *record, const json::JsonElement &element, const DecodeContext &context) const;
+  json::JsonElement encode(const void *record, const JsonSettings &settings) const;
+  void appendText(std::string &out, const void *record) const;
+  std::int32_t hash(const void *record) const;
+
+private:
+  struct Field {
+    std::string key;
+    std::size_t offset;
+    const ValueOps *ops;
+    FieldOptions options;
+  };
+
+  std::string name_;
+  std::string serialName_;
+  const void *defaults_;
+  std::vector<Field> fields_;
+  std::unordered_map<std::string, std::size_t> index_;
 };
 
 /// The field table of record type T, from which its codec follows. Built once per record (see the comment at
@@ -98,13 +127,15 @@ template <typename T> class RecordDescription {
 public:
   /// `name` is the record's name in its text form; `serialName` names it in decoding errors.
   RecordDescription(std::string name, std::string serialName)
-      : name_(std::move(name)), serialName_(std::move(serialName)) {}
+      : table_(std::move(name), std::move(serialName), &defaultRecord()) {}
 
   /// Appends the field `key` held in `member`. Fields are encoded and written in the order of these calls.
   template <typename V> RecordDescription &field(std::string key, V T::*member, FieldOptions options = {}) & {
     static_assert(Encodable<V>, "the field's type has no Codec");
-    index_.emplace(key, fields_.size());
-    fields_.push_back(std::make_unique<Field<V>>(std::move(key), member, options));
+    const T &defaults = defaultRecord();
+    const auto offset = static_cast<std::size_t>(reinterpret_cast<const unsigned char *>(&(defaults.*member)) -
+                                                 reinterpret_cast<const unsigned char *>(&defaults));
+    table_.addField(std::move(key), offset, ErasedCodec<V>::ops, options);
     return *this;
   }
   template <typename V> RecordDescription &&field(std::string key, V T::*member, FieldOptions options = {}) && {
@@ -112,137 +143,37 @@ public:
     return std::move(*this);
   }
 
-  const std::string &name() const noexcept { return name_; }
-  const std::string &serialName() const noexcept { return serialName_; }
+  const std::string &name() const noexcept { return table_.name(); }
+  const std::string &serialName() const noexcept { return table_.serialName(); }
 
   /// The declared fields in order.
-  std::vector<FieldInfo> fields() const {
-    std::vector<FieldInfo> result;
-    for (const auto &field : fields_) {
-      result.push_back(FieldInfo{field->key, field->options.required, field->nullable()});
-    }
-    return result;
-  }
+  std::vector<FieldInfo> fields() const { return table_.fields(); }
 
   /// Decodes a record from a JSON object. Throws json::JsonException (or what a normaliser throws).
   T decode(const json::JsonElement &element, const DecodeContext &context) const {
-    if (!element.isObject()) {
-      throwUnexpectedElement(context.path, "JSON object", element);
-    }
     T record{};
-    std::vector<bool> seen(fields_.size(), false);
-    for (const auto &[key, value] : element.members()) {
-      auto found = index_.find(key);
-      if (found == index_.end()) {
-        if (!context.settings.ignoreUnknownKeys) {
-          throwUnknownKey(context.path, key, serialName_);
-        }
-        continue;
-      }
-      const DecodePath fieldPath(context.path, key);
-      fields_[found->second]->decodeInto(record, value, DecodeContext{context.settings, fieldPath});
-      seen[found->second] = true;
-    }
-    std::vector<std::string> missing;
-    for (std::size_t index = 0; index < fields_.size(); ++index) {
-      if (fields_[index]->options.required && !seen[index]) {
-        missing.push_back(fields_[index]->key);
-      }
-    }
-    if (!missing.empty()) {
-      throwMissingFields(context.path, serialName_, missing);
-    }
+    table_.decodeInto(&record, element, context);
     return record;
   }
 
   /// Encodes a record as a JSON object under `settings`.
   json::JsonElement encode(const T &record, const JsonSettings &settings) const {
-    const T &defaults = defaultRecord();
-    json::JsonObject members;
-    for (const auto &field : fields_) {
-      if (!field->options.required && !settings.encodeDefaults && field->isDefault(record, defaults)) {
-        continue;
-      }
-      json::JsonElement value = field->encode(record, settings);
-      if (value.isNull() && !settings.explicitNulls) {
-        continue;
-      }
-      members.set(field->key, std::move(value));
-    }
-    return json::JsonElement::makeObject(std::move(members));
+    return table_.encode(&record, settings);
   }
 
   /// Appends the text form "Name(field=value, ...)".
-  void appendText(std::string &out, const T &record) const {
-    out += name_;
-    out += '(';
-    for (std::size_t index = 0; index < fields_.size(); ++index) {
-      if (index > 0) {
-        out += ", ";
-      }
-      out += fields_[index]->key;
-      out += '=';
-      fields_[index]->appendText(out, record);
-    }
-    out += ')';
-  }
+  void appendText(std::string &out, const T &record) const { table_.appendText(out, &record); }
 
   /// The hash: 31 * h + field hash over the fields in order.
-  std::int32_t hash(const T &record) const {
-    std::int32_t result = 0;
-    for (const auto &field : fields_) {
-      result = combineHash(result, field->hash(record));
-    }
-    return result;
-  }
+  std::int32_t hash(const T &record) const { return table_.hash(&record); }
 
 private:
-  struct FieldBase {
-    FieldBase(std::string key, FieldOptions options) : key(std::move(key)), options(options) {}
-    virtual ~FieldBase() = default;
-    virtual bool nullable() const = 0;
-    virtual void decodeInto(T &record, const json::JsonElement &element, const DecodeContext &context) const = 0;
-    virtual json::JsonElement encode(const T &record, const JsonSettings &settings) const = 0;
-    virtual bool isDefault(const T &record, const T &defaults) const = 0;
-    virtual void appendText(std::string &out, const T &record) const = 0;
-    virtual std::int32_t hash(const T &record) const = 0;
-
-    std::string key;
-    FieldOptions options;
-  };
-
-  template <typename V> struct Field final : FieldBase {
-    Field(std::string key, V T::*member, FieldOptions options) : FieldBase(std::move(key), options), member(member) {}
-
-    static constexpr bool kNullable = IsOptional<V>::value;
-
-    bool nullable() const override { return kNullable; }
-    void decodeInto(T &record, const json::JsonElement &element, const DecodeContext &context) const override {
-      if (this->options.normaliser != nullptr && !(kNullable && element.isNull())) {
-        record.*member = Codec<V>::decode(this->options.normaliser(element), context);
-      } else {
-        record.*member = Codec<V>::decode(element, context);
-      }
-    }
-    json::JsonElement encode(const T &record, const JsonSettings &settings) const override {
-      return Codec<V>::encode(record.*member, settings);
-    }
-    bool isDefault(const T &record, const T &defaults) const override { return record.*member == defaults.*member; }
-    void appendText(std::string &out, const T &record) const override { Codec<V>::appendText(out, record.*member); }
-    std::int32_t hash(const T &record) const override { return Codec<V>::hash(record.*member); }
-
-    V T::*member;
-  };
-
   static const T &defaultRecord() {
     static const T defaults{};
     return defaults;
   }
 
-  std::string name_;
-  std::string serialName_;
-  std::vector<std::unique_ptr<FieldBase>> fields_;
-  std::unordered_map<std::string, std::size_t> index_;
+  RecordTable table_;
 };
 
 /// A record type that lists its fields in `static const RecordDescription<T> &description()`, or, when one of
