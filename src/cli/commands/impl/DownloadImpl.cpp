@@ -73,8 +73,13 @@ DownloadResponse decodeHead(platform::helpers::BundleRecords &records) {
     if (head == records.data.end()) {
       throw std::runtime_error("the bundle has no record 0");
     }
-    const std::string text =
-        platform::decodeUtf8UpToNul(platform::io::TmpFileReader::inflate(head->second, records.maxRecordSize));
+    platform::Bytes content;
+    content.reserve(static_cast<std::size_t>(head->second.size));
+    platform::io::TmpFileReader::inflateTo(
+        head->second.compressed, records.maxRecordSize,
+        [&](platform::ByteView piece) { content.insert(content.end(), piece.begin(), piece.end()); });
+    const std::string text = platform::decodeUtf8UpToNul(content);
+    content = {};
     // The files' records are looked up by their appendId, which is never 0.
     records.data.erase(head);
     return tools::records::decode<DownloadResponse>(tools::JSON(text), tools::preparedJson());
@@ -364,7 +369,7 @@ void DownloadImpl::processDownloadSet(Run &run, const platform::helpers::BundleR
     if (record == records.data.end()) {
       throw std::runtime_error("The requested file " + std::to_string(appendId) + " doesn't exist.");
     }
-    run.writers.submit(target.path(), record->second, records.maxRecordSize);
+    run.writers.submit(target.path(), record->second.compressed, records.maxRecordSize);
   };
   DownloadValidator::walkOutputRules(run.config.transformations, rules, groups_, variables, run.baseFolder, visitor);
 }

@@ -184,7 +184,7 @@ helpers::BundleRecords TmpFileReader::index(ByteView bundle, Limits limits) {
     }
     total = total - earlier->second + sizes[at];
     earlier->second = sizes[at];
-    result.data.insert_or_assign(records[at].id, records[at].data);
+    result.data.insert_or_assign(records[at].id, helpers::BundleRecords::Record{records[at].data, sizes[at]});
   }
   if (framingFailure) {
     std::rethrow_exception(framingFailure);
