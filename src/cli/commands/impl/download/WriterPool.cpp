@@ -53,11 +53,13 @@ void WriterPool::submit(std::string path, platform::ByteView compressed, std::ui
     return;
   }
   std::unique_lock lock(mutex_);
-  progressed_.wait(lock, [&] { return jobs_.size() < kMaxQueued || failure_; });
+  // A target written twice gets its second content only after the first is in place, as in order.
+  progressed_.wait(lock, [&] { return (jobs_.size() < kMaxQueued && !pending_.contains(path)) || failure_; });
   if (failure_) {
     lock.unlock();
     finish();
   }
+  ++pending_[path];
   jobs_.push_back(Job{submitted_++, std::move(path), compressed, maxSize});
   lock.unlock();
   queued_.notify_one();
@@ -98,6 +100,9 @@ void WriterPool::work() {
         failedSequence_ = job.sequence;
         failure_ = failed;
       }
+    }
+    if (auto found = pending_.find(job.path); found != pending_.end() && --found->second == 0) {
+      pending_.erase(found);
     }
     ++ended_;
     progressed_.notify_all();

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace cli::commands::impl::download {
@@ -56,6 +57,8 @@ private:
   std::condition_variable queued_;
   std::condition_variable progressed_;
   std::deque<Job> jobs_;
+  // The targets of the jobs queued or being written, each with its number of jobs.
+  std::unordered_map<std::string, unsigned> pending_;
   std::uint64_t submitted_ = 0;
   std::uint64_t ended_ = 0;
   // The first failed job in order, and its failure.

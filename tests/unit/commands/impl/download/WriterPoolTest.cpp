@@ -82,6 +82,23 @@ TEST_P(WriterPoolTest, theFirstFailureInOrderIsReported) {
   }
 }
 
+TEST_P(WriterPoolTest, aTargetWrittenSeveralTimesKeepsTheLastContent) {
+  std::vector<platform::Bytes> records;
+  for (int round = 0; round < 50; ++round) {
+    records.push_back(zlibOf(std::string(static_cast<std::size_t>(50 - round) * 1000, 'a') + std::to_string(round)));
+  }
+  WriterPool pool(GetParam());
+  for (int round = 0; round < 50; ++round) {
+    pool.submit(target(round % 3), records[static_cast<std::size_t>(round)], 1'000'000);
+  }
+  pool.finish();
+  for (int index = 0; index < 3; ++index) {
+    const int last = 49 - (49 - index) % 3; // the last round that wrote this target
+    EXPECT_EQ(readFile(target(index)),
+              std::string(static_cast<std::size_t>(50 - last) * 1000, 'a') + std::to_string(last));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, WriterPoolTest, ::testing::Values(0u, 4u));
 
 } // namespace
