@@ -9,6 +9,7 @@
 #include "cli/conditions/ConditionsManager.hpp"
 #include "cli/exceptions/Exceptions.hpp"
 #include "cli/platform/Unicode.hpp"
+#include "cli/platform/Utf8.hpp"
 #include "cli/platform/http/Http.hpp"
 #include "cli/tools/JsonSettings.hpp"
 #include "cli/tools/MetadataGenerator.hpp"
@@ -57,29 +58,47 @@ std::string joined(const std::vector<std::string> &items, std::string_view separ
   return result;
 }
 
-// Reads a reply bundle; the caller's holder receives the records.
-void loadBundle(platform::helpers::DataHolder &holder, platform::ByteView bytes) {
+// Reads a reply bundle: every record is checked now, and inflated only when it is written.
+platform::helpers::BundleRecords loadBundle(platform::ByteView bytes) {
   try {
-    platform::io::TmpFileReader(holder).load(bytes);
+    return platform::io::TmpFileReader::index(bytes);
   } catch (const std::exception &) {
     throw DownloadException(std::string(kMalformedBundle), std::current_exception());
   }
 }
 
-DownloadResponse decodeHead(platform::helpers::DataHolder &holder) {
+DownloadResponse decodeHead(platform::helpers::BundleRecords &records) {
   try {
-    std::optional<std::string> text = platform::io::TmpFileReader(holder).getFileAsString(0);
-    if (!text) {
+    auto head = records.data.find(0);
+    if (head == records.data.end()) {
       throw std::runtime_error("the bundle has no record 0");
     }
-    return tools::records::decode<DownloadResponse>(tools::JSON(*text), tools::preparedJson());
+    platform::Bytes content;
+    content.reserve(static_cast<std::size_t>(head->second.size));
+    platform::io::TmpFileReader::inflateTo(
+        head->second.compressed, records.maxRecordSize,
+        [&](platform::ByteView piece) { content.insert(content.end(), piece.begin(), piece.end()); });
+    const std::string text = platform::decodeUtf8UpToNul(content);
+    content = {};
+    // The files' records are looked up by their appendId, which is never 0.
+    records.data.erase(head);
+    return tools::records::decode<DownloadResponse>(tools::JSON(text), tools::preparedJson());
   } catch (const std::exception &) {
     throw DownloadException(std::string(kMalformedHead), std::current_exception());
   }
 }
 
-std::string_view asText(const platform::Bytes &bytes) {
-  return {reinterpret_cast<const char *>(bytes.data()), bytes.size()};
+// Runs `step`, which queues writes on `writers`; whatever fails, the outcome is that of writing the files one
+// after the other: a write queued before the step's own failure that failed comes first.
+template <typename Step> void writingInOrder(download::WriterPool &writers, Step &&step) {
+  try {
+    step();
+  } catch (...) {
+    const std::exception_ptr failure = std::current_exception();
+    writers.finish();
+    std::rethrow_exception(failure);
+  }
+  writers.finish();
 }
 
 } // namespace
@@ -91,10 +110,15 @@ struct DownloadImpl::Run {
   MpFile baseFolder;
   download::TargetGuard guard;
   DownloadResponse response;
-  platform::helpers::DataHolder records;
+  // The reply as received; the records point into it.
+  platform::Bytes reply;
+  platform::helpers::BundleRecords records;
   DownloadValidator::Collector collector;
   // Folders made (or found) for earlier targets of the run; the next file there needs no look at the disk.
   std::unordered_set<std::string> folders;
+  // Writes the files while the run goes on with the next ones. Lines printed for a file must follow the
+  // writes before it, so with the per-file lines on, each file is written at once.
+  download::WriterPool writers;
 };
 
 DownloadImpl::DownloadImpl(std::string url, std::string configPath, std::string keyFile, std::string writeKey,
@@ -165,20 +189,32 @@ void DownloadImpl::run() {
             download::TargetGuard(std::move(roots)),
             DownloadResponse{},
             {},
+            {},
             DownloadValidator::Collector(baseFolder),
-            {}};
+            {},
+            download::WriterPool(quiet_ && !simulate_ ? download::WriterPool::defaultThreads() : 0)};
 
-  {
-    platform::Bytes reply = fetch(state);
-    loadBundle(state.records, reply);
-  } // the reply's bytes are no longer needed once its records are inflated
+  state.reply = fetch(state);
+  state.records = loadBundle(state.reply);
   state.response = decodeHead(state.records);
-  state.records.data.erase(0);
 
   writeMetadataFiles(state);
 
-  const config::Download &section = state.config.download;
   std::set<std::string> reportedExcluded;
+  writingInOrder(state.writers, [&] { placeAll(state, reportedExcluded); });
+  state.reply = {};
+  state.records = {};
+
+  convert(state);
+  download::printOverwriteReport(state.collector);
+  if (!quiet_) {
+    line("---", {"mt", "mb"});
+  }
+  line("Done.", {"mt"});
+}
+
+void DownloadImpl::placeAll(Run &state, std::set<std::string> &reportedExcluded) const {
+  const config::Download &section = state.config.download;
   for (const DownloadFile &file : state.response.files) {
     if (!quiet_) {
       download::printFile("File", file);
@@ -202,13 +238,6 @@ void DownloadImpl::run() {
       place(state, copy, state.records, section.files);
     }
   }
-
-  convert(state);
-  download::printOverwriteReport(state.collector);
-  if (!quiet_) {
-    line("---", {"mt", "mb"});
-  }
-  line("Done.", {"mt"});
 }
 
 platform::Bytes DownloadImpl::fetch(const Run &run) const {
@@ -305,7 +334,7 @@ void DownloadImpl::writeMetadataFiles(Run &run) const {
   }
 }
 
-void DownloadImpl::place(Run &run, const DownloadFile &file, const platform::helpers::DataHolder &records,
+void DownloadImpl::place(Run &run, const DownloadFile &file, const platform::helpers::BundleRecords &records,
                          const std::vector<config::DownloadOutput> &rules) const {
   const download::Variables ordered = fileToVariables(file, run.response.baseLang);
   const std::map<std::string, std::string> variables(ordered.begin(), ordered.end());
@@ -317,7 +346,7 @@ void DownloadImpl::place(Run &run, const DownloadFile &file, const platform::hel
   processDownloadSet(run, records, file.appendId, variables, rules);
 }
 
-void DownloadImpl::processDownloadSet(Run &run, const platform::helpers::DataHolder &records, std::int32_t appendId,
+void DownloadImpl::processDownloadSet(Run &run, const platform::helpers::BundleRecords &records, std::int32_t appendId,
                                       const std::map<std::string, std::string> &variables,
                                       const std::vector<config::DownloadOutput> &rules) const {
   DownloadValidator::RuleVisitor visitor;
@@ -341,7 +370,7 @@ void DownloadImpl::processDownloadSet(Run &run, const platform::helpers::DataHol
     if (record == records.data.end()) {
       throw std::runtime_error("The requested file " + std::to_string(appendId) + " doesn't exist.");
     }
-    download::SafeFileWriter::write(target.path(), asText(record->second));
+    run.writers.submit(target.path(), record->second.compressed, records.maxRecordSize);
   };
   DownloadValidator::walkOutputRules(run.config.transformations, rules, groups_, variables, run.baseFolder, visitor);
 }
@@ -456,30 +485,32 @@ void DownloadImpl::convert(Run &run) const {
           url_ + "/v2/conversions/download", run.config.readKey, platform::asBytes(body), headers);
       tools::processHttpResponseByteArray(reply);
 
-      platform::helpers::DataHolder records;
-      loadBundle(records, reply.body ? platform::ByteView(*reply.body) : platform::ByteView());
-      reply.body.reset();
+      platform::helpers::BundleRecords records =
+          loadBundle(reply.body ? platform::ByteView(*reply.body) : platform::ByteView());
       const DownloadResponse converted = decodeHead(records);
-      for (const DownloadFile &entry : converted.files) {
-        DownloadFile file = first;
-        file.appendId = entry.appendId;
-        file.types = entry.types;
-        file.language = entry.language;
-        file.region = entry.region;
-        file.script = entry.script;
-        file.langName = entry.langName;
-        file.langNameEn = entry.langNameEn;
-        file.langRtl = entry.langRtl;
-        file.langParlentoId = entry.langParlentoId;
-        file.langPluralJs = entry.langPluralJs;
-        if (!quiet_) {
-          download::printFile("Converted file", file);
+      // The reply's bytes hold the records until their files are written.
+      writingInOrder(run.writers, [&] {
+        for (const DownloadFile &entry : converted.files) {
+          DownloadFile file = first;
+          file.appendId = entry.appendId;
+          file.types = entry.types;
+          file.language = entry.language;
+          file.region = entry.region;
+          file.script = entry.script;
+          file.langName = entry.langName;
+          file.langNameEn = entry.langNameEn;
+          file.langRtl = entry.langRtl;
+          file.langParlentoId = entry.langParlentoId;
+          file.langPluralJs = entry.langPluralJs;
+          if (!quiet_) {
+            download::printFile("Converted file", file);
+          }
+          for (const DownloadFile &copy :
+               download::processAliasesAndExpansions(action->langAliases, action->langExpansions, file)) {
+            place(run, copy, records, rule);
+          }
         }
-        for (const DownloadFile &copy :
-             download::processAliasesAndExpansions(action->langAliases, action->langExpansions, file)) {
-          place(run, copy, records, rule);
-        }
-      }
+      });
     }
   }
 }

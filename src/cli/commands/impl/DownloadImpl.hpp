@@ -2,6 +2,7 @@
 
 #include "cli/commands/impl/download/PathVariables.hpp"
 #include "cli/commands/impl/download/TargetGuard.hpp"
+#include "cli/commands/impl/download/WriterPool.hpp"
 #include "cli/config/Config.hpp"
 #include "cli/models/DownloadFile.hpp"
 #include "cli/models/DownloadResponse.hpp"
@@ -11,6 +12,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,9 +44,10 @@ private:
   void run();
   platform::Bytes fetch(const Run &run) const;
   void writeMetadataFiles(Run &run) const;
-  void place(Run &run, const models::DownloadFile &file, const platform::helpers::DataHolder &records,
+  void placeAll(Run &run, std::set<std::string> &reportedExcluded) const;
+  void place(Run &run, const models::DownloadFile &file, const platform::helpers::BundleRecords &records,
              const std::vector<config::DownloadOutput> &rules) const;
-  void processDownloadSet(Run &run, const platform::helpers::DataHolder &records, std::int32_t appendId,
+  void processDownloadSet(Run &run, const platform::helpers::BundleRecords &records, std::int32_t appendId,
                           const std::map<std::string, std::string> &variables,
                           const std::vector<config::DownloadOutput> &rules) const;
   void convert(Run &run) const;

@@ -7,14 +7,42 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 #include <zlib.h>
 
 namespace cli::platform::io {
 namespace {
 
-struct InflateEnd {
-  void operator()(z_stream *stream) const noexcept { inflateEnd(stream); }
+// One zlib stream per thread, reset for each record: setting one up (and its 32 KiB window) per record was
+// a large part of reading bundles with thousands of small files.
+class ThreadInflater {
+public:
+  ThreadInflater() {
+    if (inflateInit(&stream_) != Z_OK) {
+      throw std::bad_alloc();
+    }
+  }
+  ThreadInflater(const ThreadInflater &) = delete;
+  ThreadInflater &operator=(const ThreadInflater &) = delete;
+  ~ThreadInflater() { inflateEnd(&stream_); }
+
+  z_stream &fresh() {
+    if (inflateReset(&stream_) != Z_OK) {
+      throw std::runtime_error("The zlib stream cannot be reset.");
+    }
+    return stream_;
+  }
+
+private:
+  z_stream stream_{};
 };
+
+// Below these, checking a bundle on one thread is quicker than starting others.
+constexpr std::size_t kParallelCheckBytes = 1U << 20;
+constexpr std::size_t kParallelCheckRecords = 64;
+constexpr unsigned kMaxCheckThreads = 4;
 
 } // namespace
 
@@ -36,32 +64,32 @@ std::int32_t TmpFileReader::readFromArray(ByteView bytes, DataPointer &pointer) 
   return static_cast<std::int32_t>(bits);
 }
 
-Bytes TmpFileReader::inflate(ByteView compressed, std::uint64_t maxSize) {
-  auto stream = std::make_unique<z_stream>();
-  if (inflateInit(stream.get()) != Z_OK) {
-    throw std::bad_alloc();
-  }
-  std::unique_ptr<z_stream, InflateEnd> owner(stream.get());
-  stream->next_in = const_cast<Bytef *>(compressed.data());
-  stream->avail_in = static_cast<uInt>(compressed.size());
+std::uint64_t TmpFileReader::inflateTo(ByteView compressed, std::uint64_t maxSize, const Sink &sink) {
+  thread_local ThreadInflater inflater;
+  z_stream &stream = inflater.fresh();
+  stream.next_in = const_cast<Bytef *>(compressed.data());
+  stream.avail_in = static_cast<uInt>(compressed.size());
 
-  Bytes content;
-  // One scratch buffer for every record: allocating and clearing a fresh one per record dominated the
-  // reading of bundles with thousands of small files.
-  thread_local Bytes chunk(kBufferStep);
+  // One scratch buffer per thread for every record: allocating and clearing a fresh one per record dominated
+  // the reading of bundles with thousands of small files.
+  thread_local Bytes chunk(kStreamPiece);
   // One byte more than the limit is enough to see it passed; "maxSize + 1" would wrap for the largest limit.
-  const auto chunkSize = static_cast<std::size_t>(maxSize < kBufferStep ? maxSize + 1 : kBufferStep);
+  const auto chunkSize = static_cast<std::size_t>(maxSize < kStreamPiece ? maxSize + 1 : kStreamPiece);
+  std::uint64_t total = 0;
   for (;;) {
-    stream->next_out = chunk.data();
-    stream->avail_out = static_cast<uInt>(chunkSize);
-    const int result = ::inflate(stream.get(), Z_NO_FLUSH);
-    const std::size_t produced = chunkSize - stream->avail_out;
-    if (content.size() + produced > maxSize) {
+    stream.next_out = chunk.data();
+    stream.avail_out = static_cast<uInt>(chunkSize);
+    const int result = ::inflate(&stream, Z_NO_FLUSH);
+    const std::size_t produced = chunkSize - stream.avail_out;
+    if (total + produced > maxSize) {
       throw std::runtime_error("The record's content exceeds " + std::to_string(maxSize) + " bytes.");
     }
-    content.insert(content.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(produced));
+    total += produced;
+    if (produced > 0) {
+      sink(ByteView(chunk.data(), produced));
+    }
     if (result == Z_STREAM_END) {
-      return content;
+      return total;
     }
     if (result == Z_OK) {
       continue;
@@ -73,6 +101,95 @@ Bytes TmpFileReader::inflate(ByteView compressed, std::uint64_t maxSize) {
     throw std::runtime_error(result == Z_BUF_ERROR ? "The record's zlib data is truncated."
                                                    : "The record's zlib data is damaged.");
   }
+}
+
+Bytes TmpFileReader::inflate(ByteView compressed, std::uint64_t maxSize) {
+  Bytes content;
+  inflateTo(compressed, maxSize, [&](ByteView piece) { content.insert(content.end(), piece.begin(), piece.end()); });
+  return content;
+}
+
+helpers::BundleRecords TmpFileReader::index(ByteView bundle, Limits limits) {
+  if (bundle.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    throw std::out_of_range("The bundle is larger than 2 GiB.");
+  }
+  struct Record {
+    std::int32_t id;
+    ByteView data;
+  };
+  // The framing first; a failure there comes after the records before it, as in load.
+  std::vector<Record> records;
+  std::exception_ptr framingFailure;
+  try {
+    DataPointer pointer;
+    readFromArray(bundle, pointer);
+    while (static_cast<std::size_t>(pointer.value) < bundle.size()) {
+      const std::int32_t length = readFromArray(bundle, pointer);
+      const std::int32_t id = readFromArray(bundle, pointer);
+      if (length < 0) {
+        throw std::invalid_argument("Record " + std::to_string(id) + " has a negative length.");
+      }
+      const std::size_t remaining = bundle.size() - static_cast<std::size_t>(pointer.value);
+      if (static_cast<std::size_t>(length) > remaining) {
+        throw std::out_of_range("Record " + std::to_string(id) + " declares " + std::to_string(length) +
+                                " bytes but only " + std::to_string(remaining) + " remain.");
+      }
+      records.push_back(
+          {id, bundle.subspan(static_cast<std::size_t>(pointer.value), static_cast<std::size_t>(length))});
+      pointer.value += length;
+    }
+  } catch (const std::exception &) {
+    framingFailure = std::current_exception();
+  }
+
+  // Every record is inflated once, its content dropped piece by piece, to learn its size or its fault.
+  std::vector<std::uint64_t> sizes(records.size());
+  std::vector<std::exception_ptr> failures(records.size());
+  const auto check = [&](std::size_t from, std::size_t to) {
+    for (std::size_t at = from; at < to; ++at) {
+      try {
+        sizes[at] = inflateTo(records[at].data, limits.maxRecordSize, [](ByteView) {});
+      } catch (...) {
+        failures[at] = std::current_exception();
+        return; // only the first fault in order is ever reported
+      }
+    }
+  };
+  const unsigned threads = std::min(kMaxCheckThreads, std::max(1U, std::thread::hardware_concurrency()));
+  if (threads < 2 || bundle.size() < kParallelCheckBytes || records.size() < kParallelCheckRecords) {
+    check(0, records.size());
+  } else {
+    std::vector<std::jthread> workers;
+    const std::size_t share = (records.size() + threads - 1) / threads;
+    for (std::size_t from = share; from < records.size(); from += share) {
+      workers.emplace_back(check, from, std::min(records.size(), from + share));
+    }
+    check(0, std::min(records.size(), share));
+  } // the workers are joined here
+
+  helpers::BundleRecords result;
+  result.maxRecordSize = limits.maxRecordSize;
+  result.data.reserve(records.size());
+  std::unordered_map<std::int32_t, std::uint64_t> kept;
+  kept.reserve(records.size());
+  std::uint64_t total = 0;
+  for (std::size_t at = 0; at < records.size(); ++at) {
+    if (failures[at]) {
+      std::rethrow_exception(failures[at]);
+    }
+    // Replacing a record frees its earlier content, so only the contents kept count.
+    auto earlier = kept.try_emplace(records[at].id, 0).first;
+    if (total - earlier->second + sizes[at] > limits.maxTotalSize) {
+      throw std::runtime_error("The bundle's contents exceed " + std::to_string(limits.maxTotalSize) + " bytes.");
+    }
+    total = total - earlier->second + sizes[at];
+    earlier->second = sizes[at];
+    result.data.insert_or_assign(records[at].id, helpers::BundleRecords::Record{records[at].data, sizes[at]});
+  }
+  if (framingFailure) {
+    std::rethrow_exception(framingFailure);
+  }
+  return result;
 }
 
 void TmpFileReader::forEachRecord(ByteView bundle, const std::function<void(std::int32_t, Bytes)> &visit,

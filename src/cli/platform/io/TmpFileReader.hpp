@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/platform/Bytes.hpp"
+#include "cli/platform/helpers/BundleRecords.hpp"
 #include "cli/platform/helpers/DataHolder.hpp"
 
 #include <cstdint>
@@ -59,6 +60,19 @@ public:
   /// content is held at once. Throws as load does (maxTotalSize does not apply).
   static void forEachRecord(ByteView bundle, const std::function<void(std::int32_t id, Bytes content)> &visit,
                             Limits limits = {});
+
+  /// Checks `bundle` as load would, failing with load's failures in the same order, but keeps no content:
+  /// the result holds each record's zlib data inside `bundle` (a later record with an id replacing an earlier
+  /// one), to be inflated when needed with inflateTo. Large bundles are checked on several threads.
+  static helpers::BundleRecords index(ByteView bundle, Limits limits = {});
+
+  /// Receives inflated content piece by piece, in order.
+  using Sink = std::function<void(ByteView piece)>;
+
+  /// Inflates one zlib stream into `sink` in pieces of at most kStreamPiece bytes; returns the content's size.
+  /// Fails as inflate does; pieces already handed over stay handed over.
+  static std::uint64_t inflateTo(ByteView compressed, std::uint64_t maxSize, const Sink &sink);
+  static constexpr std::size_t kStreamPiece = 262'144;
 
   /// The big-endian 32-bit integer at `pointer`, which then moves 4 bytes on. Throws std::out_of_range when
   /// fewer than 4 bytes remain.

@@ -42,6 +42,9 @@ public:
   JsonElement *get(std::string_view key);
   bool contains(std::string_view key) const { return get(key) != nullptr; }
 
+  // Makes room for count members, so adding that many moves none.
+  void reserve(std::size_t count) { members_.reserve(count); }
+
   // The members in insertion order.
   const std::vector<Member> &members() const noexcept { return members_; }
   std::size_t size() const noexcept;

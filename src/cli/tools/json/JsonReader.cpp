@@ -215,6 +215,7 @@ private:
     enterContainer();
     ++pos_; // '{'
     JsonObject object;
+    object.reserve(sizeHint(objectSizes_));
     skipWhitespace();
     if (pos_ < text_.size() && text_[pos_] == '}') {
       ++pos_;
@@ -234,6 +235,7 @@ private:
         break;
       }
     }
+    remember(objectSizes_, object.size());
     --depth_;
     return JsonElement(std::move(object));
   }
@@ -243,6 +245,7 @@ private:
     enterContainer();
     ++pos_; // '['
     JsonArray items;
+    items.reserve(sizeHint(arraySizes_));
     skipWhitespace();
     if (pos_ < text_.size() && text_[pos_] == ']') {
       ++pos_;
@@ -255,6 +258,7 @@ private:
         break;
       }
     }
+    remember(arraySizes_, items.size());
     --depth_;
     return JsonElement(std::move(items));
   }
@@ -292,7 +296,7 @@ private:
         long low = readHex4();
         if (low >= 0xDC00 && low <= 0xDFFF) {
           platform::appendUtf8(out, 0x10000 + ((static_cast<std::uint32_t>(unit) - 0xD800) << 10) +
-                              (static_cast<std::uint32_t>(low) - 0xDC00));
+                                        (static_cast<std::uint32_t>(low) - 0xDC00));
           return;
         }
         pos_ = save;
@@ -377,6 +381,21 @@ private:
   std::size_t maxDepth_;
   std::size_t pos_ = 0;
   std::size_t depth_ = 0;
+  // The size of the last object and array finished at each depth: the items of a long array mostly share one
+  // shape, so reserving that much spares the regrowing of each container. Large sizes are not carried over.
+  std::vector<std::size_t> objectSizes_;
+  std::vector<std::size_t> arraySizes_;
+  static constexpr std::size_t kMaxSizeHint = 64;
+
+  std::size_t sizeHint(const std::vector<std::size_t> &sizes) const {
+    return depth_ < sizes.size() ? sizes[depth_] : 0;
+  }
+  void remember(std::vector<std::size_t> &sizes, std::size_t size) {
+    if (sizes.size() <= depth_) {
+      sizes.resize(depth_ + 1, 0);
+    }
+    sizes[depth_] = size <= kMaxSizeHint ? size : 0;
+  }
 };
 
 JsonElement JsonReader::parse(std::string_view text, const JsonReadOptions &options) {

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <sys/mman.h>
 #include <typeinfo>
+#include <utility>
 #include <zlib.h>
 
 namespace cli::platform::io {
@@ -255,6 +258,117 @@ TEST(TmpFileReader, readFromArrayNeverStepsPastTheLargest32BitPosition) {
   EXPECT_EQ(TmpFileReader::readFromArray(bytes, last), 0);
   EXPECT_EQ(last.value, std::numeric_limits<std::int32_t>::max());
   ::munmap(pages, size);
+}
+
+} // namespace
+} // namespace cli::platform::io
+
+namespace cli::platform::io {
+namespace {
+
+// What load does with a bundle: the kind and text of its failure, or none.
+std::optional<std::pair<std::string, std::string>> loadFailure(ByteView bundle, BundleLimits limits) {
+  helpers::DataHolder holder;
+  try {
+    TmpFileReader(holder, limits).load(bundle);
+    return std::nullopt;
+  } catch (const std::exception &error) {
+    return std::make_pair(std::string(typeid(error).name()), std::string(error.what()));
+  }
+}
+
+std::optional<std::pair<std::string, std::string>> indexFailure(ByteView bundle, BundleLimits limits) {
+  try {
+    TmpFileReader::index(bundle, limits);
+    return std::nullopt;
+  } catch (const std::exception &error) {
+    return std::make_pair(std::string(typeid(error).name()), std::string(error.what()));
+  }
+}
+
+// Large enough to be checked on several threads.
+BundleBuilder manyRecords(std::int32_t count) {
+  BundleBuilder builder;
+  builder.record(0, "{}");
+  for (std::int32_t id = 1; id <= count; ++id) {
+    builder.record(id, patterned(20'000 + static_cast<std::size_t>(id)));
+  }
+  return builder;
+}
+
+TEST(TmpFileReader, indexFailsWhereLoadFailsWithTheSameFailure) {
+  const Bytes damaged = toBytes("this is not zlib data");
+  Bytes truncated = zlibOf(patterned(5000));
+  truncated.resize(truncated.size() - 6);
+  const BundleLimits none{};
+  struct Row {
+    const char *name;
+    Bytes bundle;
+    BundleLimits limits;
+  };
+  const std::vector<Row> rows = {
+      {"empty", {}, none},
+      {"negative length", BundleBuilder().record(1, "a").raw(0xFFFFFFFFu, 0, Bytes(16)).bytes, none},
+      {"damaged record among many",
+       manyRecords(100).raw(static_cast<std::uint32_t>(damaged.size()), 7, damaged).record(8, "b").bytes, none},
+      {"damaged record before a cut header",
+       [&] {
+         Bytes bytes = manyRecords(100).raw(static_cast<std::uint32_t>(damaged.size()), 7, damaged).bytes;
+         bytes.insert(bytes.end(), 3, 0);
+         return bytes;
+       }(),
+       none},
+      {"truncated record first, damaged later",
+       [&] {
+         BundleBuilder builder;
+         builder.raw(static_cast<std::uint32_t>(truncated.size()), 1, truncated);
+         for (std::int32_t id = 2; id < 90; ++id) {
+           builder.record(id, patterned(20'000));
+         }
+         return builder.raw(static_cast<std::uint32_t>(damaged.size()), 90, damaged).bytes;
+       }(),
+       none},
+      {"one record beyond its limit", manyRecords(80).bytes, BundleLimits{20'050, kBundleMaxContentSize}},
+      {"contents together beyond the limit", manyRecords(80).bytes, BundleLimits{30'000, 1'000'000}},
+      {"a replaced record frees its share", BundleBuilder().record(1, patterned(600)).record(1, patterned(600)).bytes,
+       BundleLimits{1000, 1000}},
+      {"well formed", manyRecords(100).bytes, none},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(indexFailure(row.bundle, row.limits), loadFailure(row.bundle, row.limits));
+  }
+  EXPECT_NE(loadFailure(rows[2].bundle, none), std::nullopt); // the table does hold failures
+}
+
+TEST(TmpFileReader, indexKeepsTheLastRecordOfEachIdForInflatingLater) {
+  Bytes bundle = manyRecords(120).record(5, "replaced").bytes;
+  helpers::DataHolder loaded;
+  TmpFileReader(loaded).load(bundle);
+  const helpers::BundleRecords indexed = TmpFileReader::index(bundle);
+  ASSERT_EQ(indexed.data.size(), loaded.data.size());
+  for (const auto &[id, content] : loaded.data) {
+    SCOPED_TRACE(id);
+    const auto found = indexed.data.find(id);
+    ASSERT_NE(found, indexed.data.end());
+    EXPECT_EQ(found->second.size, content.size());
+    EXPECT_EQ(TmpFileReader::inflate(found->second.compressed, indexed.maxRecordSize), content);
+  }
+  EXPECT_EQ(TmpFileReader::inflate(indexed.data.at(5).compressed, indexed.maxRecordSize), toBytes("replaced"));
+}
+
+TEST(TmpFileReader, inflateToHandsOverTheContentInBoundedPieces) {
+  const Bytes content = patterned(3 * TmpFileReader::kStreamPiece + 17);
+  Bytes joined;
+  std::size_t pieces = 0;
+  const std::uint64_t size = TmpFileReader::inflateTo(zlibOf(content), content.size(), [&](ByteView piece) {
+    EXPECT_LE(piece.size(), TmpFileReader::kStreamPiece);
+    joined.insert(joined.end(), piece.begin(), piece.end());
+    ++pieces;
+  });
+  EXPECT_EQ(size, content.size());
+  EXPECT_EQ(joined, content);
+  EXPECT_GE(pieces, 4u);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,14 @@ public:
   // "Exception occurred while writing file <path>" (with the system's reason as cause) when writing, closing
   // or renaming fails.
   static void write(const std::string &path, std::string_view content);
+
+  /// Appends one piece of content to the file being written.
+  using Append = std::function<void(std::string_view piece)>;
+  /// Produces the content: calls `append` for each piece, in order.
+  using Producer = std::function<void(const Append &append)>;
+  // As above, with content that `produce` hands over piece by piece, so a large file never needs to be held
+  // whole. A failure thrown by `produce` leaves the previous file as it was and is passed on.
+  static void write(const std::string &path, const Producer &produce);
 };
 
 } // namespace cli::commands::impl::download
