@@ -80,16 +80,25 @@ std::string shownLanguage(const std::string &lang) {
   return lang == kInherited ? "app's source language (inherited)" : lang;
 }
 
-/// Joins texts so that different tuples never give the same key: each part is preceded by its length.
-std::string tupleKey(std::initializer_list<std::string_view> parts) {
-  std::string key;
-  for (std::string_view part : parts) {
-    key += std::to_string(part.size());
-    key += ':';
-    key += part;
+/// A file's group, language and path, or (with an empty path) a group and language, as a hash key; the texts
+/// belong to the caller and outlive the key.
+struct GroupedKey {
+  std::size_t group;
+  std::string_view lang;
+  std::string_view path;
+
+  friend bool operator==(const GroupedKey &, const GroupedKey &) = default;
+};
+
+struct GroupedKeyHash {
+  std::size_t operator()(const GroupedKey &key) const noexcept {
+    std::size_t hash = std::hash<std::size_t>{}(key.group);
+    for (std::string_view part : {key.lang, key.path}) {
+      hash = hash * 1099511628211U ^ std::hash<std::string_view>{}(part);
+    }
+    return hash;
   }
-  return key;
-}
+};
 
 /// Texts that keep the first insertion of each value, in insertion order.
 class OrderedTexts {
@@ -123,18 +132,22 @@ private:
 
 /// One batch file in the duplicate check: its language (lower-cased, trimmed) and its place in the batch.
 struct LangAndIndex {
-  std::string lang;
+  std::string_view lang;
   std::size_t index;
 };
 
 std::optional<RequestValidator::ValidationResult>
 checkDuplicateLanguages(const std::vector<models::OutputFile> &batch) {
+  // Every file's language, reserved up front so that the keys below can view them.
+  std::vector<std::string> langs;
+  langs.reserve(batch.size());
   // Files grouped by their parameters, groups in order of first occurrence; a file that repeats a language and
   // path already in its group is left out.
   std::vector<std::vector<LangAndIndex>> groups;
   std::unordered_map<std::string, std::size_t> groupIndex;
-  std::unordered_set<std::string> seenFiles;
-  std::unordered_map<std::string, std::size_t> languageCounts;
+  std::unordered_set<GroupedKey, GroupedKeyHash> seenFiles;
+  seenFiles.reserve(batch.size());
+  std::unordered_map<GroupedKey, std::size_t, GroupedKeyHash> languageCounts;
   std::vector<bool> duplicated;
   for (std::size_t index = 0; index < batch.size(); ++index) {
     const models::OutputFile &output = batch[index];
@@ -144,15 +157,14 @@ checkDuplicateLanguages(const std::vector<models::OutputFile> &batch) {
       duplicated.push_back(false);
     }
     const std::size_t group = found->second;
-    std::string lang(unicode::trim(unicode::toLowerCase(output.data.lang)));
-    const std::string groupText = std::to_string(group);
-    if (!seenFiles.insert(tupleKey({groupText, lang, output.file->path()})).second) {
+    const std::string &lang = langs.emplace_back(unicode::trim(unicode::toLowerCase(output.data.lang)));
+    if (!seenFiles.insert(GroupedKey{group, lang, output.file->path()}).second) {
       continue;
     }
-    if (++languageCounts[tupleKey({groupText, lang})] > 1) {
+    if (++languageCounts[GroupedKey{group, lang, {}}] > 1) {
       duplicated[group] = true;
     }
-    groups[group].push_back(LangAndIndex{std::move(lang), index});
+    groups[group].push_back(LangAndIndex{lang, index});
   }
 
   const auto first = std::find(duplicated.begin(), duplicated.end(), true);
@@ -164,9 +176,9 @@ checkDuplicateLanguages(const std::vector<models::OutputFile> &batch) {
   std::vector<std::pair<std::string, std::vector<const LangAndIndex *>>> languages;
   std::unordered_map<std::string, std::size_t> languageIndex;
   for (const LangAndIndex &file : files) {
-    auto [found, inserted] = languageIndex.emplace(file.lang, languages.size());
+    auto [found, inserted] = languageIndex.emplace(std::string(file.lang), languages.size());
     if (inserted) {
-      languages.emplace_back(file.lang, std::vector<const LangAndIndex *>());
+      languages.emplace_back(std::string(file.lang), std::vector<const LangAndIndex *>());
     }
     languages[found->second].second.push_back(&file);
   }
@@ -180,7 +192,8 @@ checkDuplicateLanguages(const std::vector<models::OutputFile> &batch) {
                PrintTools::getFileConfig(batch[group.front()->index].data, WithLang::No, WithGroupAndFeatures::Yes) +
                ")\n";
     for (const LangAndIndex *file : group) {
-      message += " - Language: " + shownLanguage(file->lang) + "; File: " + batch[file->index].file->path() + "\n";
+      message += " - Language: " + shownLanguage(std::string(file->lang)) +
+                 "; File: " + batch[file->index].file->path() + "\n";
     }
   }
   message += "\nSet the correct language using `lang` parameter for your files in `upload` section.";
