@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <unistd.h>
 
 namespace cli {
 namespace {
@@ -14,10 +15,20 @@ bool hasStyle(Styles styles, std::string_view tag) {
   return std::find(styles.begin(), styles.end(), tag) != styles.end();
 }
 
+// How many output batches are alive; only touched by the thread that prints.
+int openBatches = 0;
+
+bool stdoutIsTerminal() {
+  static const bool terminal = isatty(fileno(stdout)) == 1;
+  return terminal;
+}
+
 void writeOut(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
-  std::fflush(stdout);
+  if (openBatches == 0 || stdoutIsTerminal()) {
+    std::fflush(stdout);
+  }
 }
 
 void removeAll(std::string &text, const std::string &code) {
@@ -29,9 +40,7 @@ void removeAll(std::string &text, const std::string &code) {
   }
 }
 
-bool isBlank(std::string_view text) {
-  return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
-}
+bool isBlank(std::string_view text) { return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos; }
 
 std::string colored(const std::string &color, std::string_view message) {
   std::string text = color;
@@ -58,6 +67,14 @@ const Colors &colors() {
     }
   });
   return values;
+}
+
+OutputBatch::OutputBatch() noexcept { ++openBatches; }
+
+OutputBatch::~OutputBatch() {
+  if (--openBatches == 0) {
+    std::fflush(stdout);
+  }
 }
 
 std::string_view trimEnd(std::string_view text) {

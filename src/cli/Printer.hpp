@@ -48,6 +48,18 @@ void lineInfo(std::string_view message, Styles styles = {});
 /// error instead, the styles ignored.
 void lineError(std::string_view message, Styles styles = {});
 
+/// While at least one batch is alive and standard output is not a terminal, the printers leave their lines in
+/// the output buffer instead of flushing each one; the last batch to end flushes them. On a terminal every line
+/// is still flushed at once. The order against standard error holds because its writer flushes standard output
+/// first; keep a batch around work that prints many lines and neither waits for the service nor runs a spinner.
+class OutputBatch {
+public:
+  OutputBatch() noexcept;
+  ~OutputBatch();
+  OutputBatch(const OutputBatch &) = delete;
+  OutputBatch &operator=(const OutputBatch &) = delete;
+};
+
 /// Removes trailing spaces, tabs and line breaks.
 std::string_view trimEnd(std::string_view text);
 

@@ -1,8 +1,12 @@
 #include "cli/Printer.hpp"
 
 #include "cli/GlobalOptions.hpp"
+#include "cli/platform/Tools.hpp"
 
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
 
 namespace cli {
 namespace {
@@ -75,6 +79,78 @@ TEST_F(PrinterTest, noColorsRemovesTheCodesInTheirFixedOrder) {
     line(row.text);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), row.written + "\n");
   }
+}
+
+// Sends standard output and standard error into one file, as `2>&1` into a file does, for the scope's life.
+class SharedOutputFile {
+public:
+  SharedOutputFile() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    savedOut_ = dup(STDOUT_FILENO);
+    savedErr_ = dup(STDERR_FILENO);
+    dup2(fileno(file_), STDOUT_FILENO);
+    dup2(fileno(file_), STDERR_FILENO);
+  }
+  ~SharedOutputFile() {
+    restore();
+    std::fclose(file_);
+  }
+  SharedOutputFile(const SharedOutputFile &) = delete;
+  SharedOutputFile &operator=(const SharedOutputFile &) = delete;
+
+  /// What has reached the file so far, without flushing anything.
+  std::string written() const {
+    std::string text;
+    char buffer[256];
+    for (off_t at = 0;;) {
+      const ssize_t count = pread(fileno(file_), buffer, sizeof buffer, at);
+      if (count <= 0) {
+        return text;
+      }
+      text.append(buffer, static_cast<std::size_t>(count));
+      at += count;
+    }
+  }
+  void restore() {
+    if (savedOut_ < 0) {
+      return;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(savedOut_, STDOUT_FILENO);
+    dup2(savedErr_, STDERR_FILENO);
+    close(savedOut_);
+    close(savedErr_);
+    savedOut_ = savedErr_ = -1;
+  }
+
+private:
+  std::FILE *file_ = std::tmpfile();
+  int savedOut_ = -1;
+  int savedErr_ = -1;
+};
+
+// Standard output is a file here, not a terminal: a batch holds its lines back, yet a line on standard error
+// still comes after the lines printed before it, and the batch's end lets the rest out.
+TEST_F(PrinterTest, aBatchHoldsLinesBackButKeepsTheirOrderAgainstStandardError) {
+  SharedOutputFile output;
+  {
+    const OutputBatch batch;
+    line("one");
+    {
+      const OutputBatch inner;
+      line("two");
+    }
+    EXPECT_EQ(output.written(), "");
+    platform::printlnErr("error");
+    line("three");
+    EXPECT_EQ(output.written(), "one\ntwo\nerror\n");
+  }
+  EXPECT_EQ(output.written(), "one\ntwo\nerror\nthree\n");
+  line("four");
+  EXPECT_EQ(output.written(), "one\ntwo\nerror\nthree\nfour\n");
+  output.restore();
 }
 
 } // namespace

@@ -8,8 +8,9 @@
 #include "cli/validations/PrintTools.hpp"
 
 #include <algorithm>
-#include <map>
-#include <set>
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -79,68 +80,125 @@ std::string shownLanguage(const std::string &lang) {
   return lang == kInherited ? "app's source language (inherited)" : lang;
 }
 
-/// A list that keeps the first insertion of each value, in insertion order.
-template <typename T> class OrderedSet {
+/// A file's group, language and path, or (with an empty path) a group and language, as a hash key; the texts
+/// belong to the caller and outlive the key.
+struct GroupedKey {
+  std::size_t group;
+  std::string_view lang;
+  std::string_view path;
+
+  friend bool operator==(const GroupedKey &, const GroupedKey &) = default;
+};
+
+struct GroupedKeyHash {
+  std::size_t operator()(const GroupedKey &key) const noexcept {
+    std::size_t hash = std::hash<std::size_t>{}(key.group);
+    for (std::string_view part : {key.lang, key.path}) {
+      hash = hash * 1099511628211U ^ std::hash<std::string_view>{}(part);
+    }
+    return hash;
+  }
+};
+
+/// Texts that keep the first insertion of each value, in insertion order.
+class OrderedTexts {
 public:
-  void add(const T &value) {
-    if (std::find(items_.begin(), items_.end(), value) == items_.end()) {
-      items_.push_back(value);
+  void add(std::string value) {
+    if (seen_.insert(value).second) {
+      items_.push_back(std::move(value));
     }
   }
-  const std::vector<T> &items() const noexcept { return items_; }
+  const std::vector<std::string> &items() const noexcept { return items_; }
 
 private:
-  std::vector<T> items_;
+  std::unordered_set<std::string> seen_;
+  std::vector<std::string> items_;
+};
+
+/// The normalised language of each distinct text, worked out once: a batch repeats few languages many times.
+class LanguageCache {
+public:
+  const std::string &normalized(const std::string &code) {
+    auto found = values_.find(code);
+    if (found == values_.end()) {
+      found = values_.emplace(code, RequestValidator::normalizeLanguage(code)).first;
+    }
+    return found->second;
+  }
+
+private:
+  std::unordered_map<std::string, std::string> values_;
+};
+
+/// One batch file in the duplicate check: its language (lower-cased, trimmed) and its place in the batch.
+struct LangAndIndex {
+  std::string_view lang;
+  std::size_t index;
 };
 
 std::optional<RequestValidator::ValidationResult>
 checkDuplicateLanguages(const std::vector<models::OutputFile> &batch) {
-  std::vector<std::pair<std::string, OrderedSet<RequestValidator::LangAndFile>>> keys;
-  std::map<std::string, std::size_t> keyIndex;
-  for (const models::OutputFile &output : batch) {
-    const std::string key = duplicateKey(output.data);
-    auto [found, inserted] = keyIndex.emplace(key, keys.size());
+  // Every file's language, reserved up front so that the keys below can view them.
+  std::vector<std::string> langs;
+  langs.reserve(batch.size());
+  // Files grouped by their parameters, groups in order of first occurrence; a file that repeats a language and
+  // path already in its group is left out.
+  std::vector<std::vector<LangAndIndex>> groups;
+  std::unordered_map<std::string, std::size_t> groupIndex;
+  std::unordered_set<GroupedKey, GroupedKeyHash> seenFiles;
+  seenFiles.reserve(batch.size());
+  std::unordered_map<GroupedKey, std::size_t, GroupedKeyHash> languageCounts;
+  std::vector<bool> duplicated;
+  for (std::size_t index = 0; index < batch.size(); ++index) {
+    const models::OutputFile &output = batch[index];
+    auto [found, inserted] = groupIndex.emplace(duplicateKey(output.data), groups.size());
     if (inserted) {
-      keys.emplace_back(key, OrderedSet<RequestValidator::LangAndFile>());
+      groups.emplace_back();
+      duplicated.push_back(false);
     }
-    keys[found->second].second.add(RequestValidator::LangAndFile{
-        std::string(unicode::trim(unicode::toLowerCase(output.data.lang))), output.file->path(), output.data});
-  }
-
-  for (const auto &[key, files] : keys) {
-    // Languages in order of first occurrence, each with its files in set order.
-    std::vector<std::pair<std::string, std::vector<const RequestValidator::LangAndFile *>>> languages;
-    for (const auto &file : files.items()) {
-      auto group =
-          std::find_if(languages.begin(), languages.end(), [&](const auto &entry) { return entry.first == file.lang; });
-      if (group == languages.end()) {
-        languages.emplace_back(file.lang, std::vector<const RequestValidator::LangAndFile *>{&file});
-      } else {
-        group->second.push_back(&file);
-      }
-    }
-    const bool duplicated =
-        std::any_of(languages.begin(), languages.end(), [](const auto &entry) { return entry.second.size() > 1; });
-    if (!duplicated) {
+    const std::size_t group = found->second;
+    const std::string &lang = langs.emplace_back(unicode::trim(unicode::toLowerCase(output.data.lang)));
+    if (!seenFiles.insert(GroupedKey{group, lang, output.file->path()}).second) {
       continue;
     }
-    std::string message =
-        "You are attempting to upload different files with the identical parameters and the same language.\n";
-    for (const auto &[lang, group] : languages) {
-      if (group.size() < 2) {
-        continue;
-      }
-      message += "\nFor: (" +
-                 PrintTools::getFileConfig(group.front()->uploadFile, WithLang::No, WithGroupAndFeatures::Yes) + ")\n";
-      for (const RequestValidator::LangAndFile *file : group) {
-        message += " - Language: " + shownLanguage(file->lang) + "; File: " + file->fullPath + "\n";
-      }
+    if (++languageCounts[GroupedKey{group, lang, {}}] > 1) {
+      duplicated[group] = true;
     }
-    message += "\nSet the correct language using `lang` parameter for your files in `upload` section.";
-    message += adviceLines();
-    return RequestValidator::ValidationResult{false, std::move(message)};
+    groups[group].push_back(LangAndIndex{lang, index});
   }
-  return std::nullopt;
+
+  const auto first = std::find(duplicated.begin(), duplicated.end(), true);
+  if (first == duplicated.end()) {
+    return std::nullopt;
+  }
+  const std::vector<LangAndIndex> &files = groups[static_cast<std::size_t>(first - duplicated.begin())];
+  // Languages in order of first occurrence, each with its files in group order.
+  std::vector<std::pair<std::string, std::vector<const LangAndIndex *>>> languages;
+  std::unordered_map<std::string, std::size_t> languageIndex;
+  for (const LangAndIndex &file : files) {
+    auto [found, inserted] = languageIndex.emplace(std::string(file.lang), languages.size());
+    if (inserted) {
+      languages.emplace_back(std::string(file.lang), std::vector<const LangAndIndex *>());
+    }
+    languages[found->second].second.push_back(&file);
+  }
+  std::string message =
+      "You are attempting to upload different files with the identical parameters and the same language.\n";
+  for (const auto &[lang, group] : languages) {
+    if (group.size() < 2) {
+      continue;
+    }
+    message += "\nFor: (" +
+               PrintTools::getFileConfig(batch[group.front()->index].data, WithLang::No, WithGroupAndFeatures::Yes) +
+               ")\n";
+    for (const LangAndIndex *file : group) {
+      message += " - Language: " + shownLanguage(std::string(file->lang)) +
+                 "; File: " + batch[file->index].file->path() + "\n";
+    }
+  }
+  message += "\nSet the correct language using `lang` parameter for your files in `upload` section.";
+  message += adviceLines();
+  return RequestValidator::ValidationResult{false, std::move(message)};
 }
 
 std::optional<RequestValidator::ValidationResult> checkMissingSources(const std::vector<models::OutputFile> &batch,
@@ -150,31 +208,46 @@ std::optional<RequestValidator::ValidationResult> checkMissingSources(const std:
     return normalized == base || normalized == kInherited || normalized == kAnyLanguage;
   };
 
+  LanguageCache languages;
   std::unordered_set<std::string> sourceKeys;
-  OrderedSet<std::string> batchSources;
-  OrderedSet<std::string> serviceSources;
-  for (const models::OutputFile &output : batch) {
-    if (isSource(RequestValidator::normalizeLanguage(output.data.lang))) {
-      sourceKeys.insert(sourceKey(output.data));
-      batchSources.add(PrintTools::getFileConfig(output.data, WithLang::No, WithGroupAndFeatures::No));
+  std::vector<std::string> batchKeys;
+  batchKeys.reserve(batch.size());
+  // The source files are only described when the check fails.
+  std::vector<std::size_t> batchSourceFiles;
+  std::vector<std::size_t> serviceSourceFiles;
+  for (std::size_t index = 0; index < batch.size(); ++index) {
+    const models::UploadFile &entry = batch[index].data;
+    batchKeys.push_back(sourceKey(entry));
+    if (isSource(languages.normalized(entry.lang))) {
+      sourceKeys.insert(batchKeys.back());
+      batchSourceFiles.push_back(index);
     }
   }
-  for (const models::DownloadFile &file : project.files) {
+  for (std::size_t index = 0; index < project.files.size(); ++index) {
+    const models::DownloadFile &file = project.files[index];
     if (isSource(RequestValidator::normalizeLanguage(file.language, file.region, file.script))) {
       sourceKeys.insert(sourceKey(file));
-      serviceSources.add(PrintTools::getFileConfig(file, WithLang::No));
+      serviceSourceFiles.push_back(index);
     }
   }
 
-  const auto missing = std::find_if(batch.begin(), batch.end(), [&](const models::OutputFile &output) {
-    return !sourceKeys.contains(sourceKey(output.data));
-  });
-  if (missing == batch.end()) {
+  const auto missing = std::find_if(batchKeys.begin(), batchKeys.end(),
+                                    [&](const std::string &key) { return !sourceKeys.contains(key); });
+  if (missing == batchKeys.end()) {
     return std::nullopt;
+  }
+  const models::UploadFile &missingEntry = batch[static_cast<std::size_t>(missing - batchKeys.begin())].data;
+  OrderedTexts batchSources;
+  for (std::size_t index : batchSourceFiles) {
+    batchSources.add(PrintTools::getFileConfig(batch[index].data, WithLang::No, WithGroupAndFeatures::No));
+  }
+  OrderedTexts serviceSources;
+  for (std::size_t index : serviceSourceFiles) {
+    serviceSources.add(PrintTools::getFileConfig(project.files[index], WithLang::No));
   }
   std::string message = "You are attempting to upload a translation without source language for given parameters.\n";
   message += "\nProblem detected for: (" +
-             PrintTools::getFileConfig(missing->data, WithLang::Yes, WithGroupAndFeatures::Yes) + ")\n";
+             PrintTools::getFileConfig(missingEntry, WithLang::Yes, WithGroupAndFeatures::Yes) + ")\n";
   if (!batchSources.items().empty()) {
     message += "\nKnown source language files in the current upload batch:\n";
     for (const std::string &description : batchSources.items()) {

@@ -182,6 +182,8 @@ UploadFilePreparer::preprocessFilesAndPrintInfo(const config::Config &config, co
                                                 std::int32_t appVersion,
                                                 const std::vector<models::FoundFile> &found) const {
   const config::Upload &upload = config.upload;
+  // Many lines follow in a row with no wait for the service, so they need not be flushed one by one.
+  const OutputBatch batch;
   if (!quiet_) {
     printParameters(upload, baseFolder, appVersion);
   }
