@@ -103,6 +103,36 @@ std::uint64_t TmpFileReader::inflateTo(ByteView compressed, std::uint64_t maxSiz
   }
 }
 
+namespace {
+
+// Walks the bundle's framing: the version, then each record's length, id and compressed bytes, handed to `visit`
+// in order. Throws on a negative length, a record running past the end, or a bundle over 2 GiB.
+template <class Visit> void forEachFrame(ByteView bundle, Visit visit) {
+  if (bundle.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    throw std::out_of_range("The bundle is larger than 2 GiB.");
+  }
+  TmpFileReader::DataPointer pointer;
+  TmpFileReader::readFromArray(bundle, pointer);
+  while (static_cast<std::size_t>(pointer.value) < bundle.size()) {
+    const std::int32_t length = TmpFileReader::readFromArray(bundle, pointer);
+    const std::int32_t id = TmpFileReader::readFromArray(bundle, pointer);
+    if (length < 0) {
+      throw std::invalid_argument("Record " + std::to_string(id) + " has a negative length.");
+    }
+    const std::size_t remaining = bundle.size() - static_cast<std::size_t>(pointer.value);
+    if (static_cast<std::size_t>(length) > remaining) {
+      throw std::out_of_range("Record " + std::to_string(id) + " declares " + std::to_string(length) +
+                              " bytes but only " + std::to_string(remaining) + " remain.");
+    }
+    ByteView data = bundle.subspan(static_cast<std::size_t>(pointer.value), static_cast<std::size_t>(length));
+    // The bundle is at most 2 GiB, so the position stays within 32 bits.
+    pointer.value += length;
+    visit(id, data);
+  }
+}
+
+} // namespace
+
 Bytes TmpFileReader::inflate(ByteView compressed, std::uint64_t maxSize) {
   Bytes content;
   inflateTo(compressed, maxSize, [&](ByteView piece) { content.insert(content.end(), piece.begin(), piece.end()); });
@@ -110,9 +140,6 @@ Bytes TmpFileReader::inflate(ByteView compressed, std::uint64_t maxSize) {
 }
 
 helpers::BundleRecords TmpFileReader::index(ByteView bundle, Limits limits) {
-  if (bundle.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-    throw std::out_of_range("The bundle is larger than 2 GiB.");
-  }
   struct Record {
     std::int32_t id;
     ByteView data;
@@ -121,23 +148,7 @@ helpers::BundleRecords TmpFileReader::index(ByteView bundle, Limits limits) {
   std::vector<Record> records;
   std::exception_ptr framingFailure;
   try {
-    DataPointer pointer;
-    readFromArray(bundle, pointer);
-    while (static_cast<std::size_t>(pointer.value) < bundle.size()) {
-      const std::int32_t length = readFromArray(bundle, pointer);
-      const std::int32_t id = readFromArray(bundle, pointer);
-      if (length < 0) {
-        throw std::invalid_argument("Record " + std::to_string(id) + " has a negative length.");
-      }
-      const std::size_t remaining = bundle.size() - static_cast<std::size_t>(pointer.value);
-      if (static_cast<std::size_t>(length) > remaining) {
-        throw std::out_of_range("Record " + std::to_string(id) + " declares " + std::to_string(length) +
-                                " bytes but only " + std::to_string(remaining) + " remain.");
-      }
-      records.push_back(
-          {id, bundle.subspan(static_cast<std::size_t>(pointer.value), static_cast<std::size_t>(length))});
-      pointer.value += length;
-    }
+    forEachFrame(bundle, [&](std::int32_t id, ByteView data) { records.push_back({id, data}); });
   } catch (const std::exception &) {
     framingFailure = std::current_exception();
   }
@@ -194,27 +205,7 @@ helpers::BundleRecords TmpFileReader::index(ByteView bundle, Limits limits) {
 
 void TmpFileReader::forEachRecord(ByteView bundle, const std::function<void(std::int32_t, Bytes)> &visit,
                                   Limits limits) {
-  if (bundle.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-    throw std::out_of_range("The bundle is larger than 2 GiB.");
-  }
-  DataPointer pointer;
-  readFromArray(bundle, pointer);
-  while (static_cast<std::size_t>(pointer.value) < bundle.size()) {
-    const std::int32_t length = readFromArray(bundle, pointer);
-    const std::int32_t id = readFromArray(bundle, pointer);
-    if (length < 0) {
-      throw std::invalid_argument("Record " + std::to_string(id) + " has a negative length.");
-    }
-    const std::size_t remaining = bundle.size() - static_cast<std::size_t>(pointer.value);
-    if (static_cast<std::size_t>(length) > remaining) {
-      throw std::out_of_range("Record " + std::to_string(id) + " declares " + std::to_string(length) +
-                              " bytes but only " + std::to_string(remaining) + " remain.");
-    }
-    ByteView data = bundle.subspan(static_cast<std::size_t>(pointer.value), static_cast<std::size_t>(length));
-    // The bundle is at most 2 GiB, so the position stays within 32 bits.
-    pointer.value += length;
-    visit(id, inflate(data, limits.maxRecordSize));
-  }
+  forEachFrame(bundle, [&](std::int32_t id, ByteView data) { visit(id, inflate(data, limits.maxRecordSize)); });
 }
 
 void TmpFileReader::load(ByteView bundle) {
