@@ -425,7 +425,10 @@ void DownloadImpl::convert(Run &run) const {
   }
 
   int setNumber = 1;
-  for (const auto &[action, files] : taken) {
+  for (const auto &entry : taken) {
+    // Named, not a structured binding: the write below captures it in a lambda.
+    const config::ConversionOutput *const action = entry.first;
+    const std::vector<const DownloadFile *> &files = entry.second;
     std::vector<std::vector<const DownloadFile *>> sets;
     std::unordered_map<std::string, std::size_t> setOf;
     for (const DownloadFile *file : files) {

@@ -43,7 +43,7 @@ public:
   bool contains(std::string_view key) const { return get(key) != nullptr; }
 
   // Makes room for count members, so adding that many moves none.
-  void reserve(std::size_t count) { members_.reserve(count); }
+  void reserve(std::size_t count);
 
   // The members in insertion order.
   const std::vector<Member> &members() const noexcept { return members_; }
@@ -156,6 +156,7 @@ private:
 // Defined once JsonElement is complete: clang instantiates the vector's members at their use.
 inline std::size_t JsonObject::size() const noexcept { return members_.size(); }
 inline bool JsonObject::empty() const noexcept { return members_.empty(); }
+inline void JsonObject::reserve(std::size_t count) { members_.reserve(count); }
 
 // True when text is a JSON number literal: optional "-", "0" or a digit run not starting with 0, optional
 // fraction, optional exponent.
