@@ -17,7 +17,9 @@ build=build-sanitize
 if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$build/CMakeCache.txt"; then
   rm -rf "$build"
 fi
-cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DPARLENTO_SANITIZE=ON \
+# Line tables are all a sanitizer report needs, and they compile a little cheaper than full debug information.
+cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+      -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DPARLENTO_SANITIZE=ON \
       -DPARLENTO_FUZZ=ON >/dev/null
 cmake --build "$build" --target parlento_fuzz
 if [ "$seconds" = "--build-only" ]; then
