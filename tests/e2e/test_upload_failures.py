@@ -8,23 +8,10 @@ import random
 
 from service.standin import Reply
 
-QUIET = {"_PARLENTO_QUIET": "1"}
+from upload_helpers import configure, upload
 DOCS = "https://docs.parlento.example/cli/upload#existing-translations"
 ADVICE = (f"Read more information about uploading existing translations: {DOCS}\n"
           "If you are sure that your configuration is correct, you can force upload by --force option.")
-
-
-def upload(parlento, standin, *args, **kwargs):
-    return parlento("upload", "-u", standin.url, *args, env=QUIET, **kwargs)
-
-
-def configure(workdir, files, **upload_options):
-    """Replaces the upload section's files (and adds options) of the copied fixture."""
-    path = workdir / "parlento.json"
-    config = json.loads(path.read_text())
-    config["upload"]["files"] = files
-    config["upload"].update(upload_options)
-    path.write_text(json.dumps(config))
 
 
 def no_post(standin) -> bool:

@@ -3,26 +3,12 @@ are all skipped, and folder links that multiply the paths to one folder."""
 
 from __future__ import annotations
 
-import json
 import os
 
 import pytest
 
-QUIET = {"_PARLENTO_QUIET": "1"}
+from upload_helpers import configure, upload
 ALL_SKIPPED = "No files to upload: every file found was skipped."
-
-
-def upload(parlento, standin, *args, **kwargs):
-    return parlento("upload", "-u", standin.url, *args, env=QUIET, **kwargs)
-
-
-def configure(workdir, files, **upload_options):
-    """Replaces the upload section's files (and adds options) of the copied fixture."""
-    path = workdir / "parlento.json"
-    config = json.loads(path.read_text())
-    config["upload"]["files"] = files
-    config["upload"].update(upload_options)
-    path.write_text(json.dumps(config))
 
 
 @pytest.mark.parametrize("files", [
