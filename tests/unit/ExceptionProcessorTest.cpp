@@ -14,7 +14,7 @@
 #include <string>
 
 namespace cli {
-namespace {
+namespace exception_processor_test {
 
 using namespace cli::exceptions;
 
@@ -101,5 +101,5 @@ TEST(ExceptionProcessor, allowExceptionsWritesTheChainToStandardErrorFirst) {
   ExceptionProcessor::exitCode = 0;
 }
 
-} // namespace
+} // namespace exception_processor_test
 } // namespace cli

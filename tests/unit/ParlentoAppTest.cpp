@@ -18,7 +18,7 @@
 #include <vector>
 
 namespace cli {
-namespace {
+namespace parlento_app_test {
 
 // A subcommand whose run lets a failure escape.
 class ThrowingCommand : public platform::cmdline::Command {
@@ -186,5 +186,5 @@ TEST_F(ParlentoAppTest, totalQuietModeOnlyForAWholeCsvArgument) {
   }
 }
 
-} // namespace
+} // namespace parlento_app_test
 } // namespace cli

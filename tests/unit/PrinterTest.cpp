@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 namespace cli {
-namespace {
+namespace printer_test {
 
 class PrinterTest : public ::testing::Test {
 protected:
@@ -153,5 +153,5 @@ TEST_F(PrinterTest, aBatchHoldsLinesBackButKeepsTheirOrderAgainstStandardError) 
   output.restore();
 }
 
-} // namespace
+} // namespace printer_test
 } // namespace cli

@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace cli::commands {
-namespace {
+namespace abstract_base_command_test {
 namespace fs = std::filesystem;
 namespace cmdline = platform::cmdline;
 
@@ -184,5 +184,5 @@ TEST_F(FileOptionsTest, configFileMustExistOnlyWhenTheCommandAsksForIt) {
   }
 }
 
-} // namespace
+} // namespace abstract_base_command_test
 } // namespace cli::commands

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace cli::commands {
-namespace {
+namespace abstract_du_command_test {
 namespace cmdline = platform::cmdline;
 
 // An upload-like command whose run does nothing, so that only the parsed values are seen.
@@ -69,5 +69,5 @@ TEST(AbstractDUCommand, collectsParamsAndGroupsInOrderAndSpellingsOfTheGroupFlag
   resetGlobalOptions();
 }
 
-} // namespace
+} // namespace abstract_du_command_test
 } // namespace cli::commands

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace cli::commands {
-namespace {
+namespace abstract_group_command_test {
 namespace cmdline = platform::cmdline;
 
 // A subcommand that keeps a copy of what its group shared with it.
@@ -99,5 +99,5 @@ TEST_F(AbstractGroupCommandTest, subcommandWithoutAGroupRunFails) {
   EXPECT_EQ(AbstractGroupCommand::findShared(*child, "branch"), std::nullopt);
 }
 
-} // namespace
+} // namespace abstract_group_command_test
 } // namespace cli::commands

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace cli::commands {
-namespace {
+namespace batch_command_test {
 using impl::batch::ApproveImpl;
 using impl::batch::TmImpl;
 using impl::batch::TranslateBatchImpl;
@@ -137,5 +137,5 @@ TEST_F(BatchCommandTest, deprecatedIsAcceptedButHiddenFromHelp) {
   }
 }
 
-} // namespace
+} // namespace batch_command_test
 } // namespace cli::commands

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace cli::commands {
-namespace {
+namespace branch_command_test {
 namespace cmdline = platform::cmdline;
 using impl::BranchCreateImpl;
 using impl::BranchDeleteImpl;
@@ -229,5 +229,5 @@ TEST_F(BranchCommandTest, hiddenOptionsDependOnTheOperation) {
   }
 }
 
-} // namespace
+} // namespace branch_command_test
 } // namespace cli::commands

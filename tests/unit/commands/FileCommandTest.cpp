@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace cli::commands {
-namespace {
+namespace file_command_test {
 namespace cmdline = platform::cmdline;
 using testing_support::LoopbackHttpServer;
 
@@ -97,5 +97,5 @@ TEST_F(FileCommandTest, subcommandsAreListRenameDelete) {
   EXPECT_EQ(server.requests().back().target, "/cli/v2/files/delete");
 }
 
-} // namespace
+} // namespace file_command_test
 } // namespace cli::commands

@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace cli::commands {
-namespace {
+namespace languages_command_test {
 
 TEST(LanguagesCommand, languagesToAddAreTrimmedNonEmptyItemsInOrder) {
   using Languages = std::optional<std::vector<std::string>>;
@@ -30,5 +30,5 @@ TEST(LanguagesCommand, languagesToAddAreTrimmedNonEmptyItemsInOrder) {
   }
 }
 
-} // namespace
+} // namespace languages_command_test
 } // namespace cli::commands

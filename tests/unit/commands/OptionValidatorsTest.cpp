@@ -10,7 +10,7 @@
 #include <string>
 
 namespace cli::commands {
-namespace {
+namespace option_validators_test {
 namespace fs = std::filesystem;
 using platform::cmdline::UsageError;
 
@@ -126,5 +126,5 @@ TEST_F(FileValidatorsTest, blankKeyFileIsNotChecked) {
   EXPECT_EQ(rejection([&] { validateKeyFile((dir_ / "nowhere").string(), "  "); }), std::nullopt);
 }
 
-} // namespace
+} // namespace option_validators_test
 } // namespace cli::commands

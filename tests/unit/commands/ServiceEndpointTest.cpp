@@ -7,7 +7,7 @@
 #include <string>
 
 namespace cli::commands {
-namespace {
+namespace service_endpoint_test {
 
 TEST(ServiceEndpoint, localWinsOverTestWhichWinsOverUrl) {
   const std::string kTesting(settings::kTestingUrl);
@@ -45,5 +45,5 @@ TEST(ServiceEndpoint, withoutLocalTheContentLengthChoiceIsKept) {
   resetGlobalOptions();
 }
 
-} // namespace
+} // namespace service_endpoint_test
 } // namespace cli::commands

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace cli::commands {
-namespace {
+namespace tag_command_test {
 namespace cmdline = platform::cmdline;
 using testing_support::LoopbackHttpServer;
 
@@ -168,5 +168,5 @@ TEST_F(TagCommandTest, groupHelpListsTheSubcommandsInOrder) {
   }
 }
 
-} // namespace
+} // namespace tag_command_test
 } // namespace cli::commands

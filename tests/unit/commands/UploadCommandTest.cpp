@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace cli::commands {
-namespace {
+namespace upload_command_test {
 namespace cmdline = platform::cmdline;
 
 TEST(UploadCommand, contentLengthIsSwitchedOffByItsFlagOrByTheLocalEndpoint) {
@@ -49,5 +49,5 @@ TEST(UploadCommand, contentLengthIsSwitchedOffByItsFlagOrByTheLocalEndpoint) {
   ExceptionProcessor::exitCode = 0;
 }
 
-} // namespace
+} // namespace upload_command_test
 } // namespace cli::commands

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+namespace conditions_manager_test {
+
 using cli::conditions::ConditionOperationFailedException;
 using cli::conditions::ConditionsManager;
 using cli::conditions::ConditionUnknownOperationException;
 using cli::config::TransformationRule;
 using cli::transforms::Transformer;
-
-namespace {
 
 using Groups = std::vector<std::vector<std::string>>;
 
@@ -28,8 +28,6 @@ bool evaluate(const std::string &expression) {
   Transformer transformer = makeTransformer();
   return ConditionsManager::evaluteExpression(transformer, expression);
 }
-
-} // namespace
 
 TEST(ConditionsManager, registryHoldsSixTestsInOrder) {
   std::vector<std::string> names;
@@ -205,3 +203,5 @@ TEST(ConditionsManager, randomAndAdversarialInputsReturnOrFailWithTheProgramsExc
     }
   }
 }
+
+} // namespace conditions_manager_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace community_test {
+
 namespace records = cli::tools::records;
 using cli::config::Community;
 using cli::tools::defaultJson;
@@ -23,3 +25,5 @@ TEST(Community, presenceTurnsSharingOnAndEncodingWritesOnlyWhatDiffers) {
   disabled.enabled = false;
   EXPECT_EQ(records::toJson(disabled, defaultJson()), R"({"enabled":false})");
 }
+
+} // namespace community_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace config_test {
+
 namespace fs = std::filesystem;
 namespace records = cli::tools::records;
 using cli::config::Config;
@@ -19,8 +21,6 @@ using cli::exceptions::ConfigException;
 using cli::tools::defaultJson;
 using cli::tools::preparedJson;
 using cli::tools::records::OrderedMap;
-
-namespace {
 
 Config decode(const char *text) { return records::fromJson<Config>(text, preparedJson()); }
 
@@ -73,8 +73,6 @@ protected:
   fs::path dir_;
   std::string configPath_;
 };
-
-} // namespace
 
 TEST(Config, emptyObjectGivesTheDefaultConfiguration) {
   const Config config = decode("{}");
@@ -330,3 +328,5 @@ TEST_F(ConfigLoad, fullConfigurationDecodes) {
   EXPECT_TRUE(config.conversion->actions.front().stop);
   EXPECT_EQ(records::fromJson<Config>(records::toJson(config, defaultJson()), defaultJson()), config);
 }
+
+} // namespace config_test

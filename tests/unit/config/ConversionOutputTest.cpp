@@ -5,16 +5,14 @@
 
 #include <gtest/gtest.h>
 
+namespace conversion_output_test {
+
 namespace records = cli::tools::records;
 using cli::config::ConversionOutput;
 using cli::tools::defaultJson;
 using cli::tools::preparedJson;
 
-namespace {
-
 ConversionOutput decode(const char *text) { return records::fromJson<ConversionOutput>(text, preparedJson()); }
-
-} // namespace
 
 TEST(ConversionOutput, onlyTypeGivesDefaultsAndEncodesBackToType) {
   const ConversionOutput action = decode(R"({"type": "json"})");
@@ -65,3 +63,5 @@ TEST(ConversionOutput, typeIsRequired) {
                                "'com.parlento.cli.config.ConversionOutput', but it was missing.");
   }
 }
+
+} // namespace conversion_output_test

@@ -4,16 +4,14 @@
 
 #include <gtest/gtest.h>
 
+namespace conversion_test {
+
 namespace records = cli::tools::records;
 using cli::config::Conversion;
 using cli::tools::defaultJson;
 using cli::tools::preparedJson;
 
-namespace {
-
 Conversion decode(const char *text) { return records::fromJson<Conversion>(text, preparedJson()); }
-
-} // namespace
 
 TEST(Conversion, defaultsAndTextForm) {
   EXPECT_EQ(records::toString(decode("{}")), "Conversion(folder=., excludedLangs=[], actions=[])");
@@ -30,3 +28,5 @@ TEST(Conversion, acceptedShapes) {
   EXPECT_EQ(records::toJson(decode(R"({"folder": "c", "actions": {"type": "x"}})"), defaultJson()),
             R"({"folder":"c","actions":[{"type":"x"}]})");
 }
+
+} // namespace conversion_test

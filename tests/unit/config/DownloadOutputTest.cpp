@@ -4,16 +4,14 @@
 
 #include <gtest/gtest.h>
 
+namespace download_output_test {
+
 namespace records = cli::tools::records;
 using cli::config::DownloadOutput;
 using cli::tools::defaultJson;
 using cli::tools::preparedJson;
 
-namespace {
-
 DownloadOutput decode(const char *text) { return records::fromJson<DownloadOutput>(text, preparedJson()); }
-
-} // namespace
 
 TEST(DownloadOutput, defaultsAndTextForm) {
   EXPECT_EQ(records::toString(decode(R"({"output": "x", "changeExtension": null})")),
@@ -34,3 +32,5 @@ TEST(DownloadOutput, equalsTheRuleDecodedFromItsOwnEncoding) {
       decode(R"({"group": "g", "conditions": "a|b", "stop": "n", "output": "o", "changeExtension": ""})");
   EXPECT_EQ(records::fromJson<DownloadOutput>(records::toJson(rule, defaultJson()), defaultJson()), rule);
 }
+
+} // namespace download_output_test

@@ -5,17 +5,15 @@
 
 #include <gtest/gtest.h>
 
+namespace download_test {
+
 namespace records = cli::tools::records;
 using cli::config::Download;
 using cli::config::DownloadOutput;
 using cli::tools::defaultJson;
 using cli::tools::preparedJson;
 
-namespace {
-
 Download decode(const char *text) { return records::fromJson<Download>(text, preparedJson()); }
-
-} // namespace
 
 TEST(Download, defaultsAndTextForm) {
   const Download download = decode("{}");
@@ -55,3 +53,5 @@ TEST(Download, aliasesTakeOnlyTexts) {
   EXPECT_THROW(decode(R"({"langAliases": {"de": ["de-AT"]}})"), cli::tools::json::JsonException);
   EXPECT_THROW(decode(R"({"langExpansions": {"de": {}}})"), std::runtime_error);
 }
+
+} // namespace download_test

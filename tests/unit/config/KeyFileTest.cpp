@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace key_file_test {
+
 namespace records = cli::tools::records;
 using cli::config::KeyFile;
 using cli::tools::defaultJson;
@@ -38,3 +40,5 @@ TEST(KeyFile, decodesIgnoringExtraKeysAndAlwaysEncodesBoth) {
   EXPECT_EQ(records::toJson(KeyFile{}, defaultJson()), R"({"writeKey":"","readKey":""})");
   EXPECT_EQ(records::toString(KeyFile{"w", "r"}), "KeyFile(writeKey=w, readKey=r)");
 }
+
+} // namespace key_file_test

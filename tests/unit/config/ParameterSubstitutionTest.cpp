@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace parameter_substitution_test {
+
 using cli::config::substituteParameters;
 using cli::tools::records::OrderedMap;
 
@@ -63,3 +65,5 @@ TEST(ParameterSubstitution, longInputsStayLinear) {
   const std::string longName = "${" + std::string(1000000, 'n') + "|d}";
   EXPECT_EQ(substituteParameters(longName, {}), "d");
 }
+
+} // namespace parameter_substitution_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace transformation_rule_test {
+
 namespace records = cli::tools::records;
 using cli::config::TransformationRule;
 using cli::tools::defaultJson;
@@ -16,3 +18,5 @@ TEST(TransformationRule, nameAloneGivesEmptySourceAndNoOperations) {
   EXPECT_EQ(records::toJson(TransformationRule{"t", "s", {"a ", " b"}}, defaultJson()),
             R"({"name":"t","source":"s","operations":["a "," b"]})");
 }
+
+} // namespace transformation_rule_test

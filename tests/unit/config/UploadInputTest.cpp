@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
+namespace upload_input_test {
+
 namespace records = cli::tools::records;
 using cli::config::UploadInput;
 using cli::tools::defaultJson;
 using cli::tools::preparedJson;
 using cli::tools::json::JsonException;
-
-namespace {
 
 UploadInput decode(const char *text) { return records::fromJson<UploadInput>(text, preparedJson()); }
 
@@ -23,8 +23,6 @@ std::string decodeError(const char *text) {
   }
   return "<no error>";
 }
-
-} // namespace
 
 TEST(UploadInput, defaultsAndTextForm) {
   EXPECT_EQ(records::toString(decode("{}")),
@@ -74,3 +72,5 @@ TEST(UploadInput, roundTripsThroughItsEncoding) {
                      R"("file":"f","pattern":"**/*.xml","excludes":["a"],"remap":{"type":"json","plural":"icu"}})");
   EXPECT_EQ(records::fromJson<UploadInput>(encoded, defaultJson()), rule);
 }
+
+} // namespace upload_input_test

@@ -5,17 +5,15 @@
 
 #include <gtest/gtest.h>
 
+namespace upload_test {
+
 namespace records = cli::tools::records;
 using cli::config::Upload;
 using cli::config::UploadInput;
 using cli::tools::defaultJson;
 using cli::tools::preparedJson;
 
-namespace {
-
 Upload decode(const char *text) { return records::fromJson<Upload>(text, preparedJson()); }
-
-} // namespace
 
 TEST(Upload, defaultsAndTextForm) {
   const Upload upload = decode("{}");
@@ -70,3 +68,5 @@ TEST(Upload, sectionFeaturesTakeOnlyAnArray) {
   EXPECT_EQ(decode(R"({"features": ["a", "b"]})").features, (std::vector<std::string>{"a", "b"}));
   EXPECT_THROW(decode(R"({"features": "a, b"})"), cli::tools::json::JsonException);
 }
+
+} // namespace upload_test

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unordered_set>
 
+namespace detect_result_test {
+
 using cli::detector::DetectResult;
 
 TEST(DetectResult, textFormEqualityAndHash) {
@@ -16,3 +18,5 @@ TEST(DetectResult, textFormEqualityAndHash) {
   EXPECT_NE(other, result);
   EXPECT_EQ((std::unordered_set<DetectResult>{result, other, result}).size(), 2U);
 }
+
+} // namespace detect_result_test

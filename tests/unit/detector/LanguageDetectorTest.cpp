@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
+namespace language_detector_test {
+
 using cli::detector::DetectResult;
 using cli::detector::LanguageDetector;
-
-namespace {
 
 struct Row {
   std::string input;
@@ -25,8 +25,6 @@ std::string scanned(const std::string &language, const std::string &region, cons
                     const std::string &path, const std::string &file) {
   return toString(DetectResult{language, region, script, path, file, false});
 }
-
-} // namespace
 
 TEST(LanguageDetector, failureMarkerAndDetectorOrder) {
   EXPECT_EQ(LanguageDetector::failureMarker, ":autodetect-failed");
@@ -159,3 +157,5 @@ TEST(LanguageDetector, randomAndAdversarialInputsNeverFail) {
     }
   }
 }
+
+} // namespace language_detector_test

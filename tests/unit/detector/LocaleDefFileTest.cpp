@@ -4,6 +4,8 @@
 #include <set>
 #include <string>
 
+namespace locale_def_file_test {
+
 using cli::detector::LocaleDefFile;
 
 TEST(LocaleDefFile, setsHaveTheirSizes) {
@@ -64,3 +66,5 @@ TEST(LocaleDefFile, verifyComponents) {
   EXPECT_TRUE(locales.verifyComponents("en", " ", " "));
   EXPECT_FALSE(locales.verifyComponents("", std::nullopt, std::nullopt));
 }
+
+} // namespace locale_def_file_test

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace cli::models {
-namespace {
+namespace batch_result_test {
 
 namespace records = tools::records;
 
@@ -52,5 +52,5 @@ TEST(BatchResult, encodesRoundTripAndTextForm) {
   EXPECT_EQ(records::Codec<BatchResult>::hash(BatchResult{true, std::nullopt, std::nullopt}), 1231 * 31 * 31);
 }
 
-} // namespace
+} // namespace batch_result_test
 } // namespace cli::models

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace cli::models {
-namespace {
+namespace branch_requests_test {
 
 namespace records = tools::records;
 
@@ -42,5 +42,5 @@ TEST(BranchRequests, refuseMissingOrNullKeys) {
                tools::json::JsonException);
 }
 
-} // namespace
+} // namespace branch_requests_test
 } // namespace cli::models

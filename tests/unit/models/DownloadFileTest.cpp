@@ -8,7 +8,7 @@
 #include <string>
 
 namespace cli::models {
-namespace {
+namespace download_file_test {
 
 using tools::records::fromJson;
 using tools::records::toJson;
@@ -88,5 +88,5 @@ TEST(DownloadResponse, needsItsFileListAndDefaultsTheCdnPaths) {
   EXPECT_EQ(response.baseLang, "en");
 }
 
-} // namespace
+} // namespace download_file_test
 } // namespace cli::models

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace found_file_test {
+
 using cli::config::UploadInput;
 using cli::models::FoundFile;
 using cli::platform::io::MpFile;
@@ -29,3 +31,5 @@ TEST(FoundFile, textFormShowsFileAndRule) {
             "buildType=, productFlavors=, module=, library=, path=, file=${autodetectFileWithFallback}, pattern=p, "
             "excludes=[], remap=null))");
 }
+
+} // namespace found_file_test

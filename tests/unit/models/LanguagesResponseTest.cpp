@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace cli::models {
-namespace {
+namespace languages_response_test {
 
 namespace records = tools::records;
 
@@ -46,5 +46,5 @@ TEST(LanguagesResponse, aRowWithoutAnyKeyFailsTheWholeList) {
                tools::json::JsonException);
 }
 
-} // namespace
+} // namespace languages_response_test
 } // namespace cli::models

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace cli::models {
-namespace {
+namespace list_branches_test {
 
 namespace records = tools::records;
 
@@ -43,5 +43,5 @@ TEST(ListBranches, emptyObjectIsNoBranchesButEntriesNeedEveryKey) {
   }
 }
 
-} // namespace
+} // namespace list_branches_test
 } // namespace cli::models

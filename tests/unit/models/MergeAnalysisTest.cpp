@@ -7,7 +7,7 @@
 #include <string>
 
 namespace cli::models {
-namespace {
+namespace merge_analysis_test {
 
 namespace records = tools::records;
 
@@ -89,5 +89,5 @@ TEST(MergeAnalysis, refusesMissingKeysBadLanguageIdsAndNulls) {
   }
 }
 
-} // namespace
+} // namespace merge_analysis_test
 } // namespace cli::models

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace cli::models {
-namespace {
+namespace merge_branches_test {
 
 namespace records = tools::records;
 
@@ -50,5 +50,5 @@ TEST(MergeBranches, writesOnlyFieldsThatDifferFromTheirDefaults) {
                tools::json::JsonException);
 }
 
-} // namespace
+} // namespace merge_branches_test
 } // namespace cli::models

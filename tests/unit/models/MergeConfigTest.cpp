@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace cli::models {
-namespace {
+namespace merge_config_test {
 
 namespace records = tools::records;
 
@@ -88,5 +88,5 @@ TEST(MergeConfig, comparesSetsWhateverTheirOrderAndHasATextForm) {
             R"({"sourceTag":"","targetTag":"","outputTa)");
 }
 
-} // namespace
+} // namespace merge_config_test
 } // namespace cli::models

@@ -6,7 +6,7 @@
 #include <string>
 
 namespace cli::models {
-namespace {
+namespace metadata_file_test {
 
 using tools::records::toJson;
 
@@ -74,5 +74,5 @@ TEST(MetadataFile, emptyListsAndEscapedTexts) {
                                                    "    \"files\": []\n}");
 }
 
-} // namespace
+} // namespace metadata_file_test
 } // namespace cli::models

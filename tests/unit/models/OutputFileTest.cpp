@@ -4,7 +4,7 @@
 #include <memory>
 
 namespace cli::models {
-namespace {
+namespace output_file_test {
 
 using platform::io::MpFile;
 
@@ -34,5 +34,5 @@ TEST(OutputFile, textFormShowsTheFileAndTheEntry) {
             "module=, library=, path=, file=, remap=null))");
 }
 
-} // namespace
+} // namespace output_file_test
 } // namespace cli::models

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace cli::models {
-namespace {
+namespace progress_result_test {
 
 namespace records = tools::records;
 
@@ -49,5 +49,5 @@ TEST(ProgressResult, refusesMissingOrNullRequiredValues) {
   }
 }
 
-} // namespace
+} // namespace progress_result_test
 } // namespace cli::models

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace cli::models {
-namespace {
+namespace project_file_test {
 
 namespace records = tools::records;
 
@@ -65,5 +65,5 @@ TEST(ProjectFile, refusesNullsAndIdsOutsideSixteenBits) {
   }
 }
 
-} // namespace
+} // namespace project_file_test
 } // namespace cli::models

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace cli::models {
-namespace {
+namespace publish_tag_test {
 
 namespace records = tools::records;
 
@@ -45,5 +45,5 @@ TEST(PublishTag, writesANullPublishedUnderEverySetting) {
   EXPECT_EQ(records::fromJson<PublishTag>(records::toJson(tag, tools::prettyJson()), tools::defaultJson()), tag);
 }
 
-} // namespace
+} // namespace publish_tag_test
 } // namespace cli::models

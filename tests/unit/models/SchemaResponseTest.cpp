@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace cli::models {
-namespace {
+namespace schema_response_test {
 
 TEST(SchemaResponse, keepsTheReplyOrderAndTheLaterList) {
   const auto response = tools::records::fromJson<SchemaResponse>(
@@ -28,5 +28,5 @@ TEST(SchemaResponse, refusesMalformedReplies) {
   }
 }
 
-} // namespace
+} // namespace schema_response_test
 } // namespace cli::models

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace cli::models {
-namespace {
+namespace translate_request_test {
 
 using tools::json::JsonElement;
 
@@ -80,5 +80,5 @@ TEST(TranslateItem, undeclaredKeysFailUnderTheDefaultSettings) {
                tools::json::JsonException);
 }
 
-} // namespace
+} // namespace translate_request_test
 } // namespace cli::models

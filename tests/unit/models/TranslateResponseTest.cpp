@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace cli::models {
-namespace {
+namespace translate_response_test {
 
 TEST(TranslateResponse, decodesReplies) {
   const auto onlyResult = tools::records::fromJson<TranslateResponse>(R"({"result":true})", tools::preparedJson());
@@ -35,5 +35,5 @@ TEST(TranslateResponse, refusesIncompleteReplies) {
   }
 }
 
-} // namespace
+} // namespace translate_response_test
 } // namespace cli::models

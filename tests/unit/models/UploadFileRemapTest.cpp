@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace upload_file_remap_test {
+
 namespace records = cli::tools::records;
 using cli::models::UploadFileRemap;
 using cli::tools::defaultJson;
@@ -30,3 +32,5 @@ TEST(UploadFileRemap, missingTypeFailsWithSerialName) {
 TEST(UploadFileRemap, emptyTypeIsStillEncoded) {
   EXPECT_EQ(records::toJson(UploadFileRemap{}, defaultJson()), R"({"type":""})");
 }
+
+} // namespace upload_file_remap_test

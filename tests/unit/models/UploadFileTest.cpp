@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace cli::models {
-namespace {
+namespace upload_file_test {
 
 using tools::records::fromJson;
 using tools::records::toJson;
@@ -94,5 +94,5 @@ TEST(UploadFile, equalEntriesHashAlike) {
   EXPECT_NE(left, right);
 }
 
-} // namespace
+} // namespace upload_file_test
 } // namespace cli::models

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace cli::models {
-namespace {
+namespace upload_request_test {
 
 using tools::records::fromJson;
 using tools::records::toJson;
@@ -87,5 +87,5 @@ TEST(UploadRequest, missingRequiredKeysAreNamedTogetherInDeclarationOrder) {
   }
 }
 
-} // namespace
+} // namespace upload_request_test
 } // namespace cli::models

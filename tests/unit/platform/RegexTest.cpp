@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace regex_test {
+
 using cli::platform::Regex;
 using cli::platform::RegexException;
 using cli::platform::RegexMatch;
@@ -146,3 +148,5 @@ TEST(Regex, manyMatchesStayLinearAlsoWithInvalidBytes) {
   EXPECT_EQ(regex.findAll(subject).size(), 100'000U); // the byte sits between two references
   EXPECT_EQ(regex.replaceAllLiteral(subject, "").size(), 1U);
 }
+
+} // namespace regex_test

@@ -6,7 +6,7 @@
 #include <string>
 
 namespace cli::platform {
-namespace {
+namespace tools_test {
 
 TEST(PlatformTools, getenvTellsAnEmptyValueFromAnUnsetVariable) {
   const std::string name = "PARLENTO_TOOLS_TEST_VARIABLE";
@@ -38,5 +38,5 @@ TEST(PlatformTools, printlnErrWritesTheTextUnchangedWithoutTrailingWhiteSpace) {
   }
 }
 
-} // namespace
+} // namespace tools_test
 } // namespace cli::platform

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace unicode_test {
+
 namespace unicode = cli::platform::unicode;
 
 TEST(Unicode, decodeAndEncodeRoundTripValidAndInvalidText) {
@@ -148,3 +150,5 @@ TEST(Unicode, replaceAllIsLiteralAndDoesNotOverlap) {
   EXPECT_EQ(unicode::replaceAll("xyx", "x", "xx"), "xxyxx");
   EXPECT_EQ(unicode::replaceAll("abc", "", "-"), "abc");
 }
+
+} // namespace unicode_test

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace cli::platform {
-namespace {
+namespace utf8_test {
 
 const std::string kReplacement = "\xEF\xBF\xBD";
 
@@ -38,5 +38,5 @@ TEST(Utf8, stopsAtTheFirstZeroByteOnlyWhenAsked) {
   EXPECT_EQ(decodeUtf8UpToNul(asBytes(std::string("\0", 1))), "");
 }
 
-} // namespace
+} // namespace utf8_test
 } // namespace cli::platform

@@ -7,7 +7,7 @@
 #include <string>
 
 namespace cli::tools {
-namespace {
+namespace json_settings_test {
 
 using json::JsonElement;
 using json::JsonException;
@@ -83,5 +83,5 @@ TEST(JsonSettings, jsonTrimsAndReadsLeniently) {
   }
 }
 
-} // namespace
+} // namespace json_settings_test
 } // namespace cli::tools

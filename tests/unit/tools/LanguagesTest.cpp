@@ -5,6 +5,8 @@
 #include <string>
 #include <unordered_set>
 
+namespace languages_test {
+
 using cli::tools::convertLang;
 using cli::tools::DecodeLang;
 using cli::tools::decodeLang;
@@ -83,3 +85,5 @@ TEST(ConvertLang, fillsOtherTemplateShapes) {
   EXPECT_EQ(convertLang("de", "scrp", "", "", "RR", "", ""), ""); // "RR" -> "SCRP" -> the empty script
   EXPECT_EQ(convertLang("de", "ll", "abcd", "", "", "", "RR.SCRP"), "LL.Abcd");
 }
+
+} // namespace languages_test

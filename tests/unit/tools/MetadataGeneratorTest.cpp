@@ -9,7 +9,7 @@
 #include <string>
 
 namespace cli::tools {
-namespace {
+namespace metadata_generator_test {
 
 using models::DownloadFile;
 using models::DownloadResponse;
@@ -351,5 +351,5 @@ TEST(MetadataGenerator, namesEachLanguageWhoseRuleIsRefusedOnce) {
   EXPECT_EQ(MetadataGenerator::refusedPluralRules(response.files), (std::vector<std::string>{"ar", "pt-BR"}));
 }
 
-} // namespace
+} // namespace metadata_generator_test
 } // namespace cli::tools

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace cli::tools {
-namespace {
+namespace paths_test {
 
 TEST(Paths, cleanPath) {
   struct Row {
@@ -222,5 +222,5 @@ TEST(Paths, baseUrlAndUrlPath) {
   EXPECT_EQ(urlPath("no-scheme/x"), "/x");
 }
 
-} // namespace
+} // namespace paths_test
 } // namespace cli::tools

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace placeholders_test {
+
 using cli::tools::replacePlaceholders;
 
 TEST(Placeholders, trimsThenDecodesEachPlaceholderOnce) {
@@ -26,3 +28,5 @@ TEST(Placeholders, trimsThenDecodesEachPlaceholderOnce) {
     EXPECT_EQ(replacePlaceholders(row.input), row.expected);
   }
 }
+
+} // namespace placeholders_test

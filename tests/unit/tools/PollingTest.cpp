@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace cli::tools {
-namespace {
+namespace polling_test {
 
 using exceptions::ConnectionException;
 using testing_support::LoopbackHttpServer;
@@ -195,5 +195,5 @@ TEST_F(PollingTest, resolveLanguageIdFailures) {
   EXPECT_THROW(resolveLanguageId(url, "WK", "de", ""), json::JsonException);
 }
 
-} // namespace
+} // namespace polling_test
 } // namespace cli::tools

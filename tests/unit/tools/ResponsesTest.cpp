@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 namespace cli::tools {
-namespace {
+namespace responses_test {
 
 using exceptions::ConnectionException;
 using exceptions::HttpException;
@@ -172,5 +172,5 @@ TEST_F(ResponsesTest, aReplyEndedAtItsLimitIsUnreadableWhereTheTextIsReadAndEmpt
   EXPECT_THROW(processHttpResponseData({std::nullopt, 404, true}), ConnectionException);
 }
 
-} // namespace
+} // namespace responses_test
 } // namespace cli::tools

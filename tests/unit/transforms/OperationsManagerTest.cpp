@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+namespace operations_manager_test {
+
 using cli::config::TransformationRule;
 using cli::transforms::OperationsManager;
 using cli::transforms::Transformer;
 using cli::transforms::TransformOperationFailedException;
-
-namespace {
 
 // Runs one operation text the way a rule does: parameters expanded, trimmed and decoded first.
 std::string runOperation(const std::string &value, const std::string &operation) {
@@ -60,8 +60,6 @@ void expectFailures(const std::vector<FailureRow> &rows) {
 const std::string kOne = "The operation expects one parameter that cannot be empty.";
 const std::string kNone = "The parameter must not be provided for this operation.";
 const std::string kSrc = "The input text is not containing Android's src/ as a path element.";
-
-} // namespace
 
 TEST(OperationsManager, registryHoldsTheOperationsInOrder) {
   const std::vector<std::string> expected{"androidBuildType",
@@ -277,3 +275,5 @@ TEST(OperationsManager, androidSourceSetOperations) {
       {"androidProductFlavors:free", "androidProductFlavors", kSrc, "source/main"},
   });
 }
+
+} // namespace operations_manager_test

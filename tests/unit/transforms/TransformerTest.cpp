@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace transformer_test {
+
 using cli::config::TransformationRule;
 using cli::transforms::TransformAutodetectFailureException;
 using cli::transforms::TransformCyclicReferenceException;
@@ -19,8 +21,6 @@ using cli::transforms::Transformer;
 using cli::transforms::TransformOperationFailedException;
 using cli::transforms::TransformUnknownOperationException;
 using cli::transforms::TransformUnknownVariableException;
-
-namespace {
 
 using Rules = std::vector<TransformationRule>;
 using Variables = std::map<std::string, std::string>;
@@ -34,8 +34,6 @@ void expectThrowsNaming(const std::function<void()> &action, Field Exception::*f
     EXPECT_EQ(error.*field, expected);
   }
 }
-
-} // namespace
 
 TEST(Transformer, expandsReferencesAndLeavesOtherTextAlone) {
   Transformer transformer({}, {{"lang", "de"}, {"raw", "${lang}$1\\"}, {"x-y_1", "ok"}}, "download");
@@ -287,8 +285,6 @@ TEST(Transformer, randomAndAdversarialInputsReturnOrFailWithTheProgramsException
   }
 }
 
-namespace {
-
 std::string numbered(const std::string &prefix, std::size_t index) { return prefix + std::to_string(index); }
 
 // count rules r0, r1, ...; rule i refers to rule i + 1 through `link` ("${r<i+1>}" or an "append:" of it), the
@@ -309,8 +305,6 @@ Rules referenceRing(std::size_t count, bool throughParameter, bool closed) {
   }
   return rules;
 }
-
-} // namespace
 
 TEST(Transformer, referencesNestedBeyondTheBoundEndAsACycleNamingTheOutermostVariable) {
   // Each of these once overflowed the stack; they must end like any other cycle.
@@ -430,3 +424,5 @@ TEST(Transformer, theCachedValuesTogetherStayWithinTheirBound) {
               "The values of the rules would take more than 16 MiB together with `" + numbered("t", fitting) + "`.");
   }
 }
+
+} // namespace transformer_test

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace cli::validations {
-namespace {
+namespace change_extension_test {
 
 TEST(ChangeExtension, replacesOnlyTheExtensionOfTheLastSegment) {
   struct Row {
@@ -30,5 +30,5 @@ TEST(ChangeExtension, replacesOnlyTheExtensionOfTheLastSegment) {
   }
 }
 
-} // namespace
+} // namespace change_extension_test
 } // namespace cli::validations

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace cli::validations {
-namespace {
+namespace config_string_builder_test {
 
 TEST(ConfigStringBuilder, joinsNonBlankItemsAndKeepsValuesAsGiven) {
   ConfigStringBuilder builder;
@@ -17,5 +17,5 @@ TEST(ConfigStringBuilder, joinsNonBlankItemsAndKeepsValuesAsGiven) {
 
 TEST(ConfigStringBuilder, startsEmpty) { EXPECT_EQ(ConfigStringBuilder().text(), ""); }
 
-} // namespace
+} // namespace config_string_builder_test
 } // namespace cli::validations

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace cli::validations {
-namespace {
+namespace download_validator_test {
 
 using config::DownloadOutput;
 using platform::io::MpFile;
@@ -115,5 +115,5 @@ TEST(DownloadValidator, passesOnTemplateAndConditionFailures) {
   EXPECT_THROW(targetsOf({rule("x", true, {{"nosuch:a"}})}, {}), conditions::ConditionUnknownOperationException);
 }
 
-} // namespace
+} // namespace download_validator_test
 } // namespace cli::validations

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace cli::validations {
-namespace {
+namespace print_tools_test {
 
 using models::DownloadFile;
 using models::UploadFile;
@@ -102,5 +102,5 @@ TEST(PrintTools, buildFileConfigReturnsWhatTheBlockAppended) {
             "k=v, l=w");
 }
 
-} // namespace
+} // namespace print_tools_test
 } // namespace cli::validations

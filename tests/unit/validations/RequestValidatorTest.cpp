@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace cli::validations {
-namespace {
+namespace request_validator_test {
 
 using models::DownloadFile;
 using models::DownloadResponse;
@@ -263,5 +263,5 @@ TEST(RequestValidator, textFormsAndTheEqualityOfLangAndFile) {
       << first.toString();
 }
 
-} // namespace
+} // namespace request_validator_test
 } // namespace cli::validations

@@ -12,7 +12,7 @@
 #include <sstream>
 
 namespace cli::commands::impl {
-namespace {
+namespace dump_impl_test {
 
 namespace fs = std::filesystem;
 using testing_support::LoopbackHttpServer;
@@ -75,5 +75,5 @@ TEST(DumpImpl, writesTheBodyUnderTheWorkingDirectoryOrNothingOnFailure) {
   resetGlobalOptions();
 }
 
-} // namespace
+} // namespace dump_impl_test
 } // namespace cli::commands::impl

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace cli::commands::impl {
-namespace {
+namespace schema_impl_test {
 
 using testing_support::LoopbackHttpServer;
 
@@ -56,5 +56,5 @@ TEST(SchemaImpl, printsTheDocumentOrReportsTheReplyFailure) {
   resetGlobalOptions();
 }
 
-} // namespace
+} // namespace schema_impl_test
 } // namespace cli::commands::impl

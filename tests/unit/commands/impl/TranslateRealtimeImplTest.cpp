@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace cli::commands::impl {
-namespace {
+namespace translate_realtime_impl_test {
 
 namespace fs = std::filesystem;
 using testing_support::LoopbackHttpServer;
@@ -108,5 +108,5 @@ TEST_F(TranslateRealtimeImplTest, failuresSetTheirExitCodes) {
   }
 }
 
-} // namespace
+} // namespace translate_realtime_impl_test
 } // namespace cli::commands::impl

@@ -14,7 +14,7 @@
 #include <string>
 
 namespace cli::commands::impl {
-namespace {
+namespace upload_impl_test {
 
 namespace fs = std::filesystem;
 using testing_support::LoopbackHttpServer;
@@ -182,5 +182,5 @@ TEST_F(UploadImplTest, parametersReachTheTemplates) {
   EXPECT_NE(out.find("(file: file.json, lang: en, module: web:app, type: json)"), std::string::npos) << out;
 }
 
-} // namespace
+} // namespace upload_impl_test
 } // namespace cli::commands::impl

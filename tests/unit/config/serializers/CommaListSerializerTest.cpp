@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace comma_list_serializer_test {
+
 using cli::config::serializers::CommaListSerializer;
 using cli::tools::json::JsonReader;
 using cli::tools::json::JsonWriter;
-
-namespace {
 
 struct Row {
   const char *input;
@@ -21,8 +21,6 @@ struct Row {
 std::string normalise(const char *input) {
   return JsonWriter::write(CommaListSerializer::transformDeserialize(JsonReader::parse(input)));
 }
-
-} // namespace
 
 TEST(CommaListSerializer, rewritesEveryAcceptedShape) {
   const Row rows[] = {
@@ -41,3 +39,5 @@ TEST(CommaListSerializer, rewritesEveryAcceptedShape) {
     EXPECT_EQ(normalise(row.input), row.expected);
   }
 }
+
+} // namespace comma_list_serializer_test

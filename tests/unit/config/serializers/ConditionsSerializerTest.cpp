@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace conditions_serializer_test {
+
 using cli::config::serializers::ConditionsSerializer;
 using cli::tools::json::JsonReader;
 using cli::tools::json::JsonWriter;
-
-namespace {
 
 struct Row {
   const char *input;
@@ -21,8 +21,6 @@ struct Row {
 std::string normalise(const char *input) {
   return JsonWriter::write(ConditionsSerializer::transformDeserialize(JsonReader::parse(input)));
 }
-
-} // namespace
 
 TEST(ConditionsSerializer, rewritesEveryAcceptedShape) {
   const Row rows[] = {
@@ -41,3 +39,5 @@ TEST(ConditionsSerializer, rewritesEveryAcceptedShape) {
     EXPECT_EQ(normalise(row.input), row.expected);
   }
 }
+
+} // namespace conditions_serializer_test

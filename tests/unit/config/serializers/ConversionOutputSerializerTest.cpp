@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace conversion_output_serializer_test {
+
 using cli::config::serializers::ConversionOutputSerializer;
 using cli::tools::json::JsonReader;
 using cli::tools::json::JsonWriter;
-
-namespace {
 
 struct Row {
   const char *input;
@@ -21,8 +21,6 @@ struct Row {
 std::string normalise(const char *input) {
   return JsonWriter::write(ConversionOutputSerializer::transformDeserialize(JsonReader::parse(input)));
 }
-
-} // namespace
 
 TEST(ConversionOutputSerializer, rewritesEveryAcceptedShape) {
   const Row rows[] = {
@@ -36,3 +34,5 @@ TEST(ConversionOutputSerializer, rewritesEveryAcceptedShape) {
     EXPECT_EQ(normalise(row.input), row.expected);
   }
 }
+
+} // namespace conversion_output_serializer_test

@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace download_files_serializer_test {
+
 using cli::config::serializers::DownloadFilesSerializer;
 using cli::tools::json::JsonReader;
 using cli::tools::json::JsonWriter;
-
-namespace {
 
 struct Row {
   const char *input;
@@ -21,8 +21,6 @@ struct Row {
 std::string normalise(const char *input) {
   return JsonWriter::write(DownloadFilesSerializer::transformDeserialize(JsonReader::parse(input)));
 }
-
-} // namespace
 
 TEST(DownloadFilesSerializer, rewritesEveryAcceptedShape) {
   const Row rows[] = {
@@ -38,3 +36,5 @@ TEST(DownloadFilesSerializer, rewritesEveryAcceptedShape) {
     EXPECT_EQ(normalise(row.input), row.expected);
   }
 }
+
+} // namespace download_files_serializer_test

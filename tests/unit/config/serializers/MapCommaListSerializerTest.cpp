@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace map_comma_list_serializer_test {
+
 using cli::config::serializers::MapCommaListSerializer;
 using cli::tools::json::JsonReader;
 using cli::tools::json::JsonWriter;
-
-namespace {
 
 struct Row {
   const char *input;
@@ -21,8 +21,6 @@ struct Row {
 std::string normalise(const char *input) {
   return JsonWriter::write(MapCommaListSerializer::transformDeserialize(JsonReader::parse(input)));
 }
-
-} // namespace
 
 TEST(MapCommaListSerializer, rewritesEveryAcceptedShape) {
   const Row rows[] = {
@@ -45,3 +43,5 @@ TEST(MapCommaListSerializer, objectValueFailsWithUnexpectedElementType) {
     EXPECT_STREQ(error.what(), "Unexpected element type.");
   }
 }
+
+} // namespace map_comma_list_serializer_test

@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace no_source_changed_serializer_test {
+
 using cli::config::serializers::NoSourceChangedSerializer;
 using cli::tools::json::JsonReader;
 using cli::tools::json::JsonWriter;
-
-namespace {
 
 struct Row {
   const char *input;
@@ -21,8 +21,6 @@ struct Row {
 std::string normalise(const char *input) {
   return JsonWriter::write(NoSourceChangedSerializer::transformDeserialize(JsonReader::parse(input)));
 }
-
-} // namespace
 
 TEST(NoSourceChangedSerializer, rewritesEveryAcceptedShape) {
   const Row rows[] = {
@@ -47,3 +45,5 @@ TEST(NoSourceChangedSerializer, rewritesEveryAcceptedShape) {
     EXPECT_EQ(normalise(row.input), row.expected);
   }
 }
+
+} // namespace no_source_changed_serializer_test

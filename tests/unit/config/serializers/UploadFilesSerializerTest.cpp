@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace upload_files_serializer_test {
+
 using cli::config::serializers::UploadFilesSerializer;
 using cli::tools::json::JsonReader;
 using cli::tools::json::JsonWriter;
-
-namespace {
 
 struct Row {
   const char *input;
@@ -21,8 +21,6 @@ struct Row {
 std::string normalise(const char *input) {
   return JsonWriter::write(UploadFilesSerializer::transformDeserialize(JsonReader::parse(input)));
 }
-
-} // namespace
 
 TEST(UploadFilesSerializer, rewritesEveryAcceptedShape) {
   const Row rows[] = {
@@ -37,3 +35,5 @@ TEST(UploadFilesSerializer, rewritesEveryAcceptedShape) {
     EXPECT_EQ(normalise(row.input), row.expected);
   }
 }
+
+} // namespace upload_files_serializer_test

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace v_container_test {
+
 namespace validation = cli::config::validation;
 
 TEST(VContainer, addFromSharesNodesAndTakesOnlyObjectChildren) {
@@ -29,3 +31,5 @@ TEST(VContainer, addFromSharesNodesAndTakesOnlyObjectChildren) {
   EXPECT_EQ(validation::VArray("e", "", "").validate("", cli::tools::JSON("[1]"), true),
             "The element `e[0]` is required to be .");
 }
+
+} // namespace v_container_test

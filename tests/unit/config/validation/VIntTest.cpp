@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace v_int_test {
+
 using cli::config::validation::VInt;
 
 TEST(VInt, parseAcceptsWholeNumbersOnly) {
@@ -40,3 +42,5 @@ TEST(VInt, parseAcceptsWholeNumbersOnly) {
     EXPECT_EQ(VInt::parse(row.text), row.expected);
   }
 }
+
+} // namespace v_int_test

@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
+namespace v_object_test {
+
 namespace validation = cli::config::validation;
 using validation::ValidationModel;
-
-namespace {
 
 std::optional<std::string> validateConfig(const char *text) {
   return ValidationModel::instance().configValidation()->validate("", cli::tools::JSON(text), true);
@@ -30,8 +30,6 @@ void check(const Row *begin, const Row *end) {
     EXPECT_EQ(validateConfig(row->config), row->expected);
   }
 }
-
-} // namespace
 
 TEST(VObject, messageOfEveryKindOfFailure) {
   const Row rows[] = {
@@ -138,3 +136,5 @@ TEST(VObject, alternativesAreSilentAboutOtherKinds) {
   EXPECT_EQ(object->validate("p", json("[]"), true), "[TYPE] The element `p.o` is required to be JSON object.");
   EXPECT_EQ(object->validate("p", json("[]"), false), std::nullopt);
 }
+
+} // namespace v_object_test

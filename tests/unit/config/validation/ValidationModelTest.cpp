@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace validation_model_test {
+
 namespace validation = cli::config::validation;
 using validation::ValidationModel;
-
-namespace {
 
 std::vector<std::string> keysOf(const validation::VContainer &container) {
   std::vector<std::string> keys;
@@ -41,8 +41,6 @@ template <typename Node> const Node &node(const validation::VContainer &parent, 
   }
   throw std::runtime_error("no node " + key);
 }
-
-} // namespace
 
 TEST(ValidationModel, keysInSchemaOrder) {
   const ValidationModel &model = ValidationModel::instance();
@@ -122,3 +120,5 @@ TEST(ValidationModel, ruleNodesAreSharedNotCopied) {
   EXPECT_EQ(filesObject.children(), rule.children());
   EXPECT_EQ(&ValidationModel::instance(), &model);
 }
+
+} // namespace validation_model_test

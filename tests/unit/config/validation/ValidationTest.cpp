@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace validation_test {
+
 namespace validation = cli::config::validation;
 
 TEST(Validation, createPathJoinsKeysAndIndexes) {
@@ -38,3 +40,5 @@ TEST(Validation, rootsAndHoldersHaveTheEmptyKey) {
   EXPECT_EQ(holder->key(), "");
   EXPECT_EQ(holder->children().front()->key(), "*");
 }
+
+} // namespace validation_test

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace android_bcp_specific_detector_test {
+
 using cli::detector::DetectResult;
 using cli::detector::detectors::AndroidBcpSpecificDetector;
-
-namespace {
 
 std::string detect(const std::string &path, bool isFile = false) {
   const auto result = AndroidBcpSpecificDetector().detect(path, isFile);
@@ -17,8 +17,6 @@ std::string found(const std::string &language, const std::string &region, const 
                   const std::string &path) {
   return toString(DetectResult{language, region, script, path, "", true});
 }
-
-} // namespace
 
 TEST(AndroidBcpSpecificDetector, detect) {
   struct Row {
@@ -49,3 +47,5 @@ TEST(AndroidBcpSpecificDetector, detect) {
   }
   EXPECT_EQ(detect("res/values-b+sr+Latn", true), "absent");
 }
+
+} // namespace android_bcp_specific_detector_test

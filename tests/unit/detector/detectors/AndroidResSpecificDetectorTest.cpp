@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace android_res_specific_detector_test {
+
 using cli::detector::DetectResult;
 using cli::detector::detectors::AndroidResSpecificDetector;
-
-namespace {
 
 const AndroidResSpecificDetector &detector() {
   const auto &table = cli::transforms::tools::AndroidValuesParser::defaultQualifierPatterns();
@@ -24,8 +24,6 @@ std::string detect(const std::string &path, bool isFile = false) {
 std::string found(const std::string &language, const std::string &region, const std::string &path) {
   return toString(DetectResult{language, region, "", path, "", true});
 }
-
-} // namespace
 
 TEST(AndroidResSpecificDetector, holdsTheQualifierRowsAfterValues) {
   ASSERT_EQ(detector().qualifierPatterns().size(), 54U);
@@ -81,3 +79,5 @@ TEST(AndroidResSpecificDetector, removesTheCodeOnlyInsideTheMatchedFolder) {
     EXPECT_EQ(detect(row.path), row.expected);
   }
 }
+
+} // namespace android_res_specific_detector_test

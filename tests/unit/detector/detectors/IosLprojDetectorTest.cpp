@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace ios_lproj_detector_test {
+
 using cli::detector::DetectResult;
 using cli::detector::detectors::IosLprojDetector;
-
-namespace {
 
 std::string detect(const std::string &path, bool isFile = false) {
   const auto result = IosLprojDetector().detect(path, isFile);
@@ -17,8 +17,6 @@ std::string found(const std::string &language, const std::string &region, const 
                   const std::string &path) {
   return toString(DetectResult{language, region, script, path, "", true});
 }
-
-} // namespace
 
 TEST(IosLprojDetector, detect) {
   struct Row {
@@ -47,3 +45,5 @@ TEST(IosLprojDetector, detect) {
   }
   EXPECT_EQ(detect("ios/en.lproj", true), "absent");
 }
+
+} // namespace ios_lproj_detector_test

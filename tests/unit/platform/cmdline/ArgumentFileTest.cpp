@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 namespace cli::platform::cmdline {
-namespace {
+namespace argument_file_test {
 
 using Words = std::vector<std::string>;
 
@@ -114,5 +114,5 @@ TEST(ArgumentFile, splitErrorNamesTheFile) {
   }
 }
 
-} // namespace
+} // namespace argument_file_test
 } // namespace cli::platform::cmdline

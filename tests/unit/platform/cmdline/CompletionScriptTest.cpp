@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 
 namespace cli::platform::cmdline {
-namespace {
+namespace completion_script_test {
 
 namespace fs = std::filesystem;
 using Shell = CompletionScript::Shell;
@@ -213,5 +213,5 @@ TEST(CompletionScript, registersForTheRootName) {
   EXPECT_NE(CompletionScript::generate(root, Shell::Fish).find("complete -c my-tool.v2 -e\n"), std::string::npos);
 }
 
-} // namespace
+} // namespace completion_script_test
 } // namespace cli::platform::cmdline

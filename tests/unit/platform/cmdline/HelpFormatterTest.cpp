@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace cli::platform::cmdline {
-namespace {
+namespace help_formatter_test {
 
 TEST(HelpFormatter, labelsArgumentsByCount) {
   struct Row {
@@ -107,5 +107,5 @@ TEST(HelpFormatter, pageOfALeafShowsArgumentsAndOnlyUndeclaredHelpNames) {
                                               "  --help           Show this message and exit.\n");
 }
 
-} // namespace
+} // namespace help_formatter_test
 } // namespace cli::platform::cmdline

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 namespace cli::platform::cmdline {
-namespace {
+namespace parser_test {
 
 using Log = std::vector<std::string>;
 
@@ -543,5 +543,5 @@ TEST(Command, rejectsBadDeclarations) {
   }
 }
 
-} // namespace
+} // namespace parser_test
 } // namespace cli::platform::cmdline

@@ -9,7 +9,7 @@
 #include <string>
 
 namespace cli::platform::http {
-namespace {
+namespace http_test {
 
 using testing_support::LoopbackHttpServer;
 
@@ -330,5 +330,5 @@ TEST(HttpQuery, queryValuesAndPathSegmentsKeepOnlyUnreservedCharactersCommasAndC
   }
 }
 
-} // namespace
+} // namespace http_test
 } // namespace cli::platform::http

@@ -5,7 +5,7 @@
 #include <sys/mman.h>
 
 namespace cli::platform::io {
-namespace {
+namespace adaptive_buffer_test {
 
 TEST(AdaptiveBuffer, growsToTwiceTheNeededSize) {
   AdaptiveBuffer buffer(32);
@@ -57,5 +57,5 @@ TEST(AdaptiveBuffer, refusesToGrowBeyondA32BitCapacity) {
   ::munmap(pages, size);
 }
 
-} // namespace
+} // namespace adaptive_buffer_test
 } // namespace cli::platform::io

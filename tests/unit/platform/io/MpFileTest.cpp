@@ -10,12 +10,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+namespace mp_file_test {
+
 namespace fs = std::filesystem;
 using cli::platform::io::FileType;
 using cli::platform::io::MpFile;
 using cli::platform::io::MpIOException;
-
-namespace {
 
 class MpFileTest : public ::testing::Test {
 protected:
@@ -44,8 +44,6 @@ protected:
 
   fs::path dir_;
 };
-
-} // namespace
 
 TEST(MpFile, normalisesPathIntoParentAndName) {
   struct Row {
@@ -254,3 +252,5 @@ TEST(MpFile, toStringNamesPathAndKind) {
   EXPECT_EQ(MpFile("x/y.txt").toString(), "File(name='y.txt', path='x/y.txt', isFile=false, isDirectory=false)");
   EXPECT_EQ(MpFile("/dev/").toString(), "File(name='dev', path='/dev', isFile=false, isDirectory=true)");
 }
+
+} // namespace mp_file_test

@@ -13,7 +13,7 @@
 #include <zlib.h>
 
 namespace cli::platform::io {
-namespace {
+namespace tmp_file_reader_test {
 
 using helpers::DataHolder;
 
@@ -260,12 +260,6 @@ TEST(TmpFileReader, readFromArrayNeverStepsPastTheLargest32BitPosition) {
   ::munmap(pages, size);
 }
 
-} // namespace
-} // namespace cli::platform::io
-
-namespace cli::platform::io {
-namespace {
-
 // What load does with a bundle: the kind and text of its failure, or none.
 std::optional<std::pair<std::string, std::string>> loadFailure(ByteView bundle, BundleLimits limits) {
   helpers::DataHolder holder;
@@ -371,5 +365,5 @@ TEST(TmpFileReader, inflateToHandsOverTheContentInBoundedPieces) {
   EXPECT_GE(pieces, 4u);
 }
 
-} // namespace
+} // namespace tmp_file_reader_test
 } // namespace cli::platform::io

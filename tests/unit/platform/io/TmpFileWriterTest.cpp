@@ -4,7 +4,7 @@
 #include <zlib.h>
 
 namespace cli::platform::io {
-namespace {
+namespace tmp_file_writer_test {
 
 std::int32_t bigEndianAt(ByteView bytes, std::size_t at) {
   return static_cast<std::int32_t>(std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
@@ -117,5 +117,5 @@ TEST(TmpFileWriter, aRecordCompressedAheadIsAppendedAsWriteDataWouldWriteIt) {
   EXPECT_EQ(ahead.buffer().toByteArray(), direct.buffer().toByteArray());
 }
 
-} // namespace
+} // namespace tmp_file_writer_test
 } // namespace cli::platform::io

@@ -9,7 +9,7 @@
 #include <string>
 
 namespace cli::tools::json {
-namespace {
+namespace json_element_test {
 
 TEST(JsonElement, kindsAndTextOfBuiltElements) {
   struct Row {
@@ -239,5 +239,5 @@ TEST(JsonElement, structuralEquality) {
   }
 }
 
-} // namespace
+} // namespace json_element_test
 } // namespace cli::tools::json

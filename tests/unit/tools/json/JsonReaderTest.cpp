@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace cli::tools::json {
-namespace {
+namespace json_reader_test {
 
 JsonElement parseStrict(std::string_view text) { return JsonReader::parse(text); }
 
@@ -348,5 +348,5 @@ TEST(JsonReader, readsLargeDocumentsInLinearTime) {
   EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count(), 10);
 }
 
-} // namespace
+} // namespace json_reader_test
 } // namespace cli::tools::json

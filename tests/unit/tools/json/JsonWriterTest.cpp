@@ -6,7 +6,7 @@
 #include <string>
 
 namespace cli::tools::json {
-namespace {
+namespace json_writer_test {
 
 JsonElement parseStrict(std::string_view text) { return JsonReader::parse(text); }
 
@@ -101,5 +101,5 @@ TEST(JsonWriter, escapesStrings) {
   EXPECT_EQ(appended, R"(prefix:"x\ty")");
 }
 
-} // namespace
+} // namespace json_writer_test
 } // namespace cli::tools::json

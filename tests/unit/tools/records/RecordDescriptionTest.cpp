@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+namespace record_description_test {
+
 namespace records = cli::tools::records;
 using cli::tools::JsonSettings;
 using cli::tools::json::JsonElement;
 using cli::tools::json::JsonException;
-
-namespace {
 
 JsonElement upperCaseToArray(const JsonElement &element) {
   if (element.isPrimitive()) {
@@ -98,8 +98,6 @@ std::string decodeError(std::string_view text, const JsonSettings &settings) {
   }
   return "<no error>";
 }
-
-} // namespace
 
 TEST(RecordDescription, emptyObjectGivesDefaultsAndTextForm) {
   const Sample sample = records::fromJson<Sample>("{}", prepared());
@@ -234,3 +232,5 @@ TEST(RecordDescription, hashFollowsFieldsInOrderWithMultiplier31) {
   EXPECT_EQ(records::hashCode(std::optional<int>{}), 0);
   EXPECT_EQ(records::hashCode(Sample{}), records::hashCode(records::fromJson<Sample>("{}", prepared())));
 }
+
+} // namespace record_description_test

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace android_values_parser_test {
+
 using cli::transforms::tools::AndroidValuesParser;
 
 TEST(AndroidValuesParser, tableHasFiftyFiveRowsInOrder) {
@@ -50,3 +52,5 @@ TEST(AndroidValuesParser, customRowsAreTakenLiterallyAroundNumbers) {
   EXPECT_TRUE(parser.isQualifier("X(Y)"));
   EXPECT_FALSE(parser.isQualifier("values"));
 }
+
+} // namespace android_values_parser_test

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace camel_folder_parser_test {
+
 using cli::transforms::tools::CamelFolderParser;
 
 TEST(CamelFolderParser, splitsCamelCaseIntoLowerCaseWords) {
@@ -26,3 +28,5 @@ TEST(CamelFolderParser, splitsCamelCaseIntoLowerCaseWords) {
     EXPECT_EQ(CamelFolderParser::instance().parse(row.folder), row.words);
   }
 }
+
+} // namespace camel_folder_parser_test

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+namespace suffix_lang_parser_test {
+
 using cli::transforms::tools::SuffixLangParser;
 
 TEST(SuffixLangParser, parseGenericLanguageAcceptsCanonicalCase) {
@@ -59,3 +61,5 @@ TEST(SuffixLangParser, extractLangFromFileNameTakesTheLastPieces) {
     EXPECT_EQ(SuffixLangParser::instance().extractLangFromFileName(row.name), row.expected);
   }
 }
+
+} // namespace suffix_lang_parser_test

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace cli::commands::impl::batch {
-namespace {
+namespace batch_operation_test {
 
 using testing_support::LoopbackHttpServer;
 
@@ -258,5 +258,5 @@ TEST_F(BatchOperationTest, aMissingWriteKeySendsNothing) {
   EXPECT_TRUE(server.requests().empty());
 }
 
-} // namespace
+} // namespace batch_operation_test
 } // namespace cli::commands::impl::batch

@@ -9,7 +9,7 @@
 #include <string>
 
 namespace cli::commands::impl {
-namespace {
+namespace branch_list_impl_test {
 
 using Info = BranchListImpl::BranchInfo;
 
@@ -83,5 +83,5 @@ TEST(BranchListImpl, aReplyThatLoopsEnds) {
   EXPECT_LT(std::count(output.begin(), output.end(), '\n'), 12) << output;
 }
 
-} // namespace
+} // namespace branch_list_impl_test
 } // namespace cli::commands::impl

@@ -10,7 +10,7 @@
 #include <string>
 
 namespace cli::commands::impl {
-namespace {
+namespace branch_merge_impl_test {
 
 using models::MergeAnalysis;
 using testing_support::LoopbackHttpServer;
@@ -167,5 +167,5 @@ TEST_F(BranchMergeProcess, exitCodeFollowsTheReportAndTheSwitches) {
   }
 }
 
-} // namespace
+} // namespace branch_merge_impl_test
 } // namespace cli::commands::impl

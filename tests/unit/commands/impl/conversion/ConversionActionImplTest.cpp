@@ -11,7 +11,7 @@
 #include <string>
 
 namespace cli::commands::impl {
-namespace {
+namespace conversion_action_impl_test {
 
 using testing_support::LoopbackHttpServer;
 
@@ -84,5 +84,5 @@ TEST_F(ConversionActionImplTest, printsTheReplyAsOneLineOrTheUnknownTypeError) {
   EXPECT_EQ(server.requests().size(), sent);
 }
 
-} // namespace
+} // namespace conversion_action_impl_test
 } // namespace cli::commands::impl

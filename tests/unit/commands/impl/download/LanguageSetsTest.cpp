@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace cli::commands::impl::download {
-namespace {
+namespace language_sets_test {
 
 using models::DownloadFile;
 
@@ -162,5 +162,5 @@ TEST_F(PrintFile, printsTheHeaderBlockWithNonBlankDetails) {
   EXPECT_TRUE(wasBlank);
 }
 
-} // namespace
+} // namespace language_sets_test
 } // namespace cli::commands::impl::download

@@ -7,7 +7,7 @@
 #include <string>
 
 namespace cli::commands::impl::download {
-namespace {
+namespace overwrite_report_test {
 
 using validations::DownloadValidator;
 
@@ -67,5 +67,5 @@ TEST(OverwriteReport, listsEachOverwrittenTargetRelativeToTheBaseFolder) {
   }
 }
 
-} // namespace
+} // namespace overwrite_report_test
 } // namespace cli::commands::impl::download

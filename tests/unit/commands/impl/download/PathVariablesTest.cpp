@@ -5,7 +5,7 @@
 #include <vector>
 
 namespace cli::commands::impl::download {
-namespace {
+namespace path_variables_test {
 
 models::DownloadFile entry(std::string language, std::string region, std::string script) {
   models::DownloadFile file;
@@ -153,5 +153,5 @@ TEST(PathVariables, parametersFollowTheVariables) {
   EXPECT_EQ(entries[20], (Variables::Entry{"lang", "xx"}));
 }
 
-} // namespace
+} // namespace path_variables_test
 } // namespace cli::commands::impl::download

@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 
 namespace cli::commands::impl::download {
-namespace {
+namespace safe_file_writer_test {
 namespace fs = std::filesystem;
 
 std::string readFile(const fs::path &path) {
@@ -128,5 +128,5 @@ TEST_F(SafeFileWriterTest, aFailedWriteLeavesTheOldFileIntact) {
   EXPECT_EQ(entries(), 1u);
 }
 
-} // namespace
+} // namespace safe_file_writer_test
 } // namespace cli::commands::impl::download

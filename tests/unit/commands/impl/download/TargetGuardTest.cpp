@@ -8,7 +8,7 @@
 #include <string>
 
 namespace cli::commands::impl::download {
-namespace {
+namespace target_guard_test {
 namespace fs = std::filesystem;
 
 class TargetGuardTest : public ::testing::Test {
@@ -146,5 +146,5 @@ TEST_F(TargetGuardTest, refusesATargetHoldingAControlByteAndShowsItEscaped) {
   EXPECT_TRUE(guard.allows(project() + "/res/a b \x7f \xc3\xa9.json"));
 }
 
-} // namespace
+} // namespace target_guard_test
 } // namespace cli::commands::impl::download

@@ -11,7 +11,7 @@
 #include <zlib.h>
 
 namespace cli::commands::impl::download {
-namespace {
+namespace writer_pool_test {
 namespace fs = std::filesystem;
 
 platform::Bytes zlibOf(const std::string &text) {
@@ -101,5 +101,5 @@ TEST_P(WriterPoolTest, aTargetWrittenSeveralTimesKeepsTheLastContent) {
 
 INSTANTIATE_TEST_SUITE_P(Threads, WriterPoolTest, ::testing::Values(0u, 4u));
 
-} // namespace
+} // namespace writer_pool_test
 } // namespace cli::commands::impl::download

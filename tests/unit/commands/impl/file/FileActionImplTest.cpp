@@ -11,7 +11,7 @@
 #include <string>
 
 namespace cli::commands::impl {
-namespace {
+namespace file_action_impl_test {
 
 using testing_support::LoopbackHttpServer;
 
@@ -95,5 +95,5 @@ TEST_F(FileActionImplTest, failuresByKind) {
   EXPECT_EQ(server.requests().size(), sent);
 }
 
-} // namespace
+} // namespace file_action_impl_test
 } // namespace cli::commands::impl

@@ -12,7 +12,7 @@
 #include <string>
 
 namespace cli::commands::impl {
-namespace {
+namespace file_list_impl_test {
 
 using testing_support::LoopbackHttpServer;
 
@@ -129,5 +129,5 @@ TEST_F(FileListImplTest, failuresByKind) {
   EXPECT_EQ(server.requests().size(), sent);
 }
 
-} // namespace
+} // namespace file_list_impl_test
 } // namespace cli::commands::impl

@@ -5,7 +5,7 @@
 #include <string>
 
 namespace cli::commands::impl::listing {
-namespace {
+namespace cdn_links_test {
 
 TEST(CdnLinks, baseEndsInOneSlash) {
   const std::string base = cdnBase();
@@ -71,5 +71,5 @@ TEST(CdnLinks, languageCodeJoinsTheGivenParts) {
   }
 }
 
-} // namespace
+} // namespace cdn_links_test
 } // namespace cli::commands::impl::listing

@@ -9,7 +9,7 @@
 #include <string>
 
 namespace cli::commands::impl {
-namespace {
+namespace cdn_list_impl_test {
 
 using models::DownloadFile;
 using models::DownloadResponse;
@@ -180,5 +180,5 @@ TEST(CdnListImpl, coloursMarkLabelsAndTheFileName) {
   EXPECT_NE(output.find(" - " + c.MAGENTA + "de-AT:" + c.RESET + " " + kCdn + "a/b/c/d.json\n"), std::string::npos);
 }
 
-} // namespace
+} // namespace cdn_list_impl_test
 } // namespace cli::commands::impl

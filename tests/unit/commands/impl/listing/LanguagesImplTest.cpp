@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace cli::commands::impl {
-namespace {
+namespace languages_impl_test {
 
 using models::LanguagesResponse;
 
@@ -128,5 +128,5 @@ TEST_F(LanguagesImplTest, coloursSurroundThePaddedCells) {
                 "\n");
 }
 
-} // namespace
+} // namespace languages_impl_test
 } // namespace cli::commands::impl

@@ -9,7 +9,7 @@
 #include <string>
 
 namespace cli::commands::impl {
-namespace {
+namespace list_impl_test {
 
 using models::DownloadFile;
 using models::DownloadResponse;
@@ -165,5 +165,5 @@ TEST(ListImpl, printNonEmptySkipsOrShowsBlankValues) {
   }
 }
 
-} // namespace
+} // namespace list_impl_test
 } // namespace cli::commands::impl

@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace cli::commands::impl::listing {
-namespace {
+namespace listing_reply_test {
 
 using models::LanguagesResponse;
 using platform::http::TextResponse;
@@ -78,5 +78,5 @@ TEST(ListingReply, aBodyThatDoesNotDecodeIsInvalidWithTheDecodingFailureAsCause)
   }
 }
 
-} // namespace
+} // namespace listing_reply_test
 } // namespace cli::commands::impl::listing

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace cli::commands::impl::listing {
-namespace {
+namespace project_request_test {
 
 using platform::http::Headers;
 
@@ -25,5 +25,5 @@ TEST(ProjectRequest, headersNameTheTagThenTheBranchWhenNotBlank) {
   }
 }
 
-} // namespace
+} // namespace project_request_test
 } // namespace cli::commands::impl::listing

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace cli::commands::impl {
-namespace {
+namespace tag_action_impl_test {
 
 using testing_support::LoopbackHttpServer;
 
@@ -138,5 +138,5 @@ TEST_F(TagActionImplTest, branchFromTheConfigurationIsSent) {
   EXPECT_EQ(server.requests().at(0).header("X-Parlento-Branch"), "from-config");
 }
 
-} // namespace
+} // namespace tag_action_impl_test
 } // namespace cli::commands::impl

@@ -11,7 +11,7 @@
 #include <string>
 
 namespace cli::commands::impl {
-namespace {
+namespace tag_list_impl_test {
 
 using testing_support::LoopbackHttpServer;
 
@@ -115,5 +115,5 @@ TEST_F(TagListImplTest, failuresByKind) {
   EXPECT_EQ(server.requests().size(), sent);
 }
 
-} // namespace
+} // namespace tag_list_impl_test
 } // namespace cli::commands::impl

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace cli::commands::impl::upload {
-namespace {
+namespace folder_scanner_test {
 
 namespace fs = std::filesystem;
 using platform::Regex;
@@ -181,5 +181,5 @@ TEST(FolderScanner, relativePathDropsTheBaseAndLeadingSlashes) {
   EXPECT_EQ(FolderScanner::relativePath("./x", 1), "x");
 }
 
-} // namespace
+} // namespace folder_scanner_test
 } // namespace cli::commands::impl::upload

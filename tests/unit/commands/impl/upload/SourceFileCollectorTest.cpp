@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace cli::commands::impl::upload {
-namespace {
+namespace source_file_collector_test {
 
 namespace fs = std::filesystem;
 using config::UploadInput;
@@ -118,5 +118,5 @@ TEST_F(SourceFileCollectorTest, aTopLevelPatternScansTheWholeBaseFolder) {
   EXPECT_EQ(collect({input("*.json")}, {}), (std::multiset<std::string>{"*.json:top.json"}));
 }
 
-} // namespace
+} // namespace source_file_collector_test
 } // namespace cli::commands::impl::upload

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace cli::commands::impl::upload {
-namespace {
+namespace upload_bundle_test {
 
 namespace fs = std::filesystem;
 using models::OutputFile;
@@ -178,5 +178,5 @@ TEST_F(UploadBundleTest, theFirstFailingFileInOrderDecidesTheFailure) {
   }
 }
 
-} // namespace
+} // namespace upload_bundle_test
 } // namespace cli::commands::impl::upload

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace cli::commands::impl::upload {
-namespace {
+namespace upload_file_preparer_test {
 
 using config::Config;
 using config::UploadInput;
@@ -334,5 +334,5 @@ TEST(UploadFilePreparer, automaticVariablesOfAFailedDetection) {
   EXPECT_EQ(variables, expected);
 }
 
-} // namespace
+} // namespace upload_file_preparer_test
 } // namespace cli::commands::impl::upload

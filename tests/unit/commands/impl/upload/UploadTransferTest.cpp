@@ -10,7 +10,7 @@
 #include <string>
 
 namespace cli::commands::impl::upload {
-namespace {
+namespace upload_transfer_test {
 
 using exceptions::ConnectionException;
 using exceptions::HttpException;
@@ -153,5 +153,5 @@ TEST_F(UploadTransferTest, simulationSendsAndPrintsNothing) {
   EXPECT_TRUE(server.requests().empty());
 }
 
-} // namespace
+} // namespace upload_transfer_test
 } // namespace cli::commands::impl::upload

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace cli::commands::impl::upload {
-namespace {
+namespace upload_verifier_test {
 
 using exceptions::ConnectionException;
 using exceptions::HttpException;
@@ -219,5 +219,5 @@ TEST_F(UploadVerifierTest, reportsEachFailureWithItsTypeAndText) {
   }
 }
 
-} // namespace
+} // namespace upload_verifier_test
 } // namespace cli::commands::impl::upload

@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace cli::config::validation::schema {
-namespace {
+namespace schema_generator_test {
 
 using tools::json::JsonElement;
 using PropertyMap = SchemaGenerator::PropertyMap;
@@ -381,5 +381,5 @@ TEST(SchemaGenerator, describesTheConfigurationModelWithoutErrors) {
   EXPECT_EQ(printed.find("Errors occurred"), std::string::npos);
 }
 
-} // namespace
+} // namespace schema_generator_test
 } // namespace cli::config::validation::schema

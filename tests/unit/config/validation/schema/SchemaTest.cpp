@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace cli::config::validation::schema {
-namespace {
+namespace schema_test {
 
 using tools::json::JsonElement;
 
@@ -52,5 +52,5 @@ TEST(Schema, propertyOrderMattersForTextNotForEquality) {
   EXPECT_NE(tools::records::toJson(first, tools::defaultJson()), tools::records::toJson(second, tools::defaultJson()));
 }
 
-} // namespace
+} // namespace schema_test
 } // namespace cli::config::validation::schema
