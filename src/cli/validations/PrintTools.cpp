@@ -1,27 +1,16 @@
 #include "cli/validations/PrintTools.hpp"
 
 #include "cli/tools/Languages.hpp"
+#include "cli/tools/Strings.hpp"
 
 #include <string_view>
 #include <vector>
 
 namespace cli::validations {
-namespace {
 
-constexpr std::string_view kInherited = "inherited";
-
-std::string joinWithBlank(const std::vector<std::string> &items) {
-  std::string text;
-  for (std::size_t index = 0; index < items.size(); ++index) {
-    if (index > 0) {
-      text += ' ';
-    }
-    text += items[index];
-  }
-  return text;
+std::string PrintTools::shownLanguage(const std::string &lang) {
+  return lang == "inherited" ? "app's source language (inherited)" : lang;
 }
-
-} // namespace
 
 std::string PrintTools::buildFileConfig(const std::function<void(ConfigStringBuilder &)> &block) {
   ConfigStringBuilder builder;
@@ -33,7 +22,7 @@ std::string PrintTools::getFileConfig(const models::UploadFile &file, WithLang w
                                       WithGroupAndFeatures withGroupAndFeatures) {
   return buildFileConfig([&](ConfigStringBuilder &builder) {
     if (withLang == WithLang::Yes) {
-      builder.append("lang", file.lang == kInherited ? "app's source language (inherited)" : file.lang);
+      builder.append("lang", shownLanguage(file.lang));
     }
     builder.append("path", file.path);
     builder.append("file", file.file);
@@ -46,7 +35,7 @@ std::string PrintTools::getFileConfig(const models::UploadFile &file, WithLang w
     }
     builder.append("type", file.type.value_or(""));
     if (withGroupAndFeatures == WithGroupAndFeatures::Yes) {
-      builder.append("features", file.features ? joinWithBlank(*file.features) : "");
+      builder.append("features", file.features ? tools::joined(*file.features) : "");
     }
   });
 }
@@ -62,7 +51,7 @@ std::string PrintTools::getFileConfig(const models::DownloadFile &file, WithLang
     builder.append("module", file.module);
     builder.append("library", file.library);
     builder.append("buildType", file.buildType);
-    builder.append("productFlavors", joinWithBlank(file.productFlavors));
+    builder.append("productFlavors", tools::joined(file.productFlavors));
     // A project file without types has no type to show; the item is left out like any blank value.
     builder.append("type", file.types.empty() ? "" : file.types.front());
   });

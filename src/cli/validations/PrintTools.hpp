@@ -18,11 +18,13 @@ enum class WithGroupAndFeatures { No, Yes };
 class PrintTools {
 public:
   /// Runs `block` on a new builder and returns its text (possibly empty).
+  /// How messages show an entry's language: "inherited" reads "app's source language (inherited)".
+  static std::string shownLanguage(const std::string &lang);
+
   static std::string buildFileConfig(const std::function<void(ConfigStringBuilder &)> &block);
 
   /// An upload entry: lang, path, file, module, library, buildType, productFlavors, group, type, features. The
-  /// language "inherited" reads "app's source language (inherited)"; the type is the entry's own, not its
-  /// remap's.
+  /// language is shown as `shownLanguage` shows it; the type is the entry's own, not its remap's.
   static std::string getFileConfig(const models::UploadFile &file, WithLang withLang,
                                    WithGroupAndFeatures withGroupAndFeatures);
 

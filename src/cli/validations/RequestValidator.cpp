@@ -76,10 +76,6 @@ std::string sourceKey(const models::DownloadFile &file) {
                   tools::createAndroidFlavoredFolder(file.productFlavors, file.buildType)});
 }
 
-std::string shownLanguage(const std::string &lang) {
-  return lang == kInherited ? "app's source language (inherited)" : lang;
-}
-
 /// A file's group, language and path, or (with an empty path) a group and language, as a hash key; the texts
 /// belong to the caller and outlive the key.
 struct GroupedKey {
@@ -192,7 +188,7 @@ checkDuplicateLanguages(const std::vector<models::OutputFile> &batch) {
                PrintTools::getFileConfig(batch[group.front()->index].data, WithLang::No, WithGroupAndFeatures::Yes) +
                ")\n";
     for (const LangAndIndex *file : group) {
-      message += " - Language: " + shownLanguage(std::string(file->lang)) +
+      message += " - Language: " + PrintTools::shownLanguage(std::string(file->lang)) +
                  "; File: " + batch[file->index].file->path() + "\n";
     }
   }

@@ -3,6 +3,7 @@
 #include "cli/ExceptionProcessor.hpp"
 #include "cli/Printer.hpp"
 #include "cli/Settings.hpp"
+#include "cli/commands/impl/branch/TableRule.hpp"
 #include "cli/commands/impl/branch/Utf16Order.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/http/Http.hpp"
@@ -20,7 +21,6 @@ namespace {
 using platform::unicode::isBlank;
 
 constexpr std::size_t kIdWidth = 24;
-const std::string kRule(80, '-');
 
 } // namespace
 
@@ -50,10 +50,10 @@ void BranchListImpl::printBranches(const std::vector<BranchInfo> &branches) {
     return;
   }
   line(c.BOLD + "URL" + std::string(44, ' ') + "Branch" + c.RESET, {"mt"});
-  line(kRule);
+  line(branch::kTableRule);
   std::vector<std::string> path;
   printStructure(normalise(branches), kRootId, 0, {}, path);
-  line(kRule);
+  line(branch::kTableRule);
 }
 
 std::vector<BranchListImpl::BranchInfo> BranchListImpl::normalise(std::vector<BranchInfo> branches) {

@@ -3,6 +3,7 @@
 #include "cli/ExceptionProcessor.hpp"
 #include "cli/Printer.hpp"
 #include "cli/Settings.hpp"
+#include "cli/commands/impl/branch/TableRule.hpp"
 #include "cli/commands/impl/branch/Utf16Order.hpp"
 #include "cli/platform/Bytes.hpp"
 #include "cli/platform/Unicode.hpp"
@@ -21,8 +22,6 @@ namespace {
 
 using models::MergeAnalysis;
 using platform::unicode::replaceAll;
-
-const std::string kRule(80, '-');
 
 // Absent names first, then by code unit; equal names keep their order.
 template <typename T> void sortByName(std::vector<std::pair<std::optional<std::string>, T>> &entries) {
@@ -193,20 +192,20 @@ void BranchMergeImpl::printAnalysis(const MergeAnalysis &analysis) {
 void BranchMergeImpl::printConflicts(const MergeAnalysis &analysis) {
   const Colors &c = colors();
   for (const MergeAnalysis::ConflictKey &conflict : analysis.conflictingTranslations) {
-    line(kRule, {"mt"});
+    line(branch::kTableRule, {"mt"});
     printHeader(analysis, conflict.sourceId, conflict.file, conflict.langId, conflict.key);
     line(linkLine("Source", analysis.sourceProjectId, conflict.langId, conflict.sourceId), {"mt"});
     line(c.MAGENTA + formatValue(conflict.sourceValue) + c.RESET);
     line(linkLine("Target", analysis.targetProjectId, conflict.langId, conflict.targetId), {"mt"});
     line(c.MAGENTA + formatValue(conflict.targetValue) + c.RESET);
   }
-  line(kRule, {"mt", "mb"});
+  line(branch::kTableRule, {"mt", "mb"});
 }
 
 void BranchMergeImpl::printFailures(const MergeAnalysis &analysis) {
   const Colors &c = colors();
   for (const MergeAnalysis::FailureKey &failure : analysis.failedTranslations) {
-    line(kRule, {"mt"});
+    line(branch::kTableRule, {"mt"});
     printHeader(analysis, failure.sourceId, failure.file, failure.langId, failure.key);
     line(linkLine("Source", analysis.sourceProjectId, failure.langId, failure.sourceId));
     line(linkLine("Target", analysis.targetProjectId, failure.base ? analysis.targetProjectLang : failure.langId,
@@ -215,7 +214,7 @@ void BranchMergeImpl::printFailures(const MergeAnalysis &analysis) {
         replaceAll(replaceAll(failure.reason, "$#NO#$", c.RESET + c.YELLOW + c.BOLD), "$#CL#$", c.RESET + c.RED);
     line(c.RED + reason + c.RESET);
   }
-  line(kRule, {"mt", "mb"});
+  line(branch::kTableRule, {"mt", "mb"});
 }
 
 std::string BranchMergeImpl::formatValue(const std::string &value) {

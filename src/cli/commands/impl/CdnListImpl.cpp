@@ -4,11 +4,11 @@
 #include "cli/GlobalOptions.hpp"
 #include "cli/Printer.hpp"
 #include "cli/commands/impl/listing/CdnLinks.hpp"
-#include "cli/commands/impl/listing/ListingText.hpp"
 #include "cli/commands/impl/listing/ProjectRequest.hpp"
 #include "cli/config/Config.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/tools/Paths.hpp"
+#include "cli/tools/Strings.hpp"
 
 #include <unordered_map>
 #include <vector>
@@ -17,8 +17,6 @@ namespace cli::commands::impl {
 
 namespace {
 
-using listing::givenOrNone;
-using listing::joinedBySpace;
 using models::DownloadFile;
 using platform::unicode::isBlank;
 
@@ -44,7 +42,7 @@ void printFile(const std::vector<const DownloadFile *> &entries) {
   add(details, "module", first.module);
   add(details, "library", first.library);
   add(details, "build type", first.buildType);
-  add(details, "flavors", joinedBySpace(first.productFlavors));
+  add(details, "flavors", tools::joined(first.productFlavors));
 
   listing::printSeparator();
   line("File: " + c.CYAN + c.BOLD + (isBlank(first.path) ? std::string() : first.path + "/") + first.file + c.RESET +
@@ -61,9 +59,9 @@ void printFile(const std::vector<const DownloadFile *> &entries) {
 
 CdnListImpl::CdnListImpl(std::string url, std::string configPath, std::string keyFile, std::string writeKey,
                          std::string readKey, std::string tag, std::string branch)
-    : url_(std::move(url)), configPath_(std::move(configPath)), keyFile_(givenOrNone(std::move(keyFile))),
-      writeKey_(givenOrNone(std::move(writeKey))), readKey_(givenOrNone(std::move(readKey))), tag_(std::move(tag)),
-      branch_(givenOrNone(std::move(branch))) {}
+    : url_(std::move(url)), configPath_(std::move(configPath)), keyFile_(tools::givenOrNone(std::move(keyFile))),
+      writeKey_(tools::givenOrNone(std::move(writeKey))), readKey_(tools::givenOrNone(std::move(readKey))),
+      tag_(std::move(tag)), branch_(tools::givenOrNone(std::move(branch))) {}
 
 void CdnListImpl::process() {
   try {

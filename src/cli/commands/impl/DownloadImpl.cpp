@@ -15,6 +15,7 @@
 #include "cli/tools/MetadataGenerator.hpp"
 #include "cli/tools/Paths.hpp"
 #include "cli/tools/Responses.hpp"
+#include "cli/tools/Strings.hpp"
 #include "cli/tools/records/RecordDescription.hpp"
 
 #include <algorithm>
@@ -39,23 +40,8 @@ constexpr std::string_view kMalformedBundle = "Downloaded data cannot be read. T
 constexpr std::string_view kMalformedHead =
     "The configuration file from downloaded data cannot be read. The file is malformed.";
 
-std::optional<std::string> givenOrNone(std::string value) {
-  if (isBlank(value)) {
-    return std::nullopt;
-  }
-  return value;
-}
-
 bool contains(const std::vector<std::string> &items, const std::string &item) {
   return std::find(items.begin(), items.end(), item) != items.end();
-}
-
-std::string joined(const std::vector<std::string> &items, std::string_view separator) {
-  std::string result;
-  for (std::size_t index = 0; index < items.size(); ++index) {
-    result += (index > 0 ? std::string(separator) : std::string()) + items[index];
-  }
-  return result;
 }
 
 // Reads a reply bundle: every record is checked now, and inflated only when it is written.
@@ -124,10 +110,10 @@ struct DownloadImpl::Run {
 DownloadImpl::DownloadImpl(std::string url, std::string configPath, std::string keyFile, std::string writeKey,
                            std::string readKey, std::vector<std::string> groups, std::vector<std::string> params,
                            std::string tag, std::string branch, bool quiet, bool simulate, bool failOnGroups)
-    : url_(std::move(url)), configFile_(std::move(configPath)), keysFile_(givenOrNone(std::move(keyFile))),
-      writeKey_(givenOrNone(std::move(writeKey))), readKey_(givenOrNone(std::move(readKey))),
+    : url_(std::move(url)), configFile_(std::move(configPath)), keysFile_(tools::givenOrNone(std::move(keyFile))),
+      writeKey_(tools::givenOrNone(std::move(writeKey))), readKey_(tools::givenOrNone(std::move(readKey))),
       groups_(std::move(groups)), params_(std::move(params)), tag_(std::move(tag)),
-      branch_(givenOrNone(std::move(branch))), quiet_(quiet), simulate_(simulate), failOnGroups_(failOnGroups) {}
+      branch_(tools::givenOrNone(std::move(branch))), quiet_(quiet), simulate_(simulate), failOnGroups_(failOnGroups) {}
 
 void DownloadImpl::process() {
   try {
@@ -167,7 +153,7 @@ void DownloadImpl::run() {
     if (std::none_of(groups_.begin(), groups_.end(),
                      [&](const std::string &group) { return contains(known, group); })) {
       const std::string message =
-          "None of the groups (" + joined(groups_, ", ") + ") is defined in your configuration file.";
+          "None of the groups (" + tools::joined(groups_, ", ") + ") is defined in your configuration file.";
       if (failOnGroups_) {
         // The upload's failure (and exit code) on purpose: both commands report missing groups alike.
         throw exceptions::UploadException(message);
@@ -451,7 +437,7 @@ void DownloadImpl::convert(Run &run) const {
         languages.push_back(std::to_string(file->langParlentoId));
       }
       platform::http::Headers headers{{"X-Parlento-Conv-Type", action->type},
-                                      {"X-Parlento-Conv-Lang", joined(languages, ",")},
+                                      {"X-Parlento-Conv-Lang", tools::joined(languages, ",")},
                                       {"X-Parlento-Conv-File", first.parlentoFile}};
       if (!isBlank(tag_)) {
         headers.emplace_back("X-Parlento-Tag", tag_);

@@ -4,11 +4,11 @@
 #include "cli/GlobalOptions.hpp"
 #include "cli/Printer.hpp"
 #include "cli/commands/impl/listing/ListingReply.hpp"
-#include "cli/commands/impl/listing/ListingText.hpp"
 #include "cli/config/Config.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/http/Http.hpp"
 #include "cli/tools/Paths.hpp"
+#include "cli/tools/Strings.hpp"
 
 #include <cstdint>
 
@@ -16,7 +16,6 @@ namespace cli::commands::impl {
 
 namespace {
 
-using listing::givenOrNone;
 using models::LanguagesResponse;
 using platform::unicode::isBlank;
 
@@ -42,22 +41,14 @@ std::int32_t untranslated(const LanguagesResponse &row) {
 
 std::string text(bool value) { return value ? "true" : "false"; }
 
-std::string joinedByComma(const std::vector<std::string> &items) {
-  std::string result;
-  for (std::size_t index = 0; index < items.size(); ++index) {
-    result += (index > 0 ? "," : "") + items[index];
-  }
-  return result;
-}
-
 } // namespace
 
 LanguagesImpl::LanguagesImpl(std::string url, std::string configPath, std::string keyFile, std::string writeKey,
                              std::string readKey, std::optional<std::vector<std::string>> languagesToAdd,
                              std::string branch, bool csv)
-    : url_(std::move(url)), configPath_(std::move(configPath)), keyFile_(givenOrNone(std::move(keyFile))),
-      writeKey_(givenOrNone(std::move(writeKey))), readKey_(givenOrNone(std::move(readKey))),
-      languagesToAdd_(std::move(languagesToAdd)), branch_(givenOrNone(std::move(branch))), csv_(csv) {}
+    : url_(std::move(url)), configPath_(std::move(configPath)), keyFile_(tools::givenOrNone(std::move(keyFile))),
+      writeKey_(tools::givenOrNone(std::move(writeKey))), readKey_(tools::givenOrNone(std::move(readKey))),
+      languagesToAdd_(std::move(languagesToAdd)), branch_(tools::givenOrNone(std::move(branch))), csv_(csv) {}
 
 void LanguagesImpl::process() {
   try {
@@ -75,7 +66,7 @@ void LanguagesImpl::process() {
       headers.emplace_back("X-Parlento-Branch", branch);
     }
     if (adding) {
-      headers.emplace_back("X-Parlento-Add-Languages", joinedByComma(*languagesToAdd_));
+      headers.emplace_back("X-Parlento-Add-Languages", tools::joined(*languagesToAdd_, ","));
     }
     const platform::http::TextResponse reply =
         platform::http::Http().getText(url_ + "/v2/languages", adding ? config.writeKey : config.readKey, headers);

@@ -4,11 +4,11 @@
 #include "cli/GlobalOptions.hpp"
 #include "cli/Printer.hpp"
 #include "cli/commands/impl/listing/CdnLinks.hpp"
-#include "cli/commands/impl/listing/ListingText.hpp"
 #include "cli/commands/impl/listing/ProjectRequest.hpp"
 #include "cli/config/Config.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/tools/Paths.hpp"
+#include "cli/tools/Strings.hpp"
 
 #include <vector>
 
@@ -16,17 +16,15 @@ namespace cli::commands::impl {
 
 namespace {
 
-using listing::givenOrNone;
-using listing::joinedBySpace;
 using platform::unicode::isBlank;
 
 } // namespace
 
 ListImpl::ListImpl(std::string url, std::string configPath, std::string keyFile, std::string writeKey,
                    std::string readKey, std::string tag, std::string branch)
-    : url_(std::move(url)), configPath_(std::move(configPath)), keyFile_(givenOrNone(std::move(keyFile))),
-      writeKey_(givenOrNone(std::move(writeKey))), readKey_(givenOrNone(std::move(readKey))), tag_(std::move(tag)),
-      branch_(givenOrNone(std::move(branch))) {}
+    : url_(std::move(url)), configPath_(std::move(configPath)), keyFile_(tools::givenOrNone(std::move(keyFile))),
+      writeKey_(tools::givenOrNone(std::move(writeKey))), readKey_(tools::givenOrNone(std::move(readKey))),
+      tag_(std::move(tag)), branch_(tools::givenOrNone(std::move(branch))) {}
 
 void ListImpl::process() {
   try {
@@ -76,12 +74,12 @@ void ListImpl::printListing(const std::string &url, const models::DownloadRespon
       printNonEmpty("CDN", cdn + file.parlentoCdnUri, BlankValue::ShowEmpty);
     }
     printNonEmpty("path", file.path, BlankValue::ShowEmpty);
-    printNonEmpty("type", joinedBySpace(file.types));
+    printNonEmpty("type", tools::joined(file.types));
     printNonEmpty("module", file.module);
     printNonEmpty("library", file.library);
     printNonEmpty("build type", file.buildType);
-    printNonEmpty("product flavors", joinedBySpace(file.productFlavors));
-    printNonEmpty("groups", joinedBySpace(file.groups));
+    printNonEmpty("product flavors", tools::joined(file.productFlavors));
+    printNonEmpty("groups", tools::joined(file.groups));
   }
 
   if (!project.files.empty() && hasCdn) {

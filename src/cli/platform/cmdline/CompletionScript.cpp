@@ -9,8 +9,6 @@ namespace cli::platform::cmdline {
 
 namespace {
 
-constexpr const char *kHelpOptionText = "Show this message and exit.";
-
 // One visible option name with what completion needs to know of it.
 struct OptionEntry {
   std::string name;

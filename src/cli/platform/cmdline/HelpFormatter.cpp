@@ -11,7 +11,6 @@ namespace {
 constexpr std::size_t kPageWidth = 80;
 constexpr std::size_t kMaxLabelColumn = 30;
 constexpr const char *kDefaultValueName = "TEXT";
-constexpr const char *kHelpOptionText = "Show this message and exit.";
 
 std::string upper(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),

@@ -7,6 +7,9 @@
 
 namespace cli::platform::cmdline {
 
+// What help pages and completion say of the help option that every command has.
+inline constexpr const char *kHelpOptionText = "Show this message and exit.";
+
 // Texts the parser shows about a command: its usage line and its help page.
 class HelpFormatter {
 public:

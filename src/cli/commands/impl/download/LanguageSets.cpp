@@ -4,6 +4,7 @@
 #include "cli/exceptions/Exceptions.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/tools/Languages.hpp"
+#include "cli/tools/Strings.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,14 +18,6 @@ tools::DecodeLang decodeLangWithException(const std::string &code) {
   } catch (const std::exception &) {
     throw exceptions::DownloadException("Invalid language code `" + code + "`.");
   }
-}
-
-std::string joined(const std::vector<std::string> &items) {
-  std::string result;
-  for (std::size_t index = 0; index < items.size(); ++index) {
-    result += (index > 0 ? " " : "") + items[index];
-  }
-  return result;
 }
 
 void printNonEmpty(std::string_view label, std::string_view value, bool always) {
@@ -97,12 +90,12 @@ void printFile(std::string_view prefix, const models::DownloadFile &file) {
   line("-----", {"mt", "mb"});
   line(std::string(prefix) + ": " + c.BOLD + c.CYAN + file.file + c.RESET + " [" + languageCode(file) + "]");
   printNonEmpty("path", file.path, true);
-  printNonEmpty("type", joined(file.types), false);
+  printNonEmpty("type", tools::joined(file.types), false);
   printNonEmpty("module", file.module, false);
   printNonEmpty("library", file.library, false);
   printNonEmpty("build type", file.buildType, false);
-  printNonEmpty("product flavors", joined(file.productFlavors), false);
-  printNonEmpty("groups", joined(file.groups), false);
+  printNonEmpty("product flavors", tools::joined(file.productFlavors), false);
+  printNonEmpty("groups", tools::joined(file.groups), false);
   if (!wasBlank) {
     std::fputc('\n', stdout);
     std::fflush(stdout);

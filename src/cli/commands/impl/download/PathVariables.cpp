@@ -3,6 +3,7 @@
 #include "cli/config/Config.hpp"
 #include "cli/tools/Languages.hpp"
 #include "cli/tools/Paths.hpp"
+#include "cli/tools/Strings.hpp"
 
 namespace cli::commands::impl::download {
 namespace {
@@ -19,14 +20,6 @@ std::string trimSlashes(std::string_view text) {
 std::string beforeLastDot(std::string_view text) {
   const std::string_view::size_type dot = text.rfind('.');
   return std::string(dot == std::string_view::npos ? text : text.substr(0, dot));
-}
-
-std::string joined(const std::vector<std::string> &items) {
-  std::string result;
-  for (std::size_t index = 0; index < items.size(); ++index) {
-    result += (index > 0 ? " " : "") + items[index];
-  }
-  return result;
 }
 
 // One of the language forms: the four templates for neither, region only, script only, both.
@@ -72,12 +65,12 @@ Variables fileToVariables(const models::DownloadFile &file, std::string_view sou
   variables.set("fileExt", dot == std::string::npos ? "" : file.file.substr(dot + 1));
   variables.set("fullPath", trimSlashes(path + "/" + name));
   variables.set("fullPathWithoutExt", trimSlashes(path + "/" + beforeLastDot(name)));
-  variables.set("groups", joined(file.groups));
+  variables.set("groups", tools::joined(file.groups));
   variables.set("module", file.module);
   variables.set("library", file.library);
   variables.set("buildType", file.buildType);
-  variables.set("types", joined(file.types));
-  variables.set("productFlavors", joined(flavors));
+  variables.set("types", tools::joined(file.types));
+  variables.set("productFlavors", tools::joined(flavors));
   variables.set("languageCode", file.language);
   variables.set("regionCode", file.region);
   variables.set("scriptCode", file.script);

@@ -12,6 +12,7 @@
 #include "cli/platform/Regex.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/tools/JsonSettings.hpp"
+#include "cli/tools/Strings.hpp"
 #include "cli/tools/json/JsonWriter.hpp"
 
 #include <algorithm>
@@ -29,17 +30,6 @@ constexpr std::string_view kIdPrefix = "#/properties/";
 constexpr std::string_view kDefinitionPrefix = "#/definitions/";
 constexpr std::string_view kDraft07 = "http://json-schema.org/draft-07/schema";
 constexpr std::string_view kDocumentDescription = "Schema definition for Parlento CLI configuration file.";
-
-std::string join(const Path &path, std::string_view separator) {
-  std::string result;
-  for (std::size_t index = 0; index < path.size(); ++index) {
-    if (index > 0) {
-      result += separator;
-    }
-    result += path[index];
-  }
-  return result;
-}
 
 Path childPath(const Path &path, const std::string &name) {
   Path result = path;
@@ -114,17 +104,17 @@ void warnMissing(const Path &fullPath, const std::string &name, bool titleMissin
     return;
   }
   if (titleMissing) {
-    lineWarn("Title for `" + join(fullPath, "->") + "` is missing.");
+    lineWarn("Title for `" + tools::joined(fullPath, "->") + "` is missing.");
   }
   if (descriptionMissing) {
-    lineWarn("Description for `" + join(fullPath, "->") + "` is missing.");
+    lineWarn("Description for `" + tools::joined(fullPath, "->") + "` is missing.");
   }
 }
 
 // "$id" and "type": the members that every element's object starts with.
 PropertyMap head(const Path &fullPath, const JsonElement &type) {
   PropertyMap result;
-  result.set("$id", JsonElement::makeString(std::string(kIdPrefix) + join(fullPath, "/")));
+  result.set("$id", JsonElement::makeString(std::string(kIdPrefix) + tools::joined(fullPath, "/")));
   result.set("type", type);
   return result;
 }
@@ -158,7 +148,7 @@ std::u16string utf16(std::string_view text) {
 }
 
 void arrayError(const Path &fullPath, std::string_view problem, SchemaGenerator::State &state) {
-  lineError("Array (`" + join(fullPath, "/") + "`) items must " + std::string(problem));
+  lineError("Array (`" + tools::joined(fullPath, "/") + "`) items must " + std::string(problem));
   state.errorFlag = true;
 }
 
@@ -350,7 +340,7 @@ void SchemaGenerator::processSingle(const VBase &node, const EnumLists &enums, S
     out.set(name, toObject(object));
     return;
   }
-  line("Unknown type for `" + join(fullPath, ".") + "`!");
+  line("Unknown type for `" + tools::joined(fullPath, ".") + "`!");
 }
 
 void SchemaGenerator::processAlternatives(const std::vector<const VBase *> &group, const EnumLists &enums, State &state,

@@ -1,8 +1,8 @@
-#include "cli/commands/impl/listing/ListingText.hpp"
+#include "cli/tools/Strings.hpp"
 
 #include "cli/platform/Unicode.hpp"
 
-namespace cli::commands::impl::listing {
+namespace cli::tools {
 
 std::optional<std::string> givenOrNone(std::string value) {
   if (platform::unicode::isBlank(value)) {
@@ -11,12 +11,15 @@ std::optional<std::string> givenOrNone(std::string value) {
   return value;
 }
 
-std::string joinedBySpace(const std::vector<std::string> &items) {
+std::string joined(const std::vector<std::string> &items, std::string_view separator) {
   std::string result;
   for (std::size_t index = 0; index < items.size(); ++index) {
-    result += (index > 0 ? " " : "") + items[index];
+    if (index > 0) {
+      result += separator;
+    }
+    result += items[index];
   }
   return result;
 }
 
-} // namespace cli::commands::impl::listing
+} // namespace cli::tools
