@@ -38,7 +38,9 @@ void checkDetection(std::string_view input, bool isFile) {
   }
   FUZZ_CHECK(!result->language.empty());
   FUZZ_CHECK(std::all_of(result->language.begin(), result->language.end(), isAsciiLowerOrDigit));
-  FUZZ_CHECK(std::all_of(result->region.begin(), result->region.end(), isAsciiUpperOrDigit));
+  // A region piece of white space ("values-pt-r" and two blanks) counts as no region, but is kept as found.
+  FUZZ_CHECK(unicode::isBlank(result->region) ||
+             std::all_of(result->region.begin(), result->region.end(), isAsciiUpperOrDigit));
   if (!result->script.empty()) {
     FUZZ_CHECK(result->script == unicode::toTitleCaseWord(result->script));
   }
