@@ -100,15 +100,8 @@ def check_android(parlento, standin, fixture_copy, workdir):
         ("sr-Latn", f"{res}/values", "strings.xml", "android"),
     ])
 
-    translations = [f"{res}/values-de/strings.xml", f"{res}/values-pt-rBR/strings.xml",
-                    f"{res}/values-b+sr+Latn/strings.xml"]
-    originals = {relative: (project / relative).read_bytes() for relative in translations}
-    for relative in translations:
-        (project / relative).unlink()
-    before = files_under(project)
-    run(parlento, standin, "download", cwd=project)
-    assert new_files(before, project) == sorted(translations)
-    assert {relative: (project / relative).read_bytes() for relative in translations} == originals
+    download_back(parlento, standin, project, [f"{res}/values-de/strings.xml", f"{res}/values-pt-rBR/strings.xml",
+                                               f"{res}/values-b+sr+Latn/strings.xml"])
 
 
 def check_upload_web(parlento, standin, fixture_copy, workdir):
@@ -197,6 +190,11 @@ def round_trip(parlento, standin, fixture_copy, name: str, fixture: str, transla
     project = fixture_copy(fixture, name)
     write_project(project, example(name))
     run(parlento, standin, "upload", cwd=project)
+    download_back(parlento, standin, project, translations)
+
+
+def download_back(parlento, standin, project, translations: list[str]) -> None:
+    """Removes the translation files and downloads them back: exactly they reappear, byte for byte."""
     originals = {relative: (project / relative).read_bytes() for relative in translations}
     for relative in translations:
         (project / relative).unlink()

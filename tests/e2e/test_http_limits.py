@@ -43,6 +43,16 @@ def run_timed(parlento, *args, **kwargs):
     return result, time.monotonic() - started
 
 
+def run_refused(parlento, standin, args: list[str], code: int, errors: list[str]) -> None:
+    """Runs the command against the stand-in: it must end promptly with `code`, each error line on stderr."""
+    command, rest = args[0], args[1:]
+    result, elapsed = run_timed(parlento, command, "-u", standin.url, *rest, env=QUIET)
+    assert result.status == code, result
+    for error in errors:
+        assert error in result.stderr.split("\n"), result.stderr
+    assert elapsed < PROMPT_SECONDS
+
+
 @pytest.mark.parametrize("args, method, route, declared, code, errors", [
     (["list", "-r", "RK"], "GET", "/v2/project", 100 * MIB, 30, [INVALID, "CAUSE: " + TOO_LARGE]),
     (["cdn", "-r", "RK"], "GET", "/v2/project", 3 * GIB, 30, [INVALID, "CAUSE: " + TOO_LARGE]),
@@ -57,13 +67,7 @@ def test_a_declared_length_beyond_the_limit_is_refused_before_the_body(parlento,
                                                                        route, declared, code, errors):
     status_code = 404 if code == 60 else 200
     standin.reply(method, route, hostile(declared, status=status_code))
-    command, rest = args[0], args[1:]
-    result, elapsed = run_timed(parlento, command, "-u", standin.url, *rest, env=QUIET)
-
-    assert result.status == code, result
-    for error in errors:
-        assert error in result.stderr.split("\n"), result.stderr
-    assert elapsed < PROMPT_SECONDS
+    run_refused(parlento, standin, args, code, errors)
     assert sent_by_the_standin(standin, route) < DOCUMENT_LIMIT
     assert files_under(workdir) == {}
 
@@ -87,13 +91,7 @@ def test_a_bundle_declaring_three_gib_fails_as_unreadable_and_writes_nothing(par
 ], ids=["listing", "json-list", "envelope"])
 def test_a_body_that_never_ends_is_cut_just_past_the_limit(parlento, standin, workdir, args, route, code, errors):
     standin.reply("GET", route, hostile(None, body=b'$@:||ok_||'))
-    command, rest = args[0], args[1:]
-    result, elapsed = run_timed(parlento, command, "-u", standin.url, *rest, env=QUIET)
-
-    assert result.status == code, result
-    for error in errors:
-        assert error in result.stderr.split("\n"), result.stderr
-    assert elapsed < PROMPT_SECONDS
+    run_refused(parlento, standin, args, code, errors)
     sent = sent_by_the_standin(standin, route)
     assert DOCUMENT_LIMIT <= sent < DOCUMENT_LIMIT + 16 * MIB
     assert files_under(workdir) == {}

@@ -3,9 +3,6 @@
 #include "cli/tools/Languages.hpp"
 #include "cli/tools/Strings.hpp"
 
-#include <string_view>
-#include <vector>
-
 namespace cli::validations {
 
 std::string PrintTools::shownLanguage(const std::string &lang) {
