@@ -82,14 +82,29 @@ def test_group_subcommands_complete_after_group_options(shell):
     assert "-b" not in offered and "--branch" not in offered
 
 
-def test_config_option_completes_file_paths(shell, workdir):
+# What each kind of option value completes to among parlento.json, parlento.keys.json, other.txt and the folder
+# parl-app; fish shows a folder with its closing slash.
+PATH_OPTION_CASES = [
+    ("parlento download -c parl", ["parl-app/", "parlento.json", "parlento.keys.json"]),
+    ("parlento download --keys parl", ["parl-app/", "parlento.json", "parlento.keys.json"]),
+    ("parlento ios -o parl", ["parl-app/", "parlento.json", "parlento.keys.json"]),
+    ("parlento ios --output parl", ["parl-app/", "parlento.json", "parlento.keys.json"]),
+    ("parlento download -d parl", ["parl-app/"]),  # a folder: folders only
+    ("parlento upload --working-dir parl", ["parl-app/"]),
+    ("parlento branch -d parl", ["parl-app/"]),
+    ("parlento download -b parl", []),  # a branch name: no file names
+]
+
+
+@pytest.mark.parametrize("line, expected", PATH_OPTION_CASES)
+def test_path_options_complete_file_and_folder_names(shell, workdir, line, expected):
     (workdir / "parlento.json").write_text("{}")
     (workdir / "parlento.keys.json").write_text("{}")
     (workdir / "other.txt").write_text("")
-    expected = ["parlento.json", "parlento.keys.json"]
-    assert shell("parlento download -c parl") == expected
-    assert shell("parlento download --keys parl") == expected
-    assert shell("parlento download -b parl") == []  # a branch name: no file names
+    (workdir / "parl-app").mkdir()
+    if shell.name != "fish":
+        expected = [word.rstrip("/") for word in expected]
+    assert shell(line) == expected
 
 
 def test_scripts_never_name_hidden_items(shell):

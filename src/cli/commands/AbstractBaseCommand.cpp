@@ -17,7 +17,8 @@ AbstractBaseCommand::AbstractBaseCommand(ConfigCheck configCheck, BranchOption b
       {.key = "noColors", .names = {"--no-colors"}, .help = "Disable using colored output.", .kind = OptionKind::Flag});
   addOption({.key = "workingDirectory",
              .names = {"-d", "--working-dir"},
-             .help = "Set working directory that all paths will be relative to"});
+             .help = "Set working directory that all paths will be relative to",
+             .completion = ValueCompletion::Directory});
   EndpointOptions endpoint = endpointOptions();
   addOption(std::move(endpoint.url));
   addOption({.key = "allowExceptions",

@@ -12,7 +12,8 @@ IosCommand::IosCommand()
              .names = {"-o", "--output"},
              .valueName = "PATH",
              .help = "Where to store downloaded file",
-             .defaultValue = "parlento.ios"});
+             .defaultValue = "parlento.ios",
+             .completion = platform::cmdline::ValueCompletion::Path});
   addOption(tagOption());
 }
 

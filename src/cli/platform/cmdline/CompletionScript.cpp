@@ -14,7 +14,7 @@ struct OptionEntry {
   std::string name;
   std::string help;
   bool takesValue;
-  bool completesPath;
+  ValueCompletion completion; // None for flags
 };
 
 // One visible command path and what completes after it.
@@ -31,12 +31,12 @@ void collect(const Command &command, const std::string &path, std::vector<PathEn
       continue;
     }
     for (const auto &name : option.names) {
-      entry.options.push_back({name, option.help, option.kind != OptionKind::Flag,
-                               option.kind != OptionKind::Flag && option.completion == ValueCompletion::Path});
+      const bool takesValue = option.kind != OptionKind::Flag;
+      entry.options.push_back({name, option.help, takesValue, takesValue ? option.completion : ValueCompletion::None});
     }
   }
   for (const auto &name : HelpFormatter::helpNames(command)) {
-    entry.options.push_back({name, kHelpOptionText, false, false});
+    entry.options.push_back({name, kHelpOptionText, false, ValueCompletion::None});
   }
   for (const auto &sub : command.subcommands()) {
     if (!sub->hidden()) {
@@ -123,7 +123,8 @@ std::string joinSubcommands(const PathEntry &entry) {
 
 bool any(const OptionEntry &) { return true; }
 bool takesValue(const OptionEntry &option) { return option.takesValue; }
-bool completesPath(const OptionEntry &option) { return option.completesPath; }
+bool completesPath(const OptionEntry &option) { return option.completion == ValueCompletion::Path; }
+bool completesDirectory(const OptionEntry &option) { return option.completion == ValueCompletion::Directory; }
 
 // The bash and zsh table function: for the command path given as its argument it sets the shell variables that
 // `assignments` writes for that path (each line indented for the case branch), after `reset` has cleared them.
@@ -164,17 +165,19 @@ std::string bashScript(const std::string &program, const std::vector<PathEntry> 
   const std::string id = identifier(program);
   std::ostringstream s;
   s << "# bash completion for " << program << ", generated from its command tree\n";
-  posixTableFunction(s, id, "subs=''; opts=''; valueopts=''; fileopts=''", entries, [&s](const PathEntry &entry) {
-    s << "            subs=" << posixQuote(joinSubcommands(entry)) << "\n";
-    s << "            opts=" << posixQuote(joinOptions(entry, any)) << "\n";
-    s << "            valueopts=" << posixQuote(joinOptions(entry, takesValue)) << "\n";
-    s << "            fileopts=" << posixQuote(joinOptions(entry, completesPath)) << "\n";
-  });
+  posixTableFunction(s, id, "subs=''; opts=''; valueopts=''; fileopts=''; diropts=''", entries,
+                     [&s](const PathEntry &entry) {
+                       s << "            subs=" << posixQuote(joinSubcommands(entry)) << "\n";
+                       s << "            opts=" << posixQuote(joinOptions(entry, any)) << "\n";
+                       s << "            valueopts=" << posixQuote(joinOptions(entry, takesValue)) << "\n";
+                       s << "            fileopts=" << posixQuote(joinOptions(entry, completesPath)) << "\n";
+                       s << "            diropts=" << posixQuote(joinOptions(entry, completesDirectory)) << "\n";
+                     });
   // bash splits "--name=value" into "--name", "=" and "value"; the "=" words are skipped so the value still
   // counts as the option's.
   s << "_" << id << "_cmdline_complete() {\n"
     << "    local cur=\"${COMP_WORDS[COMP_CWORD]}\" cmdpath=" << posixQuote(program) << "\n"
-    << "    local word subs opts valueopts fileopts expect='' optword='' i\n"
+    << "    local word subs opts valueopts fileopts diropts expect='' optword='' i\n"
     << "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
     << "        word=\"${COMP_WORDS[i]}\"\n"
     << "        [[ $word == '=' ]] && continue\n"
@@ -199,6 +202,9 @@ std::string bashScript(const std::string &program, const std::vector<PathEntry> 
     << "        if [[ \" $fileopts \" == *\" $optword \"* ]]; then\n"
     << "            compopt -o filenames 2>/dev/null\n"
     << "            mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n"
+    << "        elif [[ \" $diropts \" == *\" $optword \"* ]]; then\n"
+    << "            compopt -o filenames 2>/dev/null\n"
+    << "            mapfile -t COMPREPLY < <(compgen -d -- \"$cur\")\n"
     << "        else\n"
     << "            compopt +o default 2>/dev/null\n"
     << "        fi\n"
@@ -220,25 +226,28 @@ std::string zshScript(const std::string &program, const std::vector<PathEntry> &
   std::ostringstream s;
   s << "#compdef " << program << "\n";
   s << "# zsh completion for " << program << ", generated from its command tree; source it after compinit\n";
-  posixTableFunction(
-      s, id, "subnames=(); subdescs=(); optdescs=(); valueopts=(); fileopts=()", entries, [&s](const PathEntry &entry) {
-        s << "            subnames=(" << joinSubcommands(entry) << ")\n";
-        s << "            subdescs=(";
-        for (std::size_t i = 0; i < entry.subcommands.size(); ++i) {
-          s << (i == 0 ? "" : " ") << zshDescribeEntry(entry.subcommands[i]->name(), entry.subcommands[i]->help());
-        }
-        s << ")\n";
-        s << "            optdescs=(";
-        for (std::size_t i = 0; i < entry.options.size(); ++i) {
-          s << (i == 0 ? "" : " ") << zshDescribeEntry(entry.options[i].name, entry.options[i].help);
-        }
-        s << ")\n";
-        s << "            valueopts=(" << joinOptions(entry, takesValue) << ")\n";
-        s << "            fileopts=(" << joinOptions(entry, completesPath) << ")\n";
-      });
+  posixTableFunction(s, id, "subnames=(); subdescs=(); optdescs=(); valueopts=(); fileopts=(); diropts=()", entries,
+                     [&s](const PathEntry &entry) {
+                       s << "            subnames=(" << joinSubcommands(entry) << ")\n";
+                       s << "            subdescs=(";
+                       for (std::size_t i = 0; i < entry.subcommands.size(); ++i) {
+                         s << (i == 0 ? "" : " ")
+                           << zshDescribeEntry(entry.subcommands[i]->name(), entry.subcommands[i]->help());
+                       }
+                       s << ")\n";
+                       s << "            optdescs=(";
+                       for (std::size_t i = 0; i < entry.options.size(); ++i) {
+                         s << (i == 0 ? "" : " ") << zshDescribeEntry(entry.options[i].name, entry.options[i].help);
+                       }
+                       s << ")\n";
+                       s << "            valueopts=(" << joinOptions(entry, takesValue) << ")\n";
+                       s << "            fileopts=(" << joinOptions(entry, completesPath) << ")\n";
+                       s << "            diropts=(" << joinOptions(entry, completesDirectory) << ")\n";
+                     });
+  // _files -/ falls back to plain files under a further tag; _path_files -/ offers folders only.
   s << "_" << id << "_cmdline_complete() {\n"
     << "    local cmdpath=" << posixQuote(program) << " word expect='' optword='' cur i\n"
-    << "    local -a subnames subdescs optdescs valueopts fileopts\n"
+    << "    local -a subnames subdescs optdescs valueopts fileopts diropts\n"
     << "    for ((i = 2; i < CURRENT; i++)); do\n"
     << "        word=${words[i]}\n"
     << "        if [[ -n $expect ]]; then\n"
@@ -260,6 +269,8 @@ std::string zshScript(const std::string &program, const std::vector<PathEntry> &
     << "    if [[ -n $expect ]]; then\n"
     << "        if (( ${fileopts[(Ie)$optword]} )); then\n"
     << "            _files\n"
+    << "        elif (( ${diropts[(Ie)$optword]} )); then\n"
+    << "            _path_files -/\n"
     << "        else\n"
     << "            _message 'value'\n"
     << "        fi\n"
@@ -269,6 +280,9 @@ std::string zshScript(const std::string &program, const std::vector<PathEntry> &
     << "        if (( ${fileopts[(Ie)${cur%%=*}]} )); then\n"
     << "            compset -P '*='\n"
     << "            _files\n"
+    << "        elif (( ${diropts[(Ie)${cur%%=*}]} )); then\n"
+    << "            compset -P '*='\n"
+    << "            _path_files -/\n"
     << "        fi\n"
     << "        return\n"
     << "    fi\n"
@@ -333,8 +347,11 @@ std::string fishScript(const std::string &program, const std::vector<PathEntry> 
       } else {
         declared = " -o " + fishQuote(option.name.substr(1));
       }
-      if (option.completesPath) {
+      if (completesPath(option)) {
         declared += " -r -F";
+      } else if (completesDirectory(option)) {
+        // fish's own helper finds the folders that complete the value, also after "--name=".
+        declared += " -r -f -a " + fishQuote("(__fish_complete_directories)");
       } else if (option.takesValue) {
         declared += " -x";
       }

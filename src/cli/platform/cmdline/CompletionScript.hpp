@@ -8,7 +8,8 @@
 namespace cli::platform::cmdline {
 
 // Static shell-completion scripts for a command tree. The scripts complete subcommand names and option names for
-// every command path, file names for options with ValueCompletion::Path, and nothing else for other option values.
+// every command path, file names for options with ValueCompletion::Path, directory names for those with
+// ValueCompletion::Directory, and nothing else for other option values.
 // Hidden commands (with everything under them) and hidden options are left out entirely. The root command's name
 // is the program name the scripts register for.
 //

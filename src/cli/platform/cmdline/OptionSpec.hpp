@@ -15,8 +15,9 @@ enum class OptionKind {
 
 // What shell completion offers for an option's value.
 enum class ValueCompletion {
-  None, // nothing in particular
-  Path, // file and directory names
+  None,      // nothing in particular
+  Path,      // file and directory names
+  Directory, // directory names only
 };
 
 // Declaration of one option of a command. Fields are meant for designated initialisers; new fields are only

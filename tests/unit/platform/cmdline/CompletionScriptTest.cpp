@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 using Shell = CompletionScript::Shell;
 using Words = std::vector<std::string>;
 
-// prog [--proxy] { upload [-c FILE] [-p]... [-q] [--url (hidden)] [GROUPS]... | branch [-b] { list | merge }
+// prog [--proxy] { upload [-c FILE] [-d DIR] [-p]... [-q] [--url (hidden)] [GROUPS]... | branch [-b] { list | merge }
 //                | dump (hidden) [--secret-opt] }
 std::unique_ptr<Command> makeTree() {
   auto root = std::make_unique<Command>("prog");
@@ -29,6 +29,11 @@ std::unique_ptr<Command> makeTree() {
                    .valueName = "FILE",
                    .help = "Configuration \"file\"; see 'docs' \\ $HOME `x`",
                    .completion = ValueCompletion::Path})
+      .addOption({.key = "dir",
+                  .names = {"-d", "--dir"},
+                  .valueName = "DIR",
+                  .help = "A folder",
+                  .completion = ValueCompletion::Directory})
       .addOption({.key = "param", .names = {"-p", "--param"}, .help = "key:value pair", .kind = OptionKind::Repeated})
       .addOption({.key = "quiet", .names = {"-q", "--quiet"}, .help = "Say less", .kind = OptionKind::Flag})
       .addOption({.key = "url", .names = {"--url"}, .hidden = true})
@@ -91,6 +96,7 @@ protected:
     std::ofstream(directory_ / "conf.json") << "{}";
     std::ofstream(directory_ / "cool.txt") << "";
     fs::create_directory(directory_ / "other");
+    fs::create_directory(directory_ / "code");
     auto tree = makeTree();
     script_ = directory_ / "other" / "script";
     std::ofstream(script_) << CompletionScript::generate(*tree, GetParam().shell);
@@ -143,19 +149,25 @@ TEST_P(CompletionScriptShells, completesCommandsOptionsAndValues) {
     std::string line;
     Words expected;
   };
+  // fish shows a folder with its closing slash.
+  const std::string slash = GetParam().shell == Shell::Fish ? "/" : "";
+  const std::string code = "code" + slash;
   const Row rows[] = {
       {"prog ", {"branch", "upload"}},
       {"prog up", {"upload"}},
       {"prog branch m", {"merge"}},
       {"prog --proxy branch ", {"branch", "upload"}}, // "branch" is the proxy's value
-      {"prog upload --", {"--config", "--help", "--param", "--quiet"}},
+      {"prog upload --", {"--config", "--dir", "--help", "--param", "--quiet"}},
       {"prog upload -q --p", {"--param"}},
       {"prog branch -b x ", {"list", "merge"}},
       {"prog branch --branch list ", {"list", "merge"}},
       {"prog branch list -", {"--help", "-h"}},
       {"prog branch list --", {"--help"}},
-      {"prog upload --config co", {"conf.json", "cool.txt"}},
-      {"prog upload -c co", {"conf.json", "cool.txt"}},
+      {"prog upload --config co", {code, "conf.json", "cool.txt"}},
+      {"prog upload -c co", {code, "conf.json", "cool.txt"}},
+      {"prog upload --dir co", {code}}, // folders only
+      {"prog upload -d co", {code}},
+      {"prog upload -q -d o", {"other" + slash}},
       {"prog upload -p co", {}}, // an option value without path completion
       {"prog dump --", {"--help", "--proxy"}},
       {"prog dump ", {"branch", "upload"}},
@@ -167,11 +179,21 @@ TEST_P(CompletionScriptShells, completesCommandsOptionsAndValues) {
 }
 
 TEST_P(CompletionScriptShells, completesAttachedPathValues) {
-  Words expected = {"conf.json", "cool.txt"};
-  if (GetParam().shell == Shell::Fish) {
-    expected = {"--config=conf.json", "--config=cool.txt"};
+  struct Row {
+    std::string line;
+    Words expected;     // bash and zsh
+    Words fishExpected; // fish repeats the option and shows a folder with its slash
+  };
+  const Row rows[] = {
+      {"prog upload --config=co",
+       {"code", "conf.json", "cool.txt"},
+       {"--config=code/", "--config=conf.json", "--config=cool.txt"}},
+      {"prog upload --dir=co", {"code"}, {"--dir=code/"}},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.line);
+    EXPECT_EQ(complete(row.line), GetParam().shell == Shell::Fish ? row.fishExpected : row.expected);
   }
-  EXPECT_EQ(complete("prog upload --config=co"), expected);
 }
 
 TEST_P(CompletionScriptShells, leavesHiddenItemsOut) {
