@@ -6,7 +6,11 @@
   EXAMPLES (and a marked example without a check, or a check without its example, fails). Where the guide lists
   what a run writes, in a ```text block after `<!-- result: NAME -->`, the run must write exactly those files.
 - The variable tables of docs/variables.md are compared with what the program gives the variables.
-- The exit-code table of docs/exit-codes.md must list exactly the codes the program can end with.
+- The exit-code table of docs/exit-codes.md must list exactly the codes the program can end with, and a failure
+  the table names ends with the code of its row.
+- Statements of the guide that are easy to get wrong (what -d does to uploaded paths, what -q hides, where an
+  absolute target goes, which alias values are refused, the metadata files' fields, how often a transformation is
+  evaluated, the fish completion instruction) are each checked against the program.
 """
 
 from __future__ import annotations
@@ -17,6 +21,7 @@ import re
 import shutil
 import subprocess
 import sys
+import textwrap
 from pathlib import Path
 
 import pytest
@@ -152,6 +157,13 @@ def check_download_web(parlento, standin, fixture_copy, workdir):
     assert (i18n / "source" / "messages.json").read_text() == (i18n / "en.json").read_text()
     metadata = json.loads((i18n / "languages.json").read_text())
     assert metadata["baseLocale"] == "en"
+    # excludedLangs leaves out the files of a language, not the language: the guide lists what the menu offers.
+    listed = re.search(r"`languages\.json` lists (.*?) \(with `aliasOf` `pt-BR`\)",
+                       " ".join((DOCS / "download.md").read_text(encoding="utf-8").split())).group(1)
+    codes = [lang["language"] + (f"-{lang['region']}" if lang["region"] else "") for lang in metadata["languages"]]
+    assert codes == re.findall(r"`([\w-]+)`", listed)
+    assert "es" in metadata["files"][0]["cdnFiles"]
+    assert [lang.get("aliasOf") for lang in metadata["languages"] if lang["language"] == "pt"] == ["pt-BR"]
 
 
 def check_download_groups(parlento, standin, fixture_copy, workdir):
@@ -434,3 +446,231 @@ def test_documented_exit_codes_are_what_the_program_returns(parlento, workdir, a
     (workdir / "wrong.json").write_text('{"readKey": "r", "upload": {"bogus": 1}}', encoding="utf-8")
     assert code in documented_exit_codes()
     assert parlento(*args, env=QUIET).status == code
+
+
+def documented_code(phrase: str) -> int:
+    """The code of the one row of docs/exit-codes.md whose meaning holds phrase."""
+    rows = [code for code, meaning in documented_exit_codes().items() if phrase in meaning]
+    assert len(rows) == 1, f"{phrase!r} is in the rows {rows}"
+    return rows[0]
+
+
+def import_error(parlento, standin, workdir):
+    standin.project = Project()
+    (workdir / "en.json").write_text("{}\n")
+    write_project(workdir, {"upload": {"type": "json", "files": "en.json"}})
+    standin.upload_result = "Invalid JSON in en.json on line 3"
+    return parlento("upload", "-u", standin.url, cwd=workdir, env=QUIET)
+
+
+def download_with(download: dict):
+    def run_it(parlento, standin, workdir):
+        standin.project = web_project(["de"])
+        write_project(workdir, {"download": download})
+        return parlento("download", "-u", standin.url, cwd=workdir, env=QUIET)
+    return run_it
+
+
+def unanswered(parlento, standin, workdir):
+    """A request to a port where nothing listens: the stand-in is stopped and its address kept."""
+    write_project(workdir, {"download": {"files": "${lang}.json"}})
+    url = standin.url
+    standin.stop()
+    return parlento("download", "-u", url, cwd=workdir, env=QUIET)
+
+
+@pytest.mark.parametrize("phrase, failing_run", [
+    ("the upload's import reported an error", import_error),
+    ("an alias or an expansion", download_with({"langAliases": {"de": "de-x"}, "files": "${lang}.json"})),
+    ("a target path the program refuses to write", download_with({"files": "../${lang}.json"})),
+    ("A request got no reply", unanswered),
+], ids=["import error", "alias", "target outside", "no reply"])
+def test_a_failure_ends_with_the_code_of_the_row_that_names_it(parlento, standin, workdir, phrase, failing_run):
+    assert failing_run(parlento, standin, workdir).status == documented_code(phrase)
+
+
+# --- statements of the guide ----------------------------------------------------------------------------------------
+
+def test_upload_with_working_dir_sends_paths_that_begin_with_it(parlento, standin, workdir):
+    """variables.md: `upload -d sub` sends sub/app/i18n; downloads write relative to where they run and to -d."""
+    standin.project = Project()
+    sub = workdir / "sub"
+    (sub / "app" / "i18n").mkdir(parents=True)
+    for code in ("en", "de"):
+        (sub / "app" / "i18n" / f"{code}.json").write_text(json.dumps({"hello": code}) + "\n")
+    config = {"upload": {"type": "json", "files": {"pattern": "app/i18n/*.json", "lang": "${autodetectLang}",
+                                                   "path": "${path}", "file": "messages.json"}},
+              "download": {"files": "${path}/${lang}.json"}}
+    write_project(sub, config)
+    run(parlento, standin, "upload", "-d", "sub", cwd=workdir)
+    assert sorted(uploaded_entries(standin)) == [("de", "sub/app/i18n", "messages.json", "json"),
+                                                 ("en", "sub/app/i18n", "messages.json", "json")]
+
+    (sub / "app" / "i18n" / "de.json").unlink()
+    write_project(workdir, config)
+    before = files_under(workdir)
+    run(parlento, standin, "download", cwd=workdir)
+    assert new_files(before, workdir) == ["sub/app/i18n/de.json"]
+    before = files_under(workdir)
+    run(parlento, standin, "download", "-d", "sub", cwd=workdir)
+    assert new_files(before, workdir) == ["sub/sub/app/i18n/de.json"]
+
+
+def quiet_upload(upload: dict, *groups: str):
+    def setup(standin, workdir):
+        standin.project = Project()
+        (workdir / "locales").mkdir()
+        (workdir / "locales" / "en.json").write_text("{}\n")
+        write_project(workdir, {"upload": {"type": "json", **upload}})
+        return ["upload", *groups]
+    return setup
+
+
+def quiet_download(download: dict, *groups: str, plural_js: str = "n != 1"):
+    def setup(standin, workdir):
+        standin.project = web_project(["de", "es"])
+        standin.project.language("de").plural_js = plural_js
+        write_project(workdir, {"download": download})
+        return ["download", *groups]
+    return setup
+
+
+# (what the run is, how to set it up, a message that -q hides, what -q leaves on standard output)
+QUIET_CASES = [
+    ("no files", quiet_upload({"files": "nothing/*.json"}), "No files found.", ""),
+    ("all skipped", quiet_upload({"files": {"pattern": "locales/*.json", "conditions": "equals:a,b"}}),
+     "No files to upload: every file found was skipped.", ""),
+    ("upload group", quiet_upload({"files": "locales/*.json"}, "emails"),
+     "None of the groups (emails) is defined in your configuration file.", None),
+    ("download group", quiet_download({"files": "${lang}.json"}, "emails"),
+     "None of the groups (emails) is defined in your configuration file.", "\nDone.\n"),
+    ("skipped and written", quiet_download({"excludedLangs": ["es"], "files": [
+        {"output": "a/${lang}.json", "conditions": "equals:${lang},fr"}, "b/${lang}.json"]}),
+     "Skipping excluded language `es`.", "\nDone.\n"),
+    ("plural rule", quiet_download({"metadataFileJs": "languages.js", "files": "${lang}.json"},
+                                   plural_js="alert(1)"),
+     "The plural rule of language `de` is not a plain plural expression", "\nDone.\n"),
+]
+
+
+@pytest.mark.parametrize("setup, hidden, left", [case[1:] for case in QUIET_CASES],
+                         ids=[case[0] for case in QUIET_CASES])
+def test_quiet_hides_what_the_guide_says(parlento, standin, workdir, setup, hidden, left):
+    """upload.md, download.md, troubleshooting.md: -q leaves these messages out, and the exit code alone remains."""
+    args = setup(standin, workdir)
+    loud = parlento(*args, "-u", standin.url, cwd=workdir, env=QUIET)
+    quiet = parlento(*args, "-q", "-u", standin.url, cwd=workdir, env=QUIET)
+    assert hidden in loud.stdout + loud.stderr
+    assert quiet.status == loud.status and quiet.stderr == ""
+    assert hidden not in quiet.stdout
+    if left is not None:
+        assert quiet.stdout == left
+    else:
+        assert quiet.stdout.endswith("\nDone.\n") and "Upload results:" in quiet.stdout
+
+
+def test_an_absolute_target_is_written_inside_the_download_folder(parlento, standin, workdir):
+    """download.md: a leading / is dropped from outputs, metadata files and conversion outputs."""
+    standin.project = web_project(["de"])
+    config = {"download": {"files": "/tmp/escape/${lang}", "metadataFileJson": "/tmp/escape/languages.json"},
+              "conversion": {"actions": {"type": "xliff", "output": "/tmp/escape/xliff/${lang}.xlf",
+                                         "conditions": "equals:${lang},de"}}}
+    assert download_into(parlento, standin, config, workdir / "site") == [
+        "tmp/escape/de", "tmp/escape/languages.json", "tmp/escape/xliff/de.xlf"]
+
+
+@pytest.mark.parametrize("alias, written", [
+    ("portuguese", "portuguese"),  # any text is a language
+    ("pt_br", "pt-BR"),
+    ("SR-lATN-rs-zz", "sr-Latn-RS"),  # parts after the third are dropped
+])
+def test_alias_values_the_guide_accepts(parlento, standin, workdir, alias, written):
+    standin.project = web_project(["pt-BR"])
+    config = {"download": {"langAliases": {"pt-BR": alias}, "files": "${lang}.json"}}
+    assert download_into(parlento, standin, config, workdir / "site") == [f"{written}.json"]
+
+
+def refused_alias_values() -> list[str]:
+    text = " ".join((DOCS / "download.md").read_text(encoding="utf-8").split())
+    listed = re.search(r"second or third part is neither \((.*?)\) ends the run", text).group(1)
+    return re.findall(r"`([^`]*)`", listed)
+
+
+@pytest.mark.parametrize("key", ["langAliases", "langExpansions"])
+def test_alias_values_the_guide_refuses(parlento, standin, workdir, key):
+    standin.project = web_project(["pt-BR"])
+    values = refused_alias_values()
+    assert len(values) >= 3
+    for value in values:
+        write_project(workdir, {"download": {key: {"pt-BR": value if key == "langAliases" else [value]},
+                                             "files": "${lang}.json"}})
+        done = parlento("download", "-u", standin.url, cwd=workdir, env=QUIET)
+        assert (done.status, done.stderr) == (40, f"\nInvalid language code `{value}`.\n"), value
+
+
+@pytest.mark.parametrize("download, written", [
+    ({"langAliases": {"pt-BR": "pt"}}, ["de.json", "pt.json"]),
+    ({"langAliases": {"pt_BR": "pt"}}, ["de.json", "pt-BR.json"]),  # never matches
+    ({"langExpansions": {"pt_BR": ["pt-PT"]}}, ["de.json", "pt-BR.json"]),  # never matches
+    ({"excludedLangs": ["pt-BR"]}, ["de.json"]),
+    ({"excludedLangs": ["pt_BR"]}, ["de.json"]),  # both forms
+])
+def test_language_keys_are_matched_as_the_guide_says(parlento, standin, workdir, download, written):
+    standin.project = web_project(["de", "pt-BR"])
+    config = {"download": {**download, "files": "${lang}.json"}}
+    assert download_into(parlento, standin, config, workdir / "site") == written
+
+
+def test_metadata_files_have_the_fields_the_guide_lists(parlento, standin, workdir):
+    standin.project = web_project(["pt-BR"])
+    config = {"download": {"langAliases": {"pt-BR": "pt"}, "metadataFileJson": "languages.json",
+                           "metadataFileJs": "languages.js", "files": "${lang}.json"}}
+    download_into(parlento, standin, config, workdir)
+    document = json.loads((workdir / "languages.json").read_text())
+    fields = {"language", "region", "script", "isRtl", "name", "localizedName"}
+    assert [set(lang) for lang in document["languages"]] == [fields, fields | {"aliasOf"}]
+    assert set(document["files"][0]) == {"cdnHash", "file", "path", "library", "module", "buildType",
+                                         "productFlavors", "cdnFiles"}
+    assert document["languages"][0]["name"] == "English"
+    module = (workdir / "languages.js").read_text()
+    assert module.count("pluralType: (n) => { return n != 1; }") == 2
+    assert "library:" not in module
+
+
+@pytest.mark.parametrize("rules, walked", [
+    (["a/${lang}.json"], 1),
+    (["a/${lang}.json", "b/${lang}.json"], 1),  # the first rule stops the walk
+    ([{"output": "a/${lang}.json", "stop": False}, "b/${lang}.json", "c/${lang}.json"], 2),
+    ([{"output": "a/${lang}.json", "conditions": "equals:${lang},fr"}, "b/${lang}.json"], 2),
+    ([{"output": "a/${lang}.json", "group": "other"}, "b/${lang}.json"], 1),  # a rule that takes no part
+])
+def test_a_download_rule_prints_twice_for_every_output_rule_walked(parlento, standin, workdir, rules, walked):
+    """transformations.md: how often a :download: rule with print shows its line, per file and language."""
+    standin.project = web_project(["de"])
+    write_project(workdir, {"transformations": [{"name": ":download:show", "source": "seen ${lang}",
+                                                 "operations": ["print"]}],
+                            "download": {"files": rules}})
+    done = run(parlento, standin, "download", "-s", cwd=workdir)
+    assert [line for line in done.stdout.splitlines() if "seen" in line] == ["seen de"] * (2 * walked)
+
+
+def test_fish_completion_instruction_works_in_a_new_home(parlento, workdir):
+    """command-line.md: the fish commands, run as written for a user without ~/.config/fish, install a script
+    that fish then loads by itself."""
+    if shutil.which("fish") is None:
+        pytest.skip("fish is not installed; run scripts/setup.sh")
+    text = (DOCS / "command-line.md").read_text(encoding="utf-8")
+    commands = re.search(r"^fish\b.*?:\n\n((?:    .+\n)+)", text, re.M).group(1)
+    home, bin_dir = workdir / "home", workdir / "bin"
+    home.mkdir()
+    bin_dir.mkdir()
+    (bin_dir / "parlento").symlink_to(os.environ["PARLENTO_BIN"])
+    env = {**os.environ, "HOME": str(home), "PATH": f"{bin_dir}:{os.environ['PATH']}", "XDG_CONFIG_HOME": "",
+           "XDG_DATA_HOME": str(workdir / "data")}
+    env.pop("_PARLENTO_QUIET", None)
+    installed = subprocess.run(["sh", "-e", "-c", textwrap.dedent(commands)], env=env, capture_output=True,
+                               text=True, timeout=60)
+    assert installed.returncode == 0, installed.stderr
+    offered = subprocess.run(["fish", "-c", "complete -C 'parlento upl'"], env=env, capture_output=True, text=True,
+                             timeout=60)
+    assert offered.stdout.split("\t")[0] == "upload", offered
