@@ -674,3 +674,25 @@ def test_fish_completion_instruction_works_in_a_new_home(parlento, workdir):
     offered = subprocess.run(["fish", "-c", "complete -C 'parlento upl'"], env=env, capture_output=True, text=True,
                              timeout=60)
     assert offered.stdout.split("\t")[0] == "upload", offered
+
+
+@pytest.mark.parametrize("options, env, message_on, coloured, trace", [
+    ([], {}, "stdout", True, False),
+    (["--no-colors"], {}, "stdout", False, False),
+    ([], QUIET, "stderr", False, False),
+    (["--allow-exceptions"], {}, "stdout", True, True),
+])
+def test_failure_output_goes_where_troubleshooting_says(parlento, standin, workdir, options, env, message_on,
+                                                        coloured, trace):
+    """troubleshooting.md: a failure's message goes to standard output, in colour, unless _PARLENTO_QUIET is set;
+    the chain of --allow-exceptions goes to standard error."""
+    standin.project = web_project(["de"])
+    write_project(workdir, {"download": {"langAliases": {"de": "de-x"}, "files": "${lang}.json"}})
+    done = parlento("download", *options, "-u", standin.url, cwd=workdir, env=env)
+    message = "Invalid language code `de-x`."
+    assert done.status == 40
+    assert message in getattr(done, message_on)
+    assert ("\x1b[" in done.stdout) == coloured
+    other = done.stderr if message_on == "stdout" else done.stdout
+    assert (message in other) == trace
+    assert (done.stderr != "") == (trace or message_on == "stderr")
