@@ -12,7 +12,6 @@ from download_helpers import write_config
 from service.download_support import android_project
 from service.listing_support import file_entry, project
 from service.standin import Reply
-from test_branch_merge import analysis
 
 HOSTILE = "\x1b]0;OWNED\x07\x1b[2J"
 SHOWN = b"\\u001b]0;OWNED\\u0007\\u001b[2J"
@@ -84,7 +83,8 @@ def service_error(standin, workdir):
 
 
 def json_decode_error(standin, workdir):
-    standin.reply("POST", "/v2/branches/analysis", Reply.json(analysis(langNames={HOSTILE: 5})))
+    # The decoder names the map key it cannot read, so its message quotes the reply.
+    standin.reply("POST", "/v2/branches/analysis", Reply.json({"langNames": {HOSTILE: 5}}))
     return ["branch", "-r", standin.read_key, "-w", standin.write_key, "analyze", "dev", "main"]
 
 
