@@ -27,6 +27,13 @@ def downloaded_module(standin, workdir):
     return ["download"]
 
 
+def downloaded_file_name(standin, workdir):
+    standin.project = android_project()
+    standin.project.files[0].name = "strings" + HOSTILE + ".xml"
+    write_config(workdir, {"files": [{"output": "${path}-${langAndroidRes}/${file}"}]})
+    return ["download"]
+
+
 def invalid_alias(standin, workdir):
     standin.project = android_project()
     write_config(workdir, {"langAliases": {"de": "de-" + HOSTILE}, "files": [{"output": "${file}"}]})
@@ -101,7 +108,7 @@ def argument_file(standin, workdir):
     return ["list", "@arguments"]
 
 
-CASES = [downloaded_module, invalid_alias, missing_base_folder, tag_list, branch_list, branch_merge_report,
+CASES = [downloaded_module, downloaded_file_name, invalid_alias, missing_base_folder, tag_list, branch_list, branch_merge_report,
          languages_table, project_list, cdn_list, service_error, json_decode_error, uploaded_file_name,
          argument_file]
 
@@ -113,6 +120,7 @@ def test_outside_text_reaches_the_console_escaped(parlento, standin, workdir, ca
     result = parlento(*args[:1], "-u", standin.url, *args[1:], env=env)
     written = result.stdout_bytes + result.stderr_bytes
     assert SHOWN in written, result
+    assert b"\\\\u00" not in written, result  # an escape is never escaped again
     for code in OWN_COLOURS:
         written = written.replace(code, b"")
     assert b"\x1b" not in written and b"\x07" not in written, result
