@@ -1,11 +1,14 @@
 #include "cli/Printer.hpp"
 
 #include "cli/GlobalOptions.hpp"
+#include "cli/platform/ControlCharacters.hpp"
 #include "cli/platform/Tools.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <mutex>
+#include <span>
 #include <unistd.h>
 
 namespace cli {
@@ -23,12 +26,22 @@ bool stdoutIsTerminal() {
   return terminal;
 }
 
-void writeOut(std::string_view text) {
+void writeLine(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
   if (openBatches == 0 || stdoutIsTerminal()) {
     std::fflush(stdout);
   }
+}
+
+// Every console line meets the terminal here, so that outside text in it (replies, file names) cannot drive the
+// terminal: only the seven colour codes pass, and only while colours are on.
+void writeOut(std::string_view text) {
+  const Colors &c = colors();
+  const std::array<std::string_view, 7> codes{c.GREEN, c.RED, c.RESET, c.BOLD, c.MAGENTA, c.YELLOW, c.CYAN};
+  const std::span<const std::string_view> kept =
+      GLOBAL_USE_COLORS ? std::span<const std::string_view>(codes) : std::span<const std::string_view>();
+  writeLine(platform::escapeControlCharacters(text, kept));
 }
 
 void removeAll(std::string &text, const std::string &code) {
@@ -107,6 +120,15 @@ void line(std::string_view message, Styles styles) {
 }
 
 void line(std::nullopt_t, Styles styles) { line("null", styles); }
+
+void dataLine(std::string_view text) {
+  if (stdoutIsTerminal()) {
+    writeLine(platform::escapeControlCharacters(text));
+  } else {
+    writeLine(text);
+  }
+  wasBlank = false;
+}
 
 void lineSuccess(std::string_view message, Styles styles) { line(colored(colors().GREEN, message), styles); }
 

@@ -32,10 +32,14 @@ const Colors &colors();
 inline bool wasBlank = false;
 
 /// Writes one line to standard output (see the style tags above); with colours switched off by --no-colors the
-/// seven colour codes are removed from the finished line.
+/// seven colour codes are removed from the finished line. Every other control character of the line but tab and
+/// line feed (an escape sequence in a reply or a file name) is shown escaped, as "\u001b".
 void line(std::string_view message, Styles styles = {});
 /// As `line`, for no message at all: prints "null".
 void line(std::nullopt_t, Styles styles = {});
+/// Writes `text` and a line break to standard output as data that scripts read: byte for byte into a pipe or a
+/// file, with its control characters but tab and line feed shown escaped on a terminal. No style applies.
+void dataLine(std::string_view text);
 /// A green line.
 void lineSuccess(std::string_view message, Styles styles = {});
 /// A bold line.

@@ -18,8 +18,10 @@ fixture_copy   fixture_copy(name, dest=None): copies tests/e2e/fixtures/<name> i
                workdir (or workdir/dest). A directory's contents are merged into the
                target, which is returned; a file is copied into it and its new path
                returned.
-parlento       parlento(*args, cwd=None, env=None, input=None, timeout=60) runs the binary
-               named by the environment variable PARLENTO_BIN. cwd defaults to `workdir`.
+parlento       parlento(*args, cwd=None, env=None, input=None, timeout=60, terminal=False) runs the
+               binary named by the environment variable PARLENTO_BIN. cwd defaults to `workdir`.
+               With terminal=True standard output is a pseudo-terminal (its output processing
+               off, so the bytes arrive as written) instead of a pipe.
                The child's environment is this process's, without proxy variables,
                SSL_CERT_FILE, SSL_CERT_DIR, _PARLENTO_QUIET and _PARLENTO_COMPLETE, then
                updated with `env` (a value of None removes the variable). Returns a
@@ -34,9 +36,14 @@ The stand-in fixtures fail the test at teardown when the stand-in itself faulted
 from __future__ import annotations
 
 import os
+import pty
+import select
 import shutil
 import subprocess
 import sys
+import tempfile
+import termios
+import time
 from dataclasses import dataclass
 from pathlib import Path
 
@@ -153,9 +160,45 @@ def _binary() -> str:
     return path
 
 
+def _run_on_terminal(command: list, cwd: str, env: dict, timeout: float) -> RunResult:
+    """Runs `command` with standard output on a pseudo-terminal and reads it all from the other end."""
+    controller, terminal = pty.openpty()
+    attributes = termios.tcgetattr(terminal)
+    attributes[1] &= ~termios.OPOST
+    termios.tcsetattr(terminal, termios.TCSANOW, attributes)
+    with tempfile.TemporaryFile() as errors:
+        child = subprocess.Popen(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=terminal,
+                                 stderr=errors)
+        os.close(terminal)
+        written = bytearray()
+        deadline = time.monotonic() + timeout
+        try:
+            while time.monotonic() < deadline:
+                if not select.select([controller], [], [], 0.1)[0]:
+                    continue
+                try:
+                    piece = os.read(controller, 65536)
+                except OSError:  # the child closed its end
+                    break
+                if not piece:
+                    break
+                written += piece
+            else:
+                child.kill()
+                pytest.fail(f"{' '.join(command)} did not finish within {timeout} s", pytrace=False)
+            status = child.wait(timeout=timeout)
+        finally:
+            os.close(controller)
+        errors.seek(0)
+        stderr = errors.read()
+    stdout = bytes(written)
+    return RunResult(status, stdout.decode("utf-8", errors="replace"), stderr.decode("utf-8", errors="replace"),
+                     stdout, stderr, command[1:])
+
+
 @pytest.fixture
 def parlento(workdir):
-    def run(*args, cwd=None, env=None, input=None, timeout: float = 60) -> RunResult:
+    def run(*args, cwd=None, env=None, input=None, timeout: float = 60, terminal: bool = False) -> RunResult:
         binary = _binary()
         child_env = {k: v for k, v in os.environ.items() if k not in _SCRUBBED_ENV}
         for name, value in (env or {}).items():
@@ -166,6 +209,8 @@ def parlento(workdir):
         argv = [str(a) for a in args]
         if isinstance(input, str):
             input = input.encode("utf-8")
+        if terminal:
+            return _run_on_terminal([binary, *argv], str(cwd or workdir), child_env, timeout)
         try:
             done = subprocess.run([binary, *argv], cwd=str(cwd or workdir), env=child_env,
                                   input=input if input is not None else b"",

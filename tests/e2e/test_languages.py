@@ -2,6 +2,8 @@
 
 from __future__ import annotations
 
+import csv
+import io
 import json
 
 import pytest
@@ -69,6 +71,25 @@ def test_colours_off_keeps_the_table_widths(parlento, standin):
                         "          Yes\n"
                         "pt-BR                              5               0               0               0"
                         "          Yes\n")
+
+
+# A field that holds a separator, a quote or a line break is quoted (RFC 4180), so a reply cannot forge a row or
+# a cell; any other code is written as it is.
+@pytest.mark.parametrize("code, field", [
+    ("de,999,999,0,0,0,true,true\nfr", '"de,999,999,0,0,0,true,true\nfr"'),
+    ('x"y', '"x""y"'),
+    ('=HYPERLINK("http://evil","x")', '"=HYPERLINK(""http://evil"",""x"")"'),
+    ("a\r\nb", '"a\r\nb"'),
+    (" zh-Hant-TW ", " zh-Hant-TW "),
+    ("=x'y", "=x'y"),
+], ids=["forged-row", "quote", "formula", "crlf", "plain", "no-separator"])
+def test_csv_quotes_a_code_that_would_break_its_row(parlento, standin, code, field):
+    standin.reply("GET", "/v2/languages", Reply.json([stats(code), stats("en", is_source=True)]))
+    status, out, err = parlento("languages", "--csv", "-u", standin.url, "-r", "RK")
+    assert (status, err) == (0, ""), out + err
+    assert out == CSV_HEADER + field + ",10,0,0,0,0,true,false\nen,10,0,0,0,0,true,true\n"
+    rows = list(csv.reader(io.StringIO(out, newline="")))
+    assert [row[0] for row in rows] == ["locale", code, "en"]
 
 
 def test_adding_languages_sends_them_with_the_write_key(parlento, standin):

@@ -50,15 +50,55 @@ TEST_F(PrinterTest, colouredVariantsAndBold) {
             "\x1b[1mtagged\x1b[0m\n\x1b[31m\x1b[1mbad\x1b[0m\n");
 }
 
-TEST_F(PrinterTest, noColorsStripsOnlyTheSevenCodes) {
+TEST_F(PrinterTest, noColorsStripsTheSevenCodesAndShowsOtherSequencesEscaped) {
   GLOBAL_USE_COLORS = false;
   testing::internal::CaptureStdout();
   lineSuccess("a " + colors().BOLD + "file" + colors().RESET + " \x1b[4mu");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "a file \x1b[4mu\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "a file \\u001b[4mu\n");
+}
+
+// Outside text (a reply, a file name) in any printer reaches the terminal with its control characters escaped,
+// while the program's own colour codes around it still work.
+TEST_F(PrinterTest, outsideControlCharactersAreShownEscapedAndOwnColoursKept) {
+  const std::string hostile = "a\x1b]0;OWNED\x07\x1b[2J\x9b\xc2\x9b\x7f\tb";
+  const std::string shown = "a\\u001b]0;OWNED\\u0007\\u001b[2J\\u009b\\u009b\\u007f\tb";
+  struct Row {
+    const char *name;
+    void (*print)(std::string_view, Styles);
+    std::string written;
+  };
+  const Row rows[] = {
+      {"line", [](std::string_view m, Styles s) { line(m, s); }, shown + "\n"},
+      {"success", lineSuccess, "\x1b[32m" + shown + "\x1b[0m\n"},
+      {"bold", lineBold, "\x1b[1m" + shown + "\x1b[0m\n"},
+      {"warn", lineWarn, "\x1b[31m" + shown + "\x1b[0m\n"},
+      {"info", lineInfo, "\x1b[33m" + shown + "\x1b[0m\n"},
+      {"error", lineError, "\x1b[31m\x1b[1m" + shown + "\x1b[0m\n"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    testing::internal::CaptureStdout();
+    row.print(hostile, {});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), row.written);
+  }
+  testing::internal::CaptureStdout();
+  line("x " + colors().CYAN + hostile + colors().RESET, {"bold"});
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\x1b[1mx \x1b[36m" + shown + "\x1b[0m\x1b[0m\n");
+}
+
+// Data for scripts is not a console line: into a file it goes byte for byte, without style or trimming.
+TEST_F(PrinterTest, dataLineWritesTheTextUnchangedWhenNotATerminal) {
+  GLOBAL_USE_COLORS = false;
+  wasBlank = true;
+  const std::string data = std::string("t \x1b]0;OWNED\x07\x1b[2J\r") + '\0' + colors().GREEN + " ";
+  testing::internal::CaptureStdout();
+  dataLine(data);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), data + "\n");
+  EXPECT_FALSE(wasBlank);
 }
 
 // The codes are removed one after another in a fixed order, so a code that only appears once another has been
-// removed survives when its turn has already passed.
+// removed is left when its turn has already passed; with colours off it is then outside text, shown escaped.
 TEST_F(PrinterTest, noColorsRemovesTheCodesInTheirFixedOrder) {
   const Colors &c = colors();
   struct Row {
@@ -67,9 +107,9 @@ TEST_F(PrinterTest, noColorsRemovesTheCodesInTheirFixedOrder) {
     std::string written;
   };
   const Row rows[] = {
-      {"green appears after its turn", "\x1b[3" + c.RESET + "2m", "\x1b[32m"},
+      {"green appears after its turn", "\x1b[3" + c.RESET + "2m", "\\u001b[32m"},
       {"bold appears in time", "\x1b[" + c.RESET + "1m", ""},
-      {"red appears after its turn", "\x1b[3" + c.BOLD + "1m", "\x1b[31m"},
+      {"red appears after its turn", "\x1b[3" + c.BOLD + "1m", "\\u001b[31m"},
       {"cyan appears in time", "\x1b[3" + c.YELLOW + "6m", ""},
   };
   GLOBAL_USE_COLORS = false;

@@ -19,7 +19,7 @@ TEST(PlatformTools, getenvTellsAnEmptyValueFromAnUnsetVariable) {
   ::unsetenv(name.c_str());
 }
 
-TEST(PlatformTools, printlnErrWritesTheTextUnchangedWithoutTrailingWhiteSpace) {
+TEST(PlatformTools, printlnErrWritesTheTextWithoutTrailingWhiteSpaceAndControlCharacters) {
   struct Row {
     std::string text;
     std::string written;
@@ -29,6 +29,7 @@ TEST(PlatformTools, printlnErrWritesTheTextUnchangedWithoutTrailingWhiteSpace) {
       {"100%s done %d %n", "100%s done %d %n\n"}, // no format interpretation
       {"  kept in front \t\r\n", "  kept in front\n"},
       {"\n\n", "\n"},
+      {"reply `\x1b]0;OWNED\x07\x1b[2J`\tend", "reply `\\u001b]0;OWNED\\u0007\\u001b[2J`\tend\n"},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.text);

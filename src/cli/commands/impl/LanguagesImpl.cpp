@@ -41,6 +41,23 @@ std::int32_t untranslated(const LanguagesResponse &row) {
 
 std::string text(bool value) { return value ? "true" : "false"; }
 
+// RFC 4180: a field that holds a separator, a quote or a line break is quoted, its quotes doubled, so that a
+// reply's text cannot end its field or its row; any other field is written as it is.
+std::string csvField(std::string_view field) {
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    return std::string(field);
+  }
+  std::string quoted = "\"";
+  for (const char character : field) {
+    quoted += character;
+    if (character == '"') {
+      quoted += '"';
+    }
+  }
+  quoted += '"';
+  return quoted;
+}
+
 } // namespace
 
 LanguagesImpl::LanguagesImpl(std::string url, std::string configPath, std::string keyFile, std::string writeKey,
@@ -77,7 +94,7 @@ void LanguagesImpl::process() {
 }
 
 std::string LanguagesImpl::csvLine(const LanguagesResponse &row) {
-  return row.code + "," + std::to_string(row.total) + "," + std::to_string(untranslated(row)) + "," +
+  return csvField(row.code) + "," + std::to_string(row.total) + "," + std::to_string(untranslated(row)) + "," +
          std::to_string(row.review) + "," + std::to_string(row.needImprovement) + "," +
          std::to_string(row.sourceChanged) + "," + text(row.published) + "," + text(row.isSource);
 }
@@ -94,18 +111,19 @@ void LanguagesImpl::print(const LanguagesResponse &row, std::string_view rowColo
 
 void LanguagesImpl::printLanguages(const std::vector<LanguagesResponse> &rows, bool csv) {
   const Colors &c = colors();
+  // The CSV is data for a script or a spreadsheet: it goes out byte for byte unless it meets a terminal.
   if (rows.empty()) {
     if (TOTAL_QUIET_MODE) {
-      line(kCsvHeader);
+      dataLine(kCsvHeader);
     } else {
       line(c.BOLD + c.RED + "No languages." + c.RESET, {"mt"});
     }
     return;
   }
   if (csv) {
-    line(kCsvHeader);
+    dataLine(kCsvHeader);
     for (const LanguagesResponse &row : rows) {
-      line(csvLine(row));
+      dataLine(csvLine(row));
     }
     return;
   }

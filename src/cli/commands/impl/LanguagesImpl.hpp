@@ -33,7 +33,7 @@ public:
   static constexpr std::string_view kCsvHeader =
       "locale,total,untranslated,need_review,need_improvement,source_changed,published,source";
 
-  /// One CSV line of `row`.
+  /// One CSV line of `row`; the language code is quoted when it holds a comma, a double quote or a line break.
   static std::string csvLine(const models::LanguagesResponse &row);
 
 private:

@@ -1,6 +1,7 @@
 #include "cli/commands/impl/SchemaImpl.hpp"
 
 #include "cli/ExceptionProcessor.hpp"
+#include "cli/Printer.hpp"
 #include "cli/config/validation/schema/SchemaGenerator.hpp"
 #include "cli/exceptions/Exceptions.hpp"
 #include "cli/models/SchemaResponse.hpp"
@@ -8,8 +9,6 @@
 #include "cli/platform/http/Http.hpp"
 #include "cli/tools/JsonSettings.hpp"
 #include "cli/tools/Responses.hpp"
-
-#include <cstdio>
 
 namespace cli::commands::impl {
 
@@ -36,10 +35,8 @@ void SchemaImpl::process() {
     if (!document) {
       return;
     }
-    // The document goes to standard output as it is, not through the console printers.
-    const std::string text = *document + "\n";
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    // The document is data for a file or a pipe, not a console line.
+    dataLine(*document);
   } catch (...) {
     ExceptionProcessor::processException(std::current_exception());
   }

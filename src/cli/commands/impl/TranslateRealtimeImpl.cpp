@@ -2,6 +2,7 @@
 
 #include "cli/ExceptionProcessor.hpp"
 #include "cli/GlobalOptions.hpp"
+#include "cli/Printer.hpp"
 #include "cli/config/Config.hpp"
 #include "cli/exceptions/Exceptions.hpp"
 #include "cli/models/TranslateRequest.hpp"
@@ -13,22 +14,9 @@
 #include "cli/tools/Paths.hpp"
 #include "cli/tools/Responses.hpp"
 
-#include <cstdio>
 #include <stdexcept>
 
 namespace cli::commands::impl {
-
-namespace {
-
-// The result goes to standard output as it is, not through the console printers, so that scripts read the
-// translation alone.
-void printRaw(const std::string &text) {
-  const std::string withEnd = text + "\n";
-  std::fwrite(withEnd.data(), 1, withEnd.size(), stdout);
-  std::fflush(stdout);
-}
-
-} // namespace
 
 TranslateRealtimeImpl::TranslateRealtimeImpl(std::string url, std::string configPath, std::string keyFile,
                                              std::string writeKey, std::string readKey, std::string from,
@@ -93,7 +81,8 @@ void TranslateRealtimeImpl::process() {
       if (translation.isArray() || translation.isObject()) {
         throw std::runtime_error("The translation of `" + items.front().key + "` is not a single value.");
       }
-      printRaw(translation.content());
+      // Scripts read the translation alone, byte for byte, so it goes out as data, not as a console line.
+      dataLine(translation.content());
       return;
     }
     // A key that comes again keeps its first place and takes the later translation.
@@ -101,7 +90,7 @@ void TranslateRealtimeImpl::process() {
     for (const models::TranslatedItem &item : items) {
       translations.set(item.key, item.translation);
     }
-    printRaw(tools::write(translations, compact_ ? tools::defaultJson() : tools::prettyJson()));
+    dataLine(tools::write(translations, compact_ ? tools::defaultJson() : tools::prettyJson()));
   } catch (...) {
     ExceptionProcessor::processException(std::current_exception());
   }

@@ -1,5 +1,6 @@
 #include "cli/platform/cmdline/Parser.hpp"
 
+#include "cli/platform/ControlCharacters.hpp"
 #include "cli/platform/cmdline/ArgumentFile.hpp"
 #include "cli/platform/cmdline/CompletionScript.hpp"
 #include "cli/platform/cmdline/HelpFormatter.hpp"
@@ -297,7 +298,8 @@ void printFailure(std::ostream &err, const ParseFailure &failure) {
   if (!helpNames.empty()) {
     err << "Try '" << HelpFormatter::commandPath(*failure.command) << ' ' << helpNames.back() << "' for help.\n";
   }
-  err << "\nError: " << failure.message << '\n';
+  // The message quotes the command line, whose words may come from an argument file or a file name.
+  err << "\nError: " << escapeControlCharacters(failure.message) << '\n';
 }
 
 } // namespace

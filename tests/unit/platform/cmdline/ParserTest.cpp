@@ -259,6 +259,7 @@ TEST(Parser, reportsUsageErrorsWithUsageLineAndMessage) {
       {{"upload", "-qxy"}, uploadUsage, "No such option: -x"},
       {{"upload", "-xq"}, uploadUsage, "No such option: -xq"},
       {{"upload", "-q\xc3\xa9"}, uploadUsage, "No such option: -\xc3\xa9"},
+      {{"upload", "--x\x1b]0;OWNED\x07\x1b[2J"}, uploadUsage, "No such option: --x\\u001b]0;OWNED\\u0007\\u001b[2J"},
       {{"upload", "-d"}, uploadUsage, "Option '-d' requires a value."},
       {{"upload", "-q", "--working-dir"}, uploadUsage, "Option '--working-dir' requires a value."},
       {{"upload", "-qd"}, uploadUsage, "Option '-d' requires a value."},

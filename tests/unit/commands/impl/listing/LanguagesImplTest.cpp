@@ -68,6 +68,30 @@ TEST_F(LanguagesImplTest, csvKeepsTheReplyOrder) {
             "x-source,7,-2,-1,0,1,false,true\n");
 }
 
+// Quoting follows RFC 4180 and only where a field needs it, so every ordinary line stays as it was.
+TEST_F(LanguagesImplTest, csvQuotesOnlyACodeThatHoldsASeparatorAQuoteOrALineBreak) {
+  struct Row {
+    const char *code;
+    const char *field;
+  };
+  const Row rows[] = {
+      {"pt-BR", "pt-BR"},
+      {" de ", " de "},
+      {"=SUM(1;2)", "=SUM(1;2)"},
+      {"de,999,999,0,0,0,true,true\nfr", "\"de,999,999,0,0,0,true,true\nfr\""},
+      {"x\"y", "\"x\"\"y\""},
+      {"=HYPERLINK(\"http://evil\",\"x\")", "\"=HYPERLINK(\"\"http://evil\"\",\"\"x\"\")\""},
+      {"a\rb", "\"a\rb\""},
+      {"\"", "\"\"\"\""},
+      {"", ""},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.code);
+    EXPECT_EQ(LanguagesImpl::csvLine(languages_impl_test::row(row.code, false, 10, 4, 1, 2, 3, true)),
+              std::string(row.field) + ",10,6,1,2,3,true,false");
+  }
+}
+
 TEST_F(LanguagesImplTest, anEmptyListSaysNoLanguagesOrPrintsTheCsvHeaderInTotalQuietMode) {
   struct Row {
     bool quiet;

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace cli::platform {
+
+/// `text` as it may reach a terminal: every control character (C0 but tab and line feed, DEL, and C1, that is
+/// U+0080 to U+009F or a byte 0x80 to 0x9F that is no part of well-formed UTF-8) is written as "\u" and four
+/// lowercase hex digits of its value; everything else, malformed bytes outside that range too, stays as it is.
+/// A sequence of `kept` (each non-empty and starting with a control character) that begins where a control
+/// character stands passes unchanged, so the program's own colour codes keep working.
+std::string escapeControlCharacters(std::string_view text, std::span<const std::string_view> kept = {});
+
+} // namespace cli::platform
