@@ -35,13 +35,15 @@ void writeLine(std::string_view text) {
 }
 
 // Every console line meets the terminal here, so that outside text in it (replies, file names) cannot drive the
-// terminal: only the seven colour codes pass, and only while colours are on.
-void writeOut(std::string_view text) {
+// terminal: only the seven colour codes pass, and only while colours are on; text the service was asked to
+// colour keeps its colour sequences too.
+void writeOut(std::string_view text, platform::GraphicRendition rendition = platform::GraphicRendition::Escaped) {
   const Colors &c = colors();
   const std::array<std::string_view, 7> codes{c.GREEN, c.RED, c.RESET, c.BOLD, c.MAGENTA, c.YELLOW, c.CYAN};
   const std::span<const std::string_view> kept =
       GLOBAL_USE_COLORS ? std::span<const std::string_view>(codes) : std::span<const std::string_view>();
-  writeLine(platform::escapeControlCharacters(text, kept));
+  writeLine(platform::escapeControlCharacters(text, kept,
+                                              GLOBAL_USE_COLORS ? rendition : platform::GraphicRendition::Escaped));
 }
 
 void removeAll(std::string &text, const std::string &code) {
@@ -95,7 +97,9 @@ std::string_view trimEnd(std::string_view text) {
   return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
 }
 
-void line(std::string_view message, Styles styles) {
+namespace {
+
+void styledLine(std::string_view message, Styles styles, platform::GraphicRendition rendition) {
   const Colors &c = colors();
   if (hasStyle(styles, "mt") && !wasBlank) {
     writeOut("");
@@ -111,7 +115,7 @@ void line(std::string_view message, Styles styles) {
       removeAll(text, *code);
     }
   }
-  writeOut(text);
+  writeOut(text, rendition);
   wasBlank = false;
   if (hasStyle(styles, "mb")) {
     writeOut("");
@@ -119,7 +123,15 @@ void line(std::string_view message, Styles styles) {
   }
 }
 
+} // namespace
+
+void line(std::string_view message, Styles styles) { styledLine(message, styles, platform::GraphicRendition::Escaped); }
+
 void line(std::nullopt_t, Styles styles) { line("null", styles); }
+
+void lineColoredByService(std::string_view message, Styles styles) {
+  styledLine(message, styles, platform::GraphicRendition::Kept);
+}
 
 void dataLine(std::string_view text) {
   if (stdoutIsTerminal()) {

@@ -39,6 +39,22 @@ def test_prints_the_reply_as_given(parlento, standin):
     assert out == "\nProcessing...\n\n  po: Gettext\n  json: JSON\n"
 
 
+SERVICE_COLOURED = "\x1b[1;32mpo\x1b[0m: Gettext \x1b[90m(x)\x1b[m\x1b]0;OWNED\x07\x1b[2J"
+
+
+@pytest.mark.parametrize("group, env, shown", [
+    ([], {}, "\x1b[1;32mpo\x1b[0m: Gettext \x1b[90m(x)\x1b[m\\u001b]0;OWNED\\u0007\\u001b[2J"),
+    ([], QUIET, "\x1b[1;32mpo\x1b[0m: Gettext \x1b[90m(x)\x1b[m\\u001b]0;OWNED\\u0007\\u001b[2J"),
+    (["--no-colors"], {},
+     "\\u001b[1;32mpo: Gettext \\u001b[90m(x)\\u001b[m\\u001b]0;OWNED\\u0007\\u001b[2J"),
+], ids=["colours", "quiet-still-asks-for-colours", "no-colors"])
+def test_keeps_the_colours_it_asked_for_and_nothing_else(parlento, standin, group, env, shown):
+    standin.reply("GET", "/v2/conversions/formats", Reply.text(SERVICE_COLOURED))
+    status, out, err = parlento("conversion", *group, "-u", standin.url, "-r", "RK", "list", env=env)
+    assert status == 0, out + err
+    assert out.endswith("\n" + shown + "\n")
+
+
 @pytest.mark.parametrize("args", [["-b", "dev"], []], ids=["option", "configuration"])
 def test_branch_header(parlento, standin, workdir, args):
     (workdir / "parlento.json").write_text('{"readKey": "RK", "branch": "dev"}' if not args else '{"readKey": "RK"}')

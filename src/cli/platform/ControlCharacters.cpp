@@ -31,9 +31,27 @@ void appendMalformed(std::string &out, std::string_view bytes) {
   }
 }
 
+// The length of the colour or style sequence at the start of text, 0 when there is none.
+std::size_t graphicRenditionLength(std::string_view text) {
+  if (!text.starts_with("\x1b[")) {
+    return 0;
+  }
+  for (std::size_t at = 2; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == 'm') {
+      return at + 1;
+    }
+    if ((c < '0' || c > '9') && c != ';') {
+      return 0;
+    }
+  }
+  return 0;
+}
+
 } // namespace
 
-std::string escapeControlCharacters(std::string_view text, std::span<const std::string_view> kept) {
+std::string escapeControlCharacters(std::string_view text, std::span<const std::string_view> kept,
+                                    GraphicRendition rendition) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
@@ -50,6 +68,11 @@ std::string escapeControlCharacters(std::string_view text, std::span<const std::
       if (keptHere != kept.end()) {
         out += *keptHere;
         at += keptHere->size();
+        continue;
+      }
+      if (const std::size_t length = rendition == GraphicRendition::Kept ? graphicRenditionLength(rest) : 0) {
+        out += rest.substr(0, length);
+        at += length;
         continue;
       }
     }

@@ -11,6 +11,10 @@ namespace cli::platform {
 /// lowercase hex digits of its value; everything else, malformed bytes outside that range too, stays as it is.
 /// A sequence of `kept` (each non-empty and starting with a control character) that begins where a control
 /// character stands passes unchanged, so the program's own colour codes keep working.
-std::string escapeControlCharacters(std::string_view text, std::span<const std::string_view> kept = {});
+/// With GraphicRendition::Kept, every colour and style sequence (ESC "[", digits and semicolons, "m") passes too:
+/// for text that was asked to come coloured; such a sequence can only colour text, never move, clear or retitle.
+enum class GraphicRendition { Escaped, Kept };
+std::string escapeControlCharacters(std::string_view text, std::span<const std::string_view> kept = {},
+                                    GraphicRendition rendition = GraphicRendition::Escaped);
 
 } // namespace cli::platform

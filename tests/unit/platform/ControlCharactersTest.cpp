@@ -60,5 +60,26 @@ TEST(ControlCharacters, keptSequencesPassOnlyWhole) {
   }
 }
 
+TEST(ControlCharacters, colourSequencesPassOnlyWhenKeptAndWhole) {
+  struct Row {
+    const char *name;
+    std::string text;
+    std::string shown;
+  };
+  const Row rows[] = {
+      {"colour and style sequences pass", "\x1b[1;32mpo\x1b[0m \x1b[90mx\x1b[m", "\x1b[1;32mpo\x1b[0m \x1b[90mx\x1b[m"},
+      {"a clear sequence is escaped", "\x1b[2J", "\\u001b[2J"},
+      {"a title sequence is escaped", "\x1b]0;OWNED\x07", "\\u001b]0;OWNED\\u0007"},
+      {"a cursor move is escaped", "\x1b[1;1H", "\\u001b[1;1H"},
+      {"a cut sequence is escaped", "\x1b[32", "\\u001b[32"},
+      {"a private sequence is escaped", "\x1b[?25lm", "\\u001b[?25lm"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(escapeControlCharacters(row.text, {}, GraphicRendition::Kept), row.shown);
+  }
+  EXPECT_EQ(escapeControlCharacters("\x1b[1;32mpo", {}), "\\u001b[1;32mpo");
+}
+
 } // namespace control_characters_test
 } // namespace cli::platform

@@ -38,7 +38,7 @@ void ConversionActionImpl::process() {
     if (platform::unicode::isBlank(body)) {
       lineError("Unknown conversion type.", {"mt"});
     } else {
-      line(body, {"mt"});
+      lineColoredByService(body, {"mt"});
     }
   } catch (...) {
     ExceptionProcessor::processException(std::current_exception());
