@@ -94,8 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
   const std::string tooLarge = "\nFile " + subjectPath + " is larger than 16 MiB.";
   try {
-    const cli::config::Config config = cli::config::Config::load(
-        configPath, std::nullopt, std::nullopt, std::nullopt, {}, cli::config::Config::parameterMap(parameters));
+    const cli::config::Config config = cli::config::Config::load(configPath, std::nullopt, std::nullopt, std::nullopt,
+                                                                 {}, cli::config::Config::parameterMap(parameters));
     (void)config;
     FUZZ_CHECK(!oversized);
   } catch (const cli::exceptions::ConfigException &error) {

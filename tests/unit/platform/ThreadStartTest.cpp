@@ -31,7 +31,8 @@ private:
 TEST(ThreadStart, startsEveryThreadWithItsIndex) {
   std::vector<std::thread> threads;
   std::atomic<unsigned> sum = 0;
-  startThreads(threads, 4, [&](unsigned index) { sum += index + 1; }, "Workers");
+  startThreads(
+      threads, 4, [&](unsigned index) { sum += index + 1; }, "Workers");
   ASSERT_EQ(threads.size(), 4U);
   for (std::thread &thread : threads) {
     thread.join();
@@ -47,8 +48,7 @@ TEST(ThreadStart, aFailedStartStopsAndJoinsTheStartedThreadsAndSaysWhy) {
   };
   const Row rows[] = {
       {"memory", [] { throw std::bad_alloc(); }, "Workers could not be started: not enough memory."},
-      {"system",
-       [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); },
+      {"system", [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); },
        "Workers could not be started: Resource temporarily unavailable."},
   };
   for (const Row &row : rows) {

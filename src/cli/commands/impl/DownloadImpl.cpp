@@ -70,9 +70,9 @@ DownloadResponse decodeHead(platform::helpers::BundleRecords &records) {
     }
     platform::Bytes content;
     content.reserve(static_cast<std::size_t>(head->second.size));
-    platform::io::TmpFileReader::inflateTo(
-        head->second.compressed, kMaxHeadSize,
-        [&](platform::ByteView piece) { content.insert(content.end(), piece.begin(), piece.end()); });
+    platform::io::TmpFileReader::inflateTo(head->second.compressed, kMaxHeadSize, [&](platform::ByteView piece) {
+      content.insert(content.end(), piece.begin(), piece.end());
+    });
     const std::string text = platform::decodeUtf8UpToNul(content);
     content = {};
     // The files' records are looked up by their appendId, which is never 0.
