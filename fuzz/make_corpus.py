@@ -68,6 +68,9 @@ def main():
         write("config_loader", name + ".json", text)
     write("config_loader", "full.json", FULL_CONFIG)
     write("config_loader", "parameters.json", b"-p branch:dev\n-p folder:res\n" + FULL_CONFIG.replace(b"out/", b"${folder}/"))
+    write("config_loader", "key_file.json", b'-keys\n{"writeKey": "w", "readKey": "r"}')
+    write("config_loader", "oversized.json", b"-oversized\n" + CONFIGS["json"])
+    write("config_loader", "oversized_key_file.json", b'-keys\n-oversized\n{"writeKey": "w", "readKey": "r"}')
 
     # Bundle mode (even first byte): four limit bytes, then the bundle.
     de = fixture("download_roundtrip/locales/de.json")

@@ -21,12 +21,13 @@
 #include "cli/commands/UploadCommand.hpp"
 #include "cli/platform/Tools.hpp"
 #include "cli/platform/cmdline/Parser.hpp"
+#include "cli/platform/io/BoundedRead.hpp"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
 #include <iostream>
 #include <iterator>
-#include <sstream>
+#include <optional>
 #include <stdexcept>
 
 namespace cli {
@@ -35,16 +36,19 @@ namespace {
 constexpr const char *kCompletionVariable = "_PARLENTO_COMPLETE";
 
 std::string readArgumentFile(const std::string &path) {
-  std::ifstream file(path, std::ios::binary);
+  const platform::io::FileHandle file(std::fopen(path.c_str(), "rb"));
   if (!file) {
     throw std::runtime_error("Cannot open file " + path + ".");
   }
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) {
+  std::optional<std::string> text = platform::io::readAtMost(file.get(), platform::cmdline::kMaxArgumentFileBytes);
+  if (std::ferror(file.get()) != 0) {
     throw std::runtime_error("Cannot read file " + path + ".");
   }
-  return text.str();
+  if (!text) {
+    throw std::runtime_error("File " + path + " is larger than " +
+                             platform::io::byteCountText(platform::cmdline::kMaxArgumentFileBytes) + ".");
+  }
+  return std::move(*text);
 }
 
 bool bannerSuppressed(const platform::cmdline::Command *invoked) {
@@ -63,6 +67,7 @@ bool bannerSuppressed(const platform::cmdline::Command *invoked) {
 } // namespace
 
 int main(int argc, char **argv) {
+  platform::openMissingStandardStreams();
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     args.emplace_back(argv[i]);

@@ -13,6 +13,7 @@
 #include "cli/tools/Paths.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 namespace cli::config {
@@ -26,6 +27,9 @@ namespace {
 
 constexpr std::string_view kDefaultKeyFile = "parlento.keys.json";
 constexpr std::string_view kNotAvailable = "- not available -";
+// No real configuration or key file comes near this; a link to an endless device or a huge file must not
+// take all memory before the load fails.
+constexpr std::uint64_t kMaxFileBytes = std::uint64_t{16} << 20;
 
 // The lines with their common indentation removed: a blank first or last line is dropped, the smallest
 // indentation of the non-blank lines is cut from every line (a shorter blank line becomes empty).
@@ -93,9 +97,9 @@ std::string keyFileFailure(const std::string &keyFile, const std::exception_ptr 
 }
 
 // The file's text without everything before its first character in U+0020..U+007F: a byte-order mark, control
-// characters and any other non-ASCII lead-in.
+// characters and any other non-ASCII lead-in. Fails for a file larger than kMaxFileBytes.
 std::string readTextWithoutBom(const MpFile &file) {
-  const std::string text = file.readText();
+  const std::string text = file.readText(kMaxFileBytes);
   const auto start = std::find_if(text.begin(), text.end(), [](char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte >= 0x20 && byte <= 0x7F;

@@ -50,8 +50,8 @@ struct Config {
   /// substitutes the `-p` parameters, validates, decodes, then takes the keys from the key file (`keyFile`
   /// when given and not blank, else "parlento.keys.json" when it exists; both looked up in the working
   /// directory GLOBAL_WORKING_DIR) and from the command line (`writeKey`, `readKey` when not blank), in rising
-  /// precedence. Every failure is a exceptions::ConfigException whose message names the file; only failures of
-  /// the process itself (out of memory) pass unchanged.
+  /// precedence. Either file larger than 16 MiB fails the load. Every failure is a exceptions::ConfigException whose
+  /// message names the file; only failures of the process itself (out of memory) pass unchanged.
   static Config load(const std::string &configPath, const std::optional<std::string> &keyFile,
                      const std::optional<std::string> &writeKey, const std::optional<std::string> &readKey,
                      ConfigRequirements requirements, const tools::records::OrderedMap<std::string> &params);

@@ -11,7 +11,8 @@
 namespace cli::models {
 
 /// The body of an upload: the keys, the import options of the configuration's upload section, the batch's file
-/// entries and the loaded configuration as JSON text. Its JSON text is record 0 of the upload bundle.
+/// entries and the loaded configuration (keys left out) as JSON text. Its JSON text is record 0 of the upload
+/// bundle.
 struct UploadRequest {
   std::string readKey;
   std::string writeKey;
@@ -32,7 +33,7 @@ struct UploadRequest {
   std::string keySeparator;
   std::vector<std::string> includeKeys;
   std::vector<std::string> excludeKeys;
-  /// The whole loaded configuration as JSON text.
+  /// The loaded configuration as JSON text, without its read and write keys.
   std::optional<std::string> config;
 
   friend bool operator==(const UploadRequest &, const UploadRequest &) = default;

@@ -2,8 +2,11 @@
 
 #include "cli/platform/ControlCharacters.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace cli::platform {
 
@@ -24,6 +27,18 @@ void printlnErr(std::string_view text) {
   std::fflush(stdout);
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
+}
+
+void openMissingStandardStreams() noexcept {
+  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+    if (::fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) {
+      // The lowest free descriptor is taken, which is this one: the lower ones are open by now.
+      const int opened = ::open("/dev/null", O_RDWR);
+      if (opened > 2) {
+        ::close(opened);
+      }
+    }
+  }
 }
 
 void exit(int status) {

@@ -13,6 +13,10 @@ std::optional<std::string> getenv(const std::string &name);
 /// characters but tab and line feed shown escaped (see escapeControlCharacters), and flushes.
 void printlnErr(std::string_view text);
 
+/// Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed, so that no file the program opens later
+/// takes the place of a standard stream (and receives what is printed). Reports nothing.
+void openMissingStandardStreams() noexcept;
+
 /// Ends the process normally with `status`, flushing the C streams. Only the entry point calls it.
 [[noreturn]] void exit(int status);
 

@@ -8,6 +8,7 @@
 #include "cli/commands/impl/download/SafeFileWriter.hpp"
 #include "cli/conditions/ConditionsManager.hpp"
 #include "cli/exceptions/Exceptions.hpp"
+#include "cli/platform/ThreadStart.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/Utf8.hpp"
 #include "cli/platform/http/Http.hpp"
@@ -48,6 +49,8 @@ bool contains(const std::vector<std::string> &items, const std::string &item) {
 platform::helpers::BundleRecords loadBundle(platform::ByteView bytes) {
   try {
     return platform::io::TmpFileReader::index(bytes);
+  } catch (const platform::ThreadStartException &) {
+    throw; // a local failure, not one of the data
   } catch (const std::exception &) {
     throw DownloadException(std::string(kMalformedBundle), std::current_exception());
   }
@@ -59,11 +62,17 @@ DownloadResponse decodeHead(platform::helpers::BundleRecords &records) {
     if (head == records.data.end()) {
       throw std::runtime_error("the bundle has no record 0");
     }
+    // The description is JSON like any other reply of the service and held to the same limit, however little
+    // of the reply its compressed form takes.
+    constexpr auto kMaxHeadSize = static_cast<std::uint64_t>(platform::http::ReplyLimit::Document);
+    if (head->second.size > kMaxHeadSize) {
+      throw std::runtime_error("record 0 is larger than a JSON reply may be");
+    }
     platform::Bytes content;
     content.reserve(static_cast<std::size_t>(head->second.size));
-    platform::io::TmpFileReader::inflateTo(
-        head->second.compressed, records.maxRecordSize,
-        [&](platform::ByteView piece) { content.insert(content.end(), piece.begin(), piece.end()); });
+    platform::io::TmpFileReader::inflateTo(head->second.compressed, kMaxHeadSize, [&](platform::ByteView piece) {
+      content.insert(content.end(), piece.begin(), piece.end());
+    });
     const std::string text = platform::decodeUtf8UpToNul(content);
     content = {};
     // The files' records are looked up by their appendId, which is never 0.

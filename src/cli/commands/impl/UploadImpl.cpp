@@ -86,7 +86,12 @@ models::UploadRequest buildRequest(const config::Config &config, const std::stri
   request.keySeparator = upload.keySeparator;
   request.includeKeys = upload.includeKeys;
   request.excludeKeys = upload.excludeKeys;
-  request.config = tools::records::toJson(config, tools::defaultJson());
+  // The keys are sent in their own fields; the copy of the configuration leaves them out, as the key file keeps
+  // them out of the configuration text that a project shares.
+  config::Config shared = config;
+  shared.readKey.clear();
+  shared.writeKey.clear();
+  request.config = tools::records::toJson(shared, tools::defaultJson());
   return request;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/platform/cmdline/ArgumentFile.hpp"
 #include "cli/platform/cmdline/Command.hpp"
 #include "cli/platform/cmdline/UsageError.hpp"
 
@@ -14,7 +15,8 @@ namespace cli::platform::cmdline {
 // What the parser needs from the process: environment variables and the text of argument files.
 struct Environment {
   std::function<std::optional<std::string>(const std::string &name)> getenv;
-  std::function<std::string(const std::string &path)> readFile; // throws (any std::exception) on failure
+  // Throws (any std::exception) on failure, also as soon as the file yields more than kMaxArgumentFileBytes.
+  std::function<std::string(const std::string &path)> readFile;
 };
 
 // How parseAndRun() ended. ended: help, a usage error or a completion script was printed and the process should
@@ -34,7 +36,7 @@ struct Outcome {
 //     single quote; "..." keeps everything up to the next unescaped double quote, where a backslash makes the next
 //     character literal; outside quotes a backslash makes the next character literal; quotes may join parts of one
 //     word (a"b c"d is one word) and '' or "" is an empty word. An unclosed quote or a trailing backslash is a
-//     usage error, as is a file that cannot be read.
+//     usage error, as is a file that cannot be read or holds more than kMaxArgumentFileBytes.
 //  3. Parsing: "--name value", "--name=value", "-x value", "-xvalue", clustered flags "-qs" (a value option
 //     in a cluster takes the rest of it), "--" ends the options. A value is taken from the next argument whatever
 //     it looks like. "-h"/"--help" (unless the command declares these names) print that command's help to out

@@ -2,10 +2,10 @@
 
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/Utf8.hpp"
+#include "cli/platform/io/BoundedRead.hpp"
 #include "cli/platform/io/MpIOException.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,13 +17,6 @@
 namespace cli::platform::io {
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE *file) const noexcept { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-constexpr std::size_t kChunkSize = 4096;
 
 // The system reads a path only up to its first NUL; a path holding one would make every call act on a shorter,
 // different path. Such a path names nothing on disk: it does not exist, and nothing is made or opened for it.
@@ -132,36 +125,29 @@ void MpFile::mkdirs() const {
   ::mkdir(path_.c_str(), 0755);
 }
 
-std::string MpFile::readText() const {
+std::string MpFile::readText(std::uint64_t maxBytes) const {
   FileHandle file(reachable(path_) ? std::fopen(path_.c_str(), "rb") : nullptr);
   if (!file) {
     throw MpIOException("Cannot open file " + path_ + ".");
   }
+  std::optional<std::string> bytes;
   try {
-    std::string bytes;
-    bytes.reserve(32);
-    std::array<char, kChunkSize> chunk{};
-    while (true) {
-      const std::size_t count = std::fread(chunk.data(), 1, chunk.size(), file.get());
-      if (std::ferror(file.get()) != 0) {
-        throw std::runtime_error("Cannot read file `" + path_ + "`. Error ocurred.");
-      }
-      if (bytes.size() + count > bytes.capacity()) {
-        bytes.reserve(2 * (bytes.size() + count));
-      }
-      bytes.append(chunk.data(), count);
-      if (std::feof(file.get()) != 0) {
-        break;
-      }
+    bytes = readAtMost(file.get(), maxBytes);
+    if (std::ferror(file.get()) != 0) {
+      throw std::runtime_error("Cannot read file `" + path_ + "`. Error ocurred.");
     }
-    std::string text = decodeUtf8UpToNul(asBytes(bytes));
-    std::replace(text.begin(), text.end(), '\t', ' ');
-    return std::string(unicode::trim(text));
+    if (bytes) {
+      std::string text = decodeUtf8UpToNul(asBytes(*bytes));
+      bytes.reset();
+      std::replace(text.begin(), text.end(), '\t', ' ');
+      return std::string(unicode::trim(text));
+    }
   } catch (const std::bad_alloc &) {
     throw;
   } catch (...) {
     throw MpIOException("Exception occurred while reading file " + path_ + ".", std::current_exception());
   }
+  throw MpIOException("File " + path_ + " is larger than " + byteCountText(maxBytes) + ".");
 }
 
 void MpFile::writeText(std::string_view text) const {

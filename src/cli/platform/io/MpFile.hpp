@@ -3,6 +3,7 @@
 #include "cli/platform/io/FileType.hpp"
 
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -45,8 +46,10 @@ public:
   /// Creates this directory and its missing ancestors, outermost first; reports nothing.
   void mkdirs() const;
   /// The whole file as text: decoded as UTF-8 up to the first zero byte (malformed sequences become U+FFFD),
-  /// tabs replaced by spaces, surrounding whitespace removed. Throws MpIOException.
-  std::string readText() const;
+  /// tabs replaced by spaces, surrounding whitespace removed. Throws MpIOException, also "File <path> is larger
+  /// than <limit>." as soon as the file yields more than `maxBytes` bytes (the rest is never read).
+  std::string readText(std::uint64_t maxBytes = kNoLimit) const;
+  static constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
   /// Replaces the file's content with `text` (UTF-8, nothing added). Throws MpIOException when the file cannot
   /// be opened, written completely or closed.
   void writeText(std::string_view text) const;

@@ -1,5 +1,6 @@
 #include "cli/platform/io/TmpFileReader.hpp"
 
+#include "cli/platform/ThreadStart.hpp"
 #include "cli/platform/Utf8.hpp"
 
 #include <algorithm>
@@ -170,13 +171,22 @@ helpers::BundleRecords TmpFileReader::index(ByteView bundle, Limits limits) {
   if (threads < 2 || bundle.size() < kParallelCheckBytes || records.size() < kParallelCheckRecords) {
     check(0, records.size());
   } else {
-    std::vector<std::jthread> workers;
     const std::size_t share = (records.size() + threads - 1) / threads;
-    for (std::size_t from = share; from < records.size(); from += share) {
-      workers.emplace_back(check, from, std::min(records.size(), from + share));
-    }
+    // Worker i checks the share after the (i + 1)-th; this thread checks the first one.
+    const auto others = static_cast<unsigned>((records.size() - 1) / share);
+    std::vector<std::thread> workers;
+    startThreads(
+        workers, others,
+        [&](unsigned worker) {
+          const std::size_t from = (worker + 1) * share;
+          check(from, std::min(records.size(), from + share));
+        },
+        "The threads that check the received data");
     check(0, std::min(records.size(), share));
-  } // the workers are joined here
+    for (std::thread &worker : workers) {
+      worker.join();
+    }
+  }
 
   helpers::BundleRecords result;
   result.maxRecordSize = limits.maxRecordSize;

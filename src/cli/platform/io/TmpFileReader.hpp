@@ -63,7 +63,8 @@ public:
 
   /// Checks `bundle` as load would, failing with load's failures in the same order, but keeps no content:
   /// the result holds each record's zlib data inside `bundle` (a later record with an id replacing an earlier
-  /// one), to be inflated when needed with inflateTo. Large bundles are checked on several threads.
+  /// one), to be inflated when needed with inflateTo. Large bundles are checked on several threads; when those
+  /// cannot be started, throws ThreadStartException instead.
   static helpers::BundleRecords index(ByteView bundle, Limits limits = {});
 
   /// Receives inflated content piece by piece, in order.

@@ -3,6 +3,7 @@
 #include "cli/ExceptionProcessor.hpp"
 #include "cli/GlobalOptions.hpp"
 #include "cli/Printer.hpp"
+#include "cli/platform/ThreadStart.hpp"
 #include "cli/platform/io/TmpFileReader.hpp"
 #include "cli/tools/JsonSettings.hpp"
 #include "support/LoopbackHttpServer.hpp"
@@ -11,7 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <new>
 #include <string>
+#include <thread>
 
 namespace cli::commands::impl {
 namespace upload_impl_test {
@@ -130,6 +133,23 @@ TEST_F(UploadImplTest, requestFieldsFollowTheConfigurationAndOptions) {
   ASSERT_NE(request.get("noSourceChangedLangs"), nullptr);
   EXPECT_EQ(request.get("noSourceChangedLangs")->items().at(0).content(), "all");
   EXPECT_EQ(server.requests().back().header("X-Parlento-Branch"), "feature");
+}
+
+TEST_F(UploadImplTest, compressionThreadsThatCannotStartEndTheRunAsALocalFailure) {
+  if (std::thread::hardware_concurrency() < 2) {
+    GTEST_SKIP() << "the batch is compressed without threads here";
+  }
+  config(kJsonUpload);
+  answerVerification();
+  platform::THREAD_START_PROBE = [] { throw std::bad_alloc(); };
+  const std::string out = run();
+  platform::THREAD_START_PROBE = nullptr;
+  EXPECT_EQ(ExceptionProcessor::exitCode, 90);
+  EXPECT_NE(out.find("The threads that compress the files to upload could not be started: not enough memory."),
+            std::string::npos)
+      << out;
+  // Nothing was sent.
+  EXPECT_EQ(server.requests().size(), 2u);
 }
 
 TEST_F(UploadImplTest, aMissingBaseFolderFailsBeforeAnyRequest) {

@@ -129,6 +129,31 @@ TEST_F(MpFileTest, readTextFailures) {
   }
 }
 
+TEST_F(MpFileTest, readTextRefusesAFileLargerThanItsLimit) {
+  const std::string path = write("f.txt", " twelve bytes");
+  EXPECT_EQ(MpFile(path).readText(13), "twelve bytes");
+  fs::create_symlink("/dev/zero", dir_ / "endless");
+  struct Row {
+    std::string path;
+    std::uint64_t limit;
+    std::string message;
+  };
+  const Row rows[] = {
+      {path, 12, "File " + path + " is larger than 12 bytes."},
+      {at("endless"), std::uint64_t{1} << 20, "File " + at("endless") + " is larger than 1 MiB."},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.path);
+    try {
+      MpFile(row.path).readText(row.limit);
+      FAIL() << "expected MpIOException";
+    } catch (const MpIOException &error) {
+      EXPECT_EQ(*error.message(), row.message);
+      EXPECT_EQ(error.cause(), nullptr);
+    }
+  }
+}
+
 TEST_F(MpFileTest, writeTextReplacesContentAndReportsFailures) {
   const MpFile file(at("out.txt"));
   file.writeText("first, longer content");

@@ -1,13 +1,17 @@
 #include "cli/platform/io/TmpFileReader.hpp"
 
+#include "cli/platform/ThreadStart.hpp"
 #include "cli/platform/io/TmpFileWriter.hpp"
 
 #include <gtest/gtest.h>
 #include <limits>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <sys/mman.h>
+#include <system_error>
+#include <thread>
 #include <typeinfo>
 #include <utility>
 #include <zlib.h>
@@ -333,6 +337,33 @@ TEST(TmpFileReader, indexFailsWhereLoadFailsWithTheSameFailure) {
     EXPECT_EQ(indexFailure(row.bundle, row.limits), loadFailure(row.bundle, row.limits));
   }
   EXPECT_NE(loadFailure(rows[2].bundle, none), std::nullopt); // the table does hold failures
+}
+
+TEST(TmpFileReader, checkingThreadsThatCannotStartAreALocalFailure) {
+  if (std::thread::hardware_concurrency() < 2) {
+    GTEST_SKIP() << "the bundle is checked on one thread here";
+  }
+  // Noise does not compress, so the bundle is large enough to be checked on several threads.
+  BundleBuilder builder;
+  std::mt19937 noise(7);
+  for (std::int32_t id = 1; id <= 100; ++id) {
+    Bytes content(16'000);
+    for (std::uint8_t &byte : content) {
+      byte = static_cast<std::uint8_t>(noise());
+    }
+    builder.record(id, content);
+  }
+  const Bytes &bundle = builder.bytes;
+  ASSERT_NO_THROW(TmpFileReader::index(bundle));
+  THREAD_START_PROBE = [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); };
+  try {
+    TmpFileReader::index(bundle);
+    ADD_FAILURE() << "expected ThreadStartException";
+  } catch (const ThreadStartException &error) {
+    EXPECT_EQ(error.message(),
+              "The threads that check the received data could not be started: Resource temporarily unavailable.");
+  }
+  THREAD_START_PROBE = nullptr;
 }
 
 TEST(TmpFileReader, indexKeepsTheLastRecordOfEachIdForInflatingLater) {

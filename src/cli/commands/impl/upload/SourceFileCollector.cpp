@@ -45,8 +45,10 @@ std::vector<models::FoundFile> SourceFileCollector::collectFiles(const std::vect
         perInput.emplace_back(&input, std::vector<std::shared_ptr<const MpFile>>()).second;
 
     if (input.pattern.find_first_of("*?") == std::string::npos) {
+      // Regular files only (after following links), as the wildcard scan takes: a pipe would never end, a device
+      // could be endless and a folder is no file to upload.
       auto file = std::make_shared<const MpFile>(baseFolder.child(pattern));
-      if (file->exists() &&
+      if (file->isFile() &&
           FolderScanner::notExcluded(FolderScanner::relativePath(file->path(), baseLength), excludes)) {
         files.push_back(std::move(file));
       }

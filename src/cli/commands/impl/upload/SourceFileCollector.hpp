@@ -15,8 +15,8 @@ class SourceFileCollector {
 public:
   /// Walks the inputs that take part (no group, or a group among `groups`) in order and returns every file
   /// each of them selects, paired with that input, in collection order; a file selected by two inputs comes
-  /// twice. Prints nothing; missing files and folders are skipped. Throws platform::io::MpIOException when a
-  /// folder listing cannot be read to its end.
+  /// twice. Only regular files (after following links) are taken: anything missing or of another kind is skipped.
+  /// Prints nothing. Throws platform::io::MpIOException when a folder listing cannot be read to its end.
   static std::vector<models::FoundFile> collectFiles(const std::vector<config::UploadInput> &inputs,
                                                      const std::vector<std::string> &groups,
                                                      const platform::io::MpFile &baseFolder);

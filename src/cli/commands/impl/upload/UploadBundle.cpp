@@ -1,6 +1,7 @@
 #include "cli/commands/impl/upload/UploadBundle.hpp"
 
 #include "cli/exceptions/Exceptions.hpp"
+#include "cli/platform/ThreadStart.hpp"
 #include "cli/platform/io/MpIOException.hpp"
 
 #include <algorithm>
@@ -16,7 +17,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -145,22 +145,14 @@ class AheadCompression {
 public:
   AheadCompression(const std::vector<models::OutputFile> &files, unsigned workers)
       : files_(files), slots_(static_cast<std::size_t>(workers) * kRunsPerWorker) {
-    try {
-      for (unsigned index = 0; index < workers; ++index) {
-        threads_.emplace_back([this] { work(); });
-      }
-    } catch (const std::system_error &) {
-      // Fewer threads (none at worst: then take() compresses each file itself) only cost time.
-    }
+    platform::startThreads(
+        threads_, workers, [this](unsigned) { work(); }, "The threads that compress the files to upload",
+        [this] { stop(); });
   }
   AheadCompression(const AheadCompression &) = delete;
   AheadCompression &operator=(const AheadCompression &) = delete;
   ~AheadCompression() {
-    {
-      const std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    room_.notify_all();
+    stop();
     for (std::thread &thread : threads_) {
       thread.join();
     }
@@ -168,9 +160,6 @@ public:
 
   /// The zlib data of file `index` (taken in order, each once); throws what compressing that file threw.
   platform::Bytes take(std::size_t index) {
-    if (threads_.empty()) {
-      return inline_.compress(files_[index]);
-    }
     const std::size_t run = index / kRunLength;
     if (index % kRunLength == 0) {
       {
@@ -198,6 +187,15 @@ private:
     std::exception_ptr failure;
     bool filled = false;
   };
+
+  /// Lets every thread end once it has finished its run.
+  void stop() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    room_.notify_all();
+  }
 
   void work() {
     FileCompressor compressor;
@@ -241,7 +239,6 @@ private:
   std::size_t taken_ = 0;
   bool stopping_ = false;
   Slot current_;
-  FileCompressor inline_;
   std::vector<std::thread> threads_;
 };
 

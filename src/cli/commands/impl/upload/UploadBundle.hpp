@@ -36,7 +36,8 @@ public:
 
   /// The whole bundle of `request` and `files`, checked against the size limit unless it is skipped. The request
   /// is dropped as soon as its record is written, before the files are read. Throws
-  /// what writeRequest and writeFile throw, and UploadException with the size message for an oversized bundle.
+  /// what writeRequest and writeFile throw, UploadException with the size message for an oversized bundle, and
+  /// platform::ThreadStartException when the threads that compress ahead cannot be started.
   static platform::io::TmpFileWriter build(models::UploadRequest request, const std::vector<models::OutputFile> &files,
                                            LimitCheck limitCheck);
 

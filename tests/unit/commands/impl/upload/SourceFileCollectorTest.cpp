@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace cli::commands::impl::upload {
@@ -37,6 +38,11 @@ protected:
       fs::create_directories((root_ / name).parent_path());
       std::ofstream(root_ / name) << name;
     }
+    // Entries that are no regular files, and a link that leads to one.
+    ASSERT_EQ(::mkfifo((root_ / "res/pipe").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", root_ / "res/endless");
+    fs::create_symlink("values", root_ / "res/folder-link");
+    fs::create_symlink("values/strings.xml", root_ / "res/linked.xml");
   }
   void TearDown() override {
     if (!HasFailure()) {
@@ -74,7 +80,11 @@ TEST_F(SourceFileCollectorTest, collectsByPatternAsTheTableSays) {
       {"question mark crosses slashes", input("a?b.xml"), {"a?b.xml:a/b.xml", "a?b.xml:a1b.xml"}},
       {"question mark with its own scan root", input("strings?.xml"), {"strings?.xml:strings1.xml"}},
       {"question mark in the folder part finds nothing", input("val?es/*.xml"), {}},
-      {"a folder named without wildcards is collected", input("values"), {"values:values"}},
+      {"a folder named without wildcards is skipped", input("values"), {}},
+      {"a pipe named without wildcards is skipped", input("pipe"), {}},
+      {"a link to a device is skipped", input("endless"), {}},
+      {"a link to a folder is skipped", input("folder-link"), {}},
+      {"a link to a regular file is collected", input("linked.xml"), {"linked.xml:linked.xml"}},
       {"exclude inside a scan",
        input("values*/**.xml", "", {"**/sub/**"}),
        {"values*/**.xml:values/strings.xml", "values*/**.xml:values/arrays.xml",

@@ -1,6 +1,7 @@
 #include "cli/commands/impl/upload/UploadBundle.hpp"
 
 #include "cli/exceptions/Exceptions.hpp"
+#include "cli/platform/ThreadStart.hpp"
 #include "cli/platform/io/MpIOException.hpp"
 #include "cli/platform/io/TmpFileReader.hpp"
 
@@ -9,7 +10,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace cli::commands::impl::upload {
@@ -150,6 +153,32 @@ TEST_F(UploadBundleTest, aBatchBuiltAheadOnSeveralThreadsIsTheSequentialBundle) 
   }
   const platform::io::TmpFileWriter built = UploadBundle::build(request(), files, LimitCheck::Apply);
   EXPECT_EQ(built.buffer().toByteArray(), sequential.buffer().toByteArray());
+}
+
+TEST_F(UploadBundleTest, compressionThreadsThatCannotAllStartFailTheBuildPlainly) {
+  if (std::thread::hardware_concurrency() < 3) {
+    GTEST_SKIP() << "the batch is built on fewer than two threads here";
+  }
+  std::vector<OutputFile> files;
+  for (std::int32_t index = 1; index <= 60; ++index) {
+    files.push_back(file("f" + std::to_string(index) + ".json", std::to_string(index), index));
+  }
+  // The second start runs out of memory: the first thread is already at work and must be joined.
+  unsigned starts = 0;
+  platform::THREAD_START_PROBE = [&] {
+    if (starts++ == 1) {
+      throw std::bad_alloc();
+    }
+  };
+  try {
+    UploadBundle::build(request(), files, LimitCheck::Apply);
+    ADD_FAILURE() << "expected ThreadStartException";
+  } catch (const platform::ThreadStartException &error) {
+    EXPECT_EQ(error.message(), "The threads that compress the files to upload could not be started: not enough "
+                               "memory.");
+  }
+  platform::THREAD_START_PROBE = nullptr;
+  EXPECT_EQ(starts, 2U);
 }
 
 TEST_F(UploadBundleTest, theFirstFailingFileInOrderDecidesTheFailure) {
