@@ -81,13 +81,21 @@ int report(const std::exception &e) {
     }
     return 30;
   }
+  if (const auto *x = as<exceptions::ConnectionException>(e)) {
+    lineError(messageOr(message, 60), {"mt"});
+    // Only a request that got no reply has a cause: the transport's reason, which tells a local fault (proxy,
+    // certificates, address) from the service's.
+    if (auto causeMessage = exceptions::messageOf(x->cause())) {
+      lineError("CAUSE: " + *causeMessage);
+    }
+    return 60;
+  }
   struct Row {
     bool matches;
     int code;
   };
   for (Row row : {Row{as<exceptions::DownloadException>(e) != nullptr, 40},
                   Row{as<exceptions::ConfigException>(e) != nullptr, 50},
-                  Row{as<exceptions::ConnectionException>(e) != nullptr, 60},
                   Row{as<config::validation::ValidationException>(e) != nullptr, 70},
                   Row{as<exceptions::RequestValidationException>(e) != nullptr, 71}}) {
     if (row.matches) {

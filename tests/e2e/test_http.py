@@ -3,26 +3,82 @@
 from __future__ import annotations
 
 import shutil
+import socket
 import subprocess
 
 import pytest
 
 from service.standin import Reply
 
-SERVER_ERROR = "Server error ocurred. Please contact us at support@parlento.example."
+CONNECTION_FAILED = "The connection to the Parlento servers has failed."
 QUIET = {"_PARLENTO_QUIET": "1"}
+KEY = "RK-7f3c-not-to-be-shown"
+
+
+def no_reply(cause: str) -> str:
+    """What standard error holds for a request that got no reply: our line and the transport's reason."""
+    return f"\n{CONNECTION_FAILED}\n\nCAUSE: {cause}\n"
+
+
+def closed_port() -> int:
+    """A loopback port on which nothing listens (bound once, then released)."""
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
 
 
 def https_url(server) -> str:
     return f"https://127.0.0.1:{server.port}/cli"
 
 
-def test_an_untrusted_certificate_fails(parlento, standin_tls, workdir):
-    status, out, err = parlento("ios", "-u", https_url(standin_tls), "-r", standin_tls.read_key, env=QUIET)
+@pytest.mark.parametrize("case, cause", [
+    ("nothing-listening", "Couldn't connect to server"),
+    ("untrusted-certificate", "SSL peer certificate or SSH remote key was not OK"),
+    ("missing-ssl-cert-file", "Problem with the SSL CA cert (path? access rights?)"),
+    ("dead-proxy", "Couldn't connect to server"),
+    ("socks-proxy", "Only plain HTTP proxies are supported."),
+    ("not-a-url", "URL using bad/illegal format or missing URL"),
+])
+def test_a_request_without_reply_is_reported_with_the_transport_cause(parlento, request, workdir, tmp_path, case,
+                                                                       cause):
+    served = None
+    options, url, env = [], f"http://127.0.0.1:{closed_port()}/cli", dict(QUIET)
+    if case in ("untrusted-certificate", "missing-ssl-cert-file"):
+        served = request.getfixturevalue("standin_tls")
+        url = https_url(served)
+        if case == "missing-ssl-cert-file":
+            env["SSL_CERT_FILE"] = tmp_path / "no-such-ca.pem"
+    elif case in ("dead-proxy", "socks-proxy"):
+        served = request.getfixturevalue("standin")
+        url = served.url
+        options = ["--proxy", f"{'http' if case == 'dead-proxy' else 'socks5'}://127.0.0.1:{closed_port()}"]
+    elif case == "not-a-url":
+        url = "not a url"
+    status, out, err = parlento(*options, "ios", "-u", url, "-r", KEY, env=env)
     assert status == 60
-    assert err == f"\n{SERVER_ERROR}\n"
-    assert standin_tls.requests == []
+    assert err == no_reply(cause)
+    assert KEY not in out + err
     assert not (workdir / "parlento.ios").exists()
+    if served is not None:
+        assert served.requests == []
+
+
+def test_a_reply_with_status_500_keeps_the_server_error_text(parlento, standin):
+    standin.reply("GET", "/ios", Reply.status_only(500))
+    status, _, err = parlento("ios", "-u", standin.url, "-r", standin.read_key, env=QUIET)
+    assert status == 60
+    assert err == "\nServer error ocurred. Please contact us at support@parlento.example.\n"
+
+
+def test_the_trace_of_a_failed_request_shows_neither_password_nor_key(parlento):
+    # An unencoded "#" in the password ends the authority early for URL parsers; the trace must still hide it.
+    url = f"http://alice:S3cr#tPw@127.0.0.1:{closed_port()}/cli"
+    status, out, err = parlento("list", "--allow-exceptions", "-u", url, "-r", KEY, env=QUIET)
+    assert status == 60
+    assert err.endswith(no_reply("Couldn't connect to server"))
+    assert f"The request to http://127.0.0.1:{url.rsplit(':', 1)[1]}/v2/project failed." in err
+    for secret in ("S3cr", "tPw", "alice", KEY):
+        assert secret not in out + err
 
 
 def test_a_certificate_for_another_host_fails_although_its_ca_is_trusted(parlento, make_standin, tls_certs):
@@ -30,7 +86,7 @@ def test_a_certificate_for_another_host_fails_although_its_ca_is_trusted(parlent
     status, _, err = parlento("ios", "-u", https_url(other), "-r", other.read_key,
                               env={**QUIET, "SSL_CERT_FILE": tls_certs.ca_cert})
     assert status == 60
-    assert err == f"\n{SERVER_ERROR}\n"
+    assert err == no_reply("SSL peer certificate or SSH remote key was not OK")
     assert other.requests == []
 
 
@@ -74,7 +130,7 @@ def test_a_proxy_that_is_not_plain_http_fails_every_request(parlento, standin, p
     address = proxy.url.replace("http://", f"{scheme}://")
     status, _, err = parlento("--proxy", address, "ios", "-u", standin.url, "-r", standin.read_key, env=QUIET)
     assert status == 60
-    assert err == f"\n{SERVER_ERROR}\n"
+    assert err == no_reply("Only plain HTTP proxies are supported.")
     assert standin.requests == [] and proxy.records == []
 
 

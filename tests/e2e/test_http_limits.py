@@ -114,3 +114,25 @@ def test_the_hostile_stand_in_announces_and_streams_until_the_reader_leaves(stan
     connection.close()
     assert head[:1] == b"{" and set(head[1:]) == {ord(" ")} and len(head) == MIB
     assert MIB <= sent_by_the_standin(standin, "/v2/project") < DOCUMENT_LIMIT
+
+
+BATCH = ["batch", "-w", "WK", "translate", "--lang", "de", "--engine", "deepl"]
+
+
+@pytest.mark.parametrize("args, method, route", [
+    (["upload"], "GET", "/v2/verify"),
+    (["translate", "-w", "WK", "--from", "en", "--to", "cs", "--text", "x"], "POST", "/v2/translate"),
+    (BATCH, "GET", "/v2/phrases/languages"),
+    (BATCH, "PUT", "/v2/phrases/translate"),
+    (BATCH, "GET", "/v2/phrases/result/r1"),
+], ids=["upload-verification", "translate", "batch-language-lookup", "batch-start", "batch-polling"])
+def test_a_reply_that_its_command_reads_itself_is_refused_as_too_large(parlento, standin, fixture_copy, args,
+                                                                       method, route):
+    if args[0] == "upload":
+        fixture_copy("upload_json")
+    standin.check_keys = False
+    standin.reply("PUT", "/v2/phrases/translate", Reply.json({"result": True, "id": "r1"}))
+    standin.reply(method, route, hostile(3 * GIB, body=b"{"))
+    run_refused(parlento, standin, args, 90, [TOO_LARGE])
+    assert standin.requests[-1].route == route
+    assert standin.find("/v2", "POST") == []

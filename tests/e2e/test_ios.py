@@ -91,12 +91,12 @@ def test_status_other_than_200_fails_without_output(parlento, standin, workdir, 
     assert not (workdir / "sub").exists()
 
 
-def test_a_closed_port_gives_the_server_error_message(parlento, standin, workdir):
+def test_a_closed_port_gives_the_connection_failure_and_its_cause(parlento, standin, workdir):
     port = standin.port
     standin.stop()
     status, out, err = parlento("ios", "--local", str(port), "-r", "RK", env={"_PARLENTO_QUIET": "1"})
     assert status == 60
-    assert err == f"\nServer error ocurred. Please contact us at {SUPPORT}.\n"
+    assert err == "\nThe connection to the Parlento servers has failed.\n\nCAUSE: Couldn't connect to server\n"
     assert not (workdir / "parlento.ios").exists()
 
 

@@ -92,3 +92,37 @@ def test_a_header_value_with_a_line_break_or_nul_is_refused_before_any_request(p
     assert standin.requests == []
     assert "Using branch" not in out
     assert sorted(p.name for p in workdir.iterdir()) == ["parlento.json"]
+
+
+def refused(what: str) -> str:
+    return REFUSED_BRANCH.replace("branch name", what)
+
+
+@pytest.mark.parametrize("args, config, key_file, message", [
+    (["list", "-r", "RK\r\nX-Injected: yes"], {}, None, refused("read key")),
+    (["tag", "-w", "WK\n", "publish", "v1"], {}, None, refused("write key")),
+    (["ios", "-o", "out.ios"], {"readKey": "RK\u0000"}, None, refused("read key")),
+    (["batch", "translate", "--lang", "de", "--engine", "deepl"], {}, {"readKey": "RK", "writeKey": "W\rK"},
+     refused("write key")),
+    (["download"], {}, {"readKey": "R\nK", "writeKey": "WK"}, refused("read key")),
+    (["download"], {"conversion": {"actions": [{"type": "xliff", "output": "c/${file}", "params": {"a\rb": "1"}}]}},
+     None, refused("conversion parameter name")),
+    (["download"], {"conversion": {"actions": [{"type": "xliff", "output": "c/${file}", "params": {"a": "1\n2"}}]}},
+     None, refused("value of the conversion parameter `a`")),
+], ids=["read-key-option", "write-key-option", "read-key-config", "write-key-file", "read-key-file",
+        "conversion-param-name", "conversion-param-value"])
+def test_a_key_or_conversion_parameter_with_a_line_break_or_nul_is_refused_before_any_request(
+        parlento, standin, workdir, args, config, key_file, message):
+    content = {"readKey": standin.read_key, "writeKey": standin.write_key,
+               "download": {"files": [{"output": "${path}/${file}"}]}, **config}
+    (workdir / "parlento.json").write_text(json.dumps(content), encoding="utf-8")
+    names = ["parlento.json"]
+    if key_file is not None:
+        (workdir / "parlento.keys.json").write_text(json.dumps(key_file), encoding="utf-8")
+        names.append("parlento.keys.json")
+    command, rest = args[0], args[1:]
+    status, out, err = parlento(command, "-u", standin.url, *rest, env=QUIET)
+
+    assert (status, err) == (90, f"\n{message}\n"), out
+    assert standin.requests == []
+    assert sorted(p.name for p in workdir.iterdir()) == sorted(names)

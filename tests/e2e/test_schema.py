@@ -99,4 +99,4 @@ def test_an_unreachable_service_is_a_connection_error(parlento, standin):
     standin.stop()
     status, out, err = parlento("schema", "--local", str(port), env=QUIET)
     assert (status, out) == (60, "")
-    assert err == f"\nServer error ocurred. Please contact us at {SUPPORT}.\n"
+    assert err == "\nThe connection to the Parlento servers has failed.\n\nCAUSE: Couldn't connect to server\n"

@@ -212,8 +212,18 @@ Config Config::load(const std::string &configPath, const std::optional<std::stri
       throw ConfigException("Please provide writeKey in your configuration file `" + configPath +
                             "`, in key file or on the command line.");
     }
+    // The keys that a run needs go into every one of its requests; one that no header can carry is refused
+    // before the first, whichever source it came from.
+    if (requirements.readKey) {
+      tools::requireSendableInHeader(config.readKey, "read key");
+    }
+    if (requirements.writeKey) {
+      tools::requireSendableInHeader(config.writeKey, "write key");
+    }
     return config;
   } catch (const ConfigException &) {
+    throw;
+  } catch (const tools::UnsendableValueException &) {
     throw;
   } catch (const std::bad_alloc &) {
     throw;

@@ -4,6 +4,7 @@
 #include "cli/Printer.hpp"
 #include "cli/Settings.hpp"
 #include "cli/platform/Unicode.hpp"
+#include "cli/platform/http/Http.hpp"
 
 #include <algorithm>
 
@@ -130,7 +131,11 @@ std::string convertToWildcardRegex(std::string_view pattern) {
   return expression;
 }
 
-std::string baseUrl(std::string_view url) {
+std::string baseUrl(std::string_view endpoint) {
+  // Every web link starts here, and the links end up on the console and in files shipped with the user's app:
+  // the user name and password of the endpoint stay out of them.
+  const std::string address = platform::http::Http::withoutCredentials(endpoint);
+  const std::string_view url = address;
   auto schemeEnd = url.find("://");
   std::string_view scheme = schemeEnd == std::string_view::npos ? url : url.substr(0, schemeEnd);
   std::string_view host = hostOf(url);

@@ -45,8 +45,9 @@ const std::array<char, 18> &escapeChars();
 /// segment, "**" any run across segments; backslashes count as slashes. Match it with platform::Regex.
 std::string convertToWildcardRegex(std::string_view pattern);
 
-/// Scheme and host of `url` ("https://host:port"); the service's API host is replaced by the web application's.
-std::string baseUrl(std::string_view url);
+/// Scheme and host of `endpoint` ("https://host:port"), without user name and password; the service's API host
+/// is replaced by the web application's.
+std::string baseUrl(std::string_view endpoint);
 
 /// The path of `url` with a leading "/" ("/" when it has none).
 std::string urlPath(std::string_view url);

@@ -67,7 +67,7 @@ std::int16_t resolveLanguageId(const std::string &url, const std::string &key, c
     headers.emplace_back("X-Parlento-Branch", branch);
   }
   platform::http::TextResponse reply = platform::http::Http().getText(url + "/v2/phrases/languages", key, headers);
-  processHttpResponseCode(reply.status);
+  requireReply(reply);
   if (!reply.body) {
     throw ConnectionException("Failed to fetch languages from the server.");
   }
@@ -91,7 +91,7 @@ models::ProgressResult pollForResult(const std::string &url, const std::string &
   try {
     for (;;) {
       platform::http::TextResponse reply = http.getText(address, key);
-      processHttpResponseCode(reply.status);
+      requireReply(reply);
       auto result =
           records::fromJson<models::ProgressResult>(platform::unicode::trim(reply.body.value_or("")), preparedJson());
       const auto handled = std::chrono::steady_clock::now();

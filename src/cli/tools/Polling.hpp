@@ -18,16 +18,17 @@ inline constexpr std::array<std::string_view, 10> SPINNER_FRAMES_UNICODE = {
 enum class PollOutput { Spinner, Silent };
 
 /// The service's id of the project language `languageCode` (compared exactly), fetched from
-/// url + "/v2/phrases/languages" with `key` and, when `branch` is not blank, the branch header. Throws
-/// ConnectionException for a status other than 200, a reply without body and an unknown code (naming the
-/// project's codes); the JSON reader's errors pass unchanged.
+/// url + "/v2/phrases/languages" with `key` and, when `branch` is not blank, the branch header. Throws the
+/// failures of requireReply (no reply, a status other than 200, a reply over the size limit), ConnectionException
+/// for a reply without body and an unknown code (naming the project's codes); the JSON reader's errors pass
+/// unchanged.
 std::int16_t resolveLanguageId(const std::string &url, const std::string &key, const std::string &languageCode,
                                const std::string &branch);
 
 /// Asks url + "/v2/phrases/result/" + resultId about a background operation once a second until its status is
 /// "finished", and returns that last state. Meanwhile a spinner turns on standard output when `output` allows it
-/// and console colours are on; its line is cleared before the function returns or throws. Throws
-/// ConnectionException for a status other than 200 and for the status "unknown"; the JSON reader's errors pass
+/// and console colours are on; its line is cleared before the function returns or throws. Throws the failures of
+/// requireReply for each poll and ConnectionException for the status "unknown"; the JSON reader's errors pass
 /// unchanged. There is no limit on the number of polls.
 models::ProgressResult pollForResult(const std::string &url, const std::string &key, const std::string &resultId,
                                      PollOutput output = PollOutput::Spinner);

@@ -8,7 +8,6 @@
 #include "cli/platform/Utf8.hpp"
 
 #include <new>
-#include <stdexcept>
 #include <string_view>
 
 namespace cli::tools {
@@ -59,6 +58,38 @@ std::vector<std::string> splitFields(std::string_view text) {
   return fields;
 }
 
+// Throws for a request that got no reply and for a status other than 200.
+void requireAnswer(std::int32_t status, const std::exception_ptr &failure) {
+  if (failure) {
+    // No reply arrived, so nothing here is the service's doing: the transport's reason says what went wrong.
+    throw ConnectionException(std::string("The connection to the Parlento servers has failed."), failure);
+  }
+  processHttpResponseCode(status);
+}
+
+// The one reader of the service's envelope, for text and byte replies alike: the payload of a success envelope,
+// the empty list for a text that is no envelope.
+std::vector<std::string> envelopePayload(std::string_view text) {
+  if (!text.starts_with(kEnvelopeMark)) {
+    return {};
+  }
+  std::vector<std::string> fields = splitFields(text);
+  if (fields.size() < 2) {
+    throw UnreadableReplyException(
+        std::string("The reply of the Parlento servers could not be read: it has no status field."));
+  }
+  std::vector<std::string> payload(fields.begin() + 2, fields.end());
+  if (fields[1].starts_with("ok_")) {
+    return payload;
+  }
+  if (payload.empty()) {
+    // A failure without its message must not pass for a success, nor be blamed on the service in words of ours.
+    throw UnreadableReplyException(
+        std::string("The reply of the Parlento servers could not be read: it reports a failure without a message."));
+  }
+  throw HttpException(payload.front());
+}
+
 } // namespace
 
 UnreadableReplyException tooLargeReplyFailure() {
@@ -72,34 +103,22 @@ void processHttpResponseCode(std::int32_t status) {
   }
 }
 
+void requireReply(std::int32_t status, bool tooLarge, const std::exception_ptr &failure) {
+  requireAnswer(status, failure);
+  if (tooLarge) {
+    throw tooLargeReplyFailure();
+  }
+}
+
 std::vector<std::string> processHttpResponseData(const platform::http::TextResponse &response) {
-  if (response.status != 200) {
-    processHttpResponseCode(response.status);
-  }
-  requireWholeReply(response);
-  const std::string &text = response.body ? *response.body : std::string();
-  if (!text.starts_with(kEnvelopeMark)) {
-    return {};
-  }
-  std::vector<std::string> fields = splitFields(text);
-  if (fields.size() < 2) {
-    throw std::out_of_range("The reply of the server has no status field.");
-  }
-  std::vector<std::string> payload(fields.begin() + 2, fields.end());
-  if (fields[1].starts_with("ok_")) {
-    return payload;
-  }
-  if (payload.empty()) {
-    throw std::out_of_range("The error reply of the server has no message.");
-  }
-  throw HttpException(payload.front());
+  requireReply(response);
+  return envelopePayload(response.body ? *response.body : std::string());
 }
 
 std::vector<std::string> processHttpResponseByteArray(const platform::http::BytesResponse &response) {
   try {
-    if (response.status != 200) {
-      processHttpResponseCode(response.status);
-    }
+    // A byte reply ended at its limit is left to the caller: a bundle reader finds its empty bytes unreadable.
+    requireAnswer(response.status, response.failure);
     if (!response.body) {
       return {};
     }
@@ -108,17 +127,14 @@ std::vector<std::string> processHttpResponseByteArray(const platform::http::Byte
     if (platform::decodeUtf8(head) != kEnvelopeMark) {
       return {};
     }
-    return processHttpResponseData({platform::decodeUtf8(body), response.status});
+    return envelopePayload(platform::decodeUtf8(body));
   } catch (const std::bad_alloc &) {
     throw;
-  } catch (const std::exception &error) {
+  } catch (const std::exception &) {
     if (GLOBAL_ALLOW_EXCEPTIONS) {
       ExceptionProcessor::printTrace(std::current_exception());
     }
-    if (dynamic_cast<const HttpException *>(&error) || dynamic_cast<const ConnectionException *>(&error)) {
-      throw;
-    }
-    return {};
+    throw;
   }
 }
 

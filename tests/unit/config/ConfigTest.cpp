@@ -3,6 +3,7 @@
 #include "cli/GlobalOptions.hpp"
 #include "cli/exceptions/Exceptions.hpp"
 #include "cli/tools/JsonSettings.hpp"
+#include "cli/tools/Paths.hpp"
 #include "cli/tools/json/JsonException.hpp"
 
 #include <filesystem>
@@ -270,6 +271,27 @@ TEST_F(ConfigLoad, missingKeysReadKeyFirst) {
   EXPECT_EQ(failure({.writeKey = true, .readKey = true}, {}, std::nullopt, "r"),
             "Please provide writeKey in your configuration file `" + configPath_ +
                 "`, in key file or on the command line.");
+}
+
+// A key goes into a header of every request of the run; one that no header can carry is refused by itself, not
+// as a broken configuration, and only when the run needs that key.
+TEST_F(ConfigLoad, aNeededKeyWithALineBreakOrNulIsRefused) {
+  write("parlento.json", R"({"writeKey": "w\r\nX-Injected: yes", "readKey": "r\u0000"})");
+  const auto refusal = [&](ConfigRequirements requirements) {
+    try {
+      load(requirements);
+    } catch (const cli::tools::UnsendableValueException &error) {
+      return error.message().value_or("<no message>");
+    }
+    return std::string("<no refusal>");
+  };
+  const std::string cannot = " holds a control character (CR, LF or NUL) that cannot be sent in a header; nothing "
+                             "was sent.";
+  EXPECT_EQ(refusal({.readKey = true}), "The read key" + cannot);
+  EXPECT_EQ(refusal({.writeKey = true}), "The write key" + cannot);
+  EXPECT_EQ(refusal({.writeKey = true, .readKey = true}), "The read key" + cannot);
+  EXPECT_EQ(refusal({}), "<no refusal>");
+  EXPECT_EQ(load({.writeKey = true}, {}, std::nullopt, "clean").writeKey, "clean");
 }
 
 TEST_F(ConfigLoad, keyFileFailures) {

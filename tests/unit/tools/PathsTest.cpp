@@ -222,5 +222,18 @@ TEST(Paths, baseUrlAndUrlPath) {
   EXPECT_EQ(urlPath("no-scheme/x"), "/x");
 }
 
+// Web links are shown and written into files that ship with the user's app: the endpoint's credentials stay out.
+TEST(Paths, baseUrlLeavesOutUserAndPassword) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"http://alice:S3cr3tPw@127.0.0.1:8080/cli", "http://127.0.0.1:8080"},
+      {"http://alice:S3cr#tPw@127.0.0.1:8080/cli", "http://127.0.0.1:8080"},
+      {"https://alice@api.parlento.example/cli", "https://app.parlento.example"},
+  };
+  for (const auto &[endpoint, base] : rows) {
+    SCOPED_TRACE(endpoint);
+    EXPECT_EQ(baseUrl(endpoint), base);
+  }
+}
+
 } // namespace paths_test
 } // namespace cli::tools

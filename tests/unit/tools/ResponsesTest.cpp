@@ -3,6 +3,7 @@
 #include "cli/GlobalOptions.hpp"
 #include "cli/exceptions/Exceptions.hpp"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -57,65 +58,76 @@ TEST_F(ResponsesTest, everyStatusButOkHasItsMessage) {
 
 struct EnvelopeRow {
   std::optional<std::string> body;
-  std::optional<Fields> fields;         // the result when the call returns
-  std::optional<std::string> httpError; // the HttpException's message when it raises one
-  bool outOfRange = false;              // the malformed-envelope failure of the text form
+  std::optional<Fields> fields;          // the result when the call returns
+  std::optional<std::string> httpError;  // the HttpException's message when it raises one
+  std::optional<std::string> unreadable; // the UnreadableReplyException's message of a malformed envelope
 };
 
+const std::string kNoStatusField = "The reply of the Parlento servers could not be read: it has no status field.";
+const std::string kNoMessage =
+    "The reply of the Parlento servers could not be read: it reports a failure without a message.";
+
 const EnvelopeRow kEnvelopes[] = {
-    {"$@:||ok_||First line||Second line", Fields{"First line", "Second line"}, {}, false},
-    {"$@:||ok_", Fields{}, {}, false},
-    {"$@:||ok_||", Fields{""}, {}, false},
-    {"$@:||ok_extra||a||||b", Fields{"a", "", "b"}, {}, false},
-    {"{\"json\":true}", Fields{}, {}, false},
-    {"", Fields{}, {}, false},
-    {"$@", Fields{}, {}, false},
-    {std::nullopt, Fields{}, {}, false},
-    {"$@ :||ok_||a", Fields{}, {}, false},
-    {"$@:||OK_x||a", {}, "a", false},
-    {"$@:||error||a||b", {}, "a", false},
-    {"$@:||ok||a", {}, "a", false},
-    {"$@:||error||", {}, "", false},
-    {"$@:||error||  spaced  ", {}, "  spaced  ", false},
-    {"$@:", {}, {}, true},
-    {"$@:||error", {}, {}, true},
+    {"$@:||ok_||First line||Second line", Fields{"First line", "Second line"}, {}, {}},
+    {"$@:||ok_", Fields{}, {}, {}},
+    {"$@:||ok_||", Fields{""}, {}, {}},
+    {"$@:||ok_extra||a||||b", Fields{"a", "", "b"}, {}, {}},
+    {"{\"json\":true}", Fields{}, {}, {}},
+    {"", Fields{}, {}, {}},
+    {"$@", Fields{}, {}, {}},
+    {std::nullopt, Fields{}, {}, {}},
+    {"$@ :||ok_||a", Fields{}, {}, {}},
+    {"$@:||OK_x||a", {}, "a", {}},
+    {"$@:||error||a||b", {}, "a", {}},
+    {"$@:||ok||a", {}, "a", {}},
+    {"$@:||error||", {}, "", {}},
+    {"$@:||error||  spaced  ", {}, "  spaced  ", {}},
+    {"$@:", {}, {}, kNoStatusField},
+    {"$@:||error", {}, {}, kNoMessage},
+    {"$@:||OK_", {}, {}, kNoMessage},
 };
+
+// What a reader made of a reply, as one comparable text: its fields, or the failure it raised and its message.
+template <class Read> std::string outcomeOf(Read read) {
+  try {
+    std::string fields = "fields:";
+    for (const std::string &field : read()) {
+      fields += "[" + field + "]";
+    }
+    return fields;
+  } catch (const HttpException &error) {
+    return "service error:" + error.message().value_or("<none>");
+  } catch (const UnreadableReplyException &error) {
+    return "unreadable:" + error.message().value_or("<none>");
+  }
+}
+
+std::string expectedOutcome(const EnvelopeRow &row) {
+  if (row.httpError) {
+    return "service error:" + *row.httpError;
+  }
+  if (row.unreadable) {
+    return "unreadable:" + *row.unreadable;
+  }
+  return outcomeOf([&] { return *row.fields; });
+}
 
 std::string describe(const std::optional<std::string> &body) { return body ? "'" + *body + "'" : "<absent>"; }
 
 TEST_F(ResponsesTest, textEnvelopes) {
   for (const auto &row : kEnvelopes) {
     SCOPED_TRACE(describe(row.body));
-    TextResponse response{row.body, 200};
-    if (row.fields) {
-      EXPECT_EQ(processHttpResponseData(response), *row.fields);
-    } else if (row.httpError) {
-      try {
-        processHttpResponseData(response);
-        ADD_FAILURE() << "no HttpException";
-      } catch (const HttpException &error) {
-        EXPECT_EQ(error.message(), row.httpError);
-      }
-    } else {
-      EXPECT_THROW(processHttpResponseData(response), std::out_of_range);
-    }
+    const TextResponse response{row.body, 200};
+    EXPECT_EQ(outcomeOf([&] { return processHttpResponseData(response); }), expectedOutcome(row));
   }
 }
 
-TEST_F(ResponsesTest, byteEnvelopesFollowTheTextRulesButSwallowMalformedOnes) {
+// A malformed envelope is no success in either form: a byte reply that passed for one would be stored as data.
+TEST_F(ResponsesTest, byteEnvelopesFollowTheTextRules) {
   for (const auto &row : kEnvelopes) {
     SCOPED_TRACE(describe(row.body));
-    BytesResponse response{row.body ? std::optional<Bytes>(platform::toBytes(*row.body)) : std::nullopt, 200};
-    if (row.httpError) {
-      try {
-        processHttpResponseByteArray(response);
-        ADD_FAILURE() << "no HttpException";
-      } catch (const HttpException &error) {
-        EXPECT_EQ(error.message(), row.httpError);
-      }
-    } else {
-      EXPECT_EQ(processHttpResponseByteArray(response), row.fields.value_or(Fields{}));
-    }
+    const BytesResponse response{row.body ? std::optional<Bytes>(platform::toBytes(*row.body)) : std::nullopt, 200};
+    EXPECT_EQ(outcomeOf([&] { return processHttpResponseByteArray(response); }), expectedOutcome(row));
   }
 }
 
@@ -148,7 +160,7 @@ TEST_F(ResponsesTest, withAllowExceptionsTheByteCheckPrintsWhatItRaises) {
   GLOBAL_ALLOW_EXCEPTIONS = true;
   testing::internal::CaptureStderr();
   EXPECT_THROW(processHttpResponseByteArray({std::nullopt, 404}), ConnectionException);
-  EXPECT_EQ(processHttpResponseByteArray({platform::toBytes("$@:"), 200}), Fields{});
+  EXPECT_THROW(processHttpResponseByteArray({platform::toBytes("$@:"), 200}), UnreadableReplyException);
   std::string trace = testing::internal::GetCapturedStderr();
   EXPECT_NE(trace.find("ConnectionException: Data cannot be found. Is your project/tag published?"), std::string::npos)
       << trace;
@@ -170,6 +182,46 @@ TEST_F(ResponsesTest, aReplyEndedAtItsLimitIsUnreadableWhereTheTextIsReadAndEmpt
   EXPECT_NO_THROW(requireWholeReply(BytesResponse{Bytes{}, 200}));
   // The status still comes first.
   EXPECT_THROW(processHttpResponseData({std::nullopt, 404, true}), ConnectionException);
+}
+
+TEST_F(ResponsesTest, aRequestWithoutReplyIsAConnectionFailureCausedByTheTransportsReason) {
+  const std::exception_ptr reason = std::make_exception_ptr(std::runtime_error("Couldn't connect to server"));
+  const std::string message = "The connection to the Parlento servers has failed.";
+  const std::function<void()> checks[] = {
+      [&] {
+        processHttpResponseData(TextResponse{std::nullopt, 500, false, reason});
+      },
+      [&] {
+        processHttpResponseByteArray(BytesResponse{std::nullopt, 500, false, reason});
+      },
+      [&] {
+        requireReply(TextResponse{std::nullopt, 500, false, reason});
+      },
+  };
+  for (std::size_t index = 0; index < std::size(checks); ++index) {
+    SCOPED_TRACE(index);
+    try {
+      checks[index]();
+      ADD_FAILURE() << "no ConnectionException";
+    } catch (const ConnectionException &error) {
+      EXPECT_EQ(error.message(), message);
+      EXPECT_EQ(error.cause(), reason);
+    }
+  }
+  // A reply with status 500 keeps the service's text and has no cause.
+  try {
+    requireReply(TextResponse{std::nullopt, 500});
+    ADD_FAILURE() << "no ConnectionException";
+  } catch (const ConnectionException &error) {
+    EXPECT_EQ(error.message(), "Server error ocurred. Please contact us at support@parlento.example.");
+    EXPECT_EQ(error.cause(), nullptr);
+  }
+}
+
+TEST_F(ResponsesTest, readersOfTheBodyThemselvesRefuseAReplyEndedAtItsLimit) {
+  EXPECT_THROW(requireReply(TextResponse{"", 200, true}), UnreadableReplyException);
+  EXPECT_THROW(requireReply(TextResponse{std::nullopt, 404, true}), ConnectionException);
+  EXPECT_NO_THROW(requireReply(TextResponse{"{}", 200}));
 }
 
 } // namespace responses_test

@@ -143,6 +143,15 @@ void DownloadImpl::run() {
                            config::Config::parameterMap(params_));
   std::string branch = tools::selectBranch(config.branch, branch_);
   tools::requireSendableInHeader(tag_, "tag name");
+  // Conversion parameters travel as headers of requests made only after the download has begun.
+  if (config.conversion) {
+    for (const config::ConversionOutput &action : config.conversion->actions) {
+      for (const auto &[name, value] : action.params) {
+        tools::requireSendableInHeader(name, "conversion parameter name");
+        tools::requireSendableInHeader(value, "value of the conversion parameter `" + name + "`");
+      }
+    }
+  }
 
   MpFile baseFolder(tools::joinPath(GLOBAL_WORKING_DIR, config.download.folder));
   if (!isBlank(baseFolder.path()) && !baseFolder.exists()) {

@@ -65,7 +65,7 @@ void TranslateRealtimeImpl::process() {
     }
     const platform::http::TextResponse reply =
         platform::http::Http().postJson(url_ + "/v2/translate", config.writeKey, body, headers);
-    tools::processHttpResponseCode(reply.status);
+    tools::requireReply(reply);
     const auto response = tools::records::fromJson<models::TranslateResponse>(
         platform::unicode::trim(reply.body.value_or("")), tools::preparedJson());
     if (!response.result) {

@@ -17,8 +17,8 @@
 namespace cli::platform::http {
 namespace {
 
-/// A request that could not be built, sent or completed. It never leaves this file: the transport reports such
-/// failures as status 500.
+/// A request that could not be built, sent or completed; its message is the reason, without keys or addresses.
+/// It leaves this file only as the `failure` of a response.
 PARLENTO_DECLARE_EXCEPTION(HttpTransportException);
 
 constexpr long kTimeoutMs = 180'000;
@@ -91,20 +91,6 @@ bool equalsIgnoreCase(std::string_view left, std::string_view right) {
   return left.size() == right.size() && std::equal(left.begin(), left.end(), right.begin(), [](char a, char b) {
            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
          });
-}
-
-// The URL as it may appear in a message: user name and password removed.
-std::string urlForMessages(std::string_view url) {
-  auto schemeEnd = url.find("://");
-  std::size_t authorityStart = schemeEnd == std::string_view::npos ? 0 : schemeEnd + 3;
-  std::size_t authorityEnd = url.find_first_of("/?#", authorityStart);
-  std::string_view authority = url.substr(
-      authorityStart, authorityEnd == std::string_view::npos ? std::string_view::npos : authorityEnd - authorityStart);
-  auto at = authority.rfind('@');
-  if (at == std::string_view::npos) {
-    return std::string(url);
-  }
-  return std::string(url.substr(0, authorityStart)) + std::string(url.substr(authorityStart + at + 1));
 }
 
 bool isUnreserved(unsigned char c) {
@@ -238,7 +224,9 @@ void configureProxy(CURL *handle) {
     throw std::bad_alloc();
   }
   char *scheme = nullptr;
-  if (curl_url_set(parsed.get(), CURLUPART_URL, proxy.c_str(), 0) != CURLUE_OK ||
+  // Schemes that libcurl cannot fetch from (socks5 and the like) must still parse, so that they are refused as
+  // proxies of the wrong kind rather than as malformed text.
+  if (curl_url_set(parsed.get(), CURLUPART_URL, proxy.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK ||
       curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) {
     throw HttpTransportException("The proxy is not a valid URL.");
   }
@@ -350,8 +338,11 @@ Outcome exchange(const std::string &url, std::string_view methodName, const std:
     return {static_cast<std::int32_t>(status), {}, status == 200};
   }
   if (result != CURLE_OK) {
-    std::string reason = errorText[0] != '\0' ? std::string(errorText) : std::string(curl_easy_strerror(result));
-    throw HttpTransportException("The request to " + urlForMessages(url) + " failed: " + reason);
+    // The reason is libcurl's fixed text for the code; its error buffer adds details (hosts, ports, the
+    // certificate's complaint) that only the trace of --allow-exceptions shows.
+    std::exception_ptr detail =
+        errorText[0] != '\0' ? std::make_exception_ptr(HttpTransportException(std::string(errorText))) : nullptr;
+    throw HttpTransportException(std::string(curl_easy_strerror(result)), detail);
   }
   if (status != 200) {
     transfer.received.clear();
@@ -372,9 +363,10 @@ Response<Body> connect(const std::string &url, std::string_view methodName, cons
     throw;
   } catch (const std::exception &) {
     if (GLOBAL_ALLOW_EXCEPTIONS) {
-      ExceptionProcessor::printTrace(std::current_exception());
+      ExceptionProcessor::printTrace(std::make_exception_ptr(HttpTransportException(
+          "The request to " + Http::withoutCredentials(url) + " failed.", std::current_exception())));
     }
-    return {std::nullopt, kFailedStatus};
+    return {std::nullopt, kFailedStatus, false, std::current_exception()};
   }
 }
 
@@ -422,6 +414,19 @@ BytesResponse Http::getFile(const std::string &url, const std::string &key, cons
 }
 
 std::string Http::decodeText(ByteView bytes) { return decodeUtf8UpToNul(bytes); }
+
+// The authority ends at the first "/" rather than at "?" or "#" as well: a password may hold those unencoded,
+// and showing the address must not reveal the part after them.
+std::string Http::withoutCredentials(std::string_view url) {
+  const auto schemeEnd = url.find("://");
+  const std::size_t authorityStart = schemeEnd == std::string_view::npos ? 0 : schemeEnd + 3;
+  const std::size_t authorityEnd = std::min(url.find('/', authorityStart), url.size());
+  const auto at = url.substr(authorityStart, authorityEnd - authorityStart).rfind('@');
+  if (at == std::string_view::npos) {
+    return std::string(url);
+  }
+  return std::string(url.substr(0, authorityStart)) + std::string(url.substr(authorityStart + at + 1));
+}
 
 // "," and ":" stay: the service splits list values such as "phrases=1,2" and "type=all:latest" on them.
 std::string Http::encodeQueryValue(std::string_view value) {

@@ -3,6 +3,7 @@
 #include "cli/platform/Bytes.hpp"
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,13 +24,15 @@ enum class ReplyLimit : std::uint64_t {
   Bundle = std::uint64_t{2} << 30,
 };
 
-/// A reply: the converted body, present only for status 200, and the status code. A request that could not be
-/// completed comes back as no body with status 500. A status-200 reply ended at its limit comes back with an
-/// empty body and `tooLarge` set: its content was never read.
+/// A reply: the converted body, present only for status 200, and the status code. A request that got no reply
+/// (it could not be built, sent or completed) comes back as no body with status 500 and `failure` holding why:
+/// a failure whose message is the transport's reason, free of keys and credentials. A status-200 reply ended at
+/// its limit comes back with an empty body and `tooLarge` set: its content was never read.
 template <class Body> struct Response {
   std::optional<Body> body;
   std::int32_t status = 0;
   bool tooLarge = false;
+  std::exception_ptr failure = nullptr;
 
   friend bool operator==(const Response &, const Response &) = default;
 };
@@ -73,6 +76,10 @@ public:
   /// `value` percent-encoded for use in a URL's query: every byte but A-Z, a-z, 0-9, "-", ".", "_", "~" and the
   /// list separators "," and ":", which the service reads literally.
   static std::string encodeQueryValue(std::string_view value);
+  /// `url` without the user name and password of its authority (everything up to the last "@" before the first
+  /// "/" after the scheme), so that it can be shown or written; everything else stays.
+  static std::string withoutCredentials(std::string_view url);
+
   /// `segment` percent-encoded as one segment of a URL's path, under the rule of encodeQueryValue ("/" and "?"
   /// are encoded too).
   static std::string encodePathSegment(std::string_view segment);

@@ -1,6 +1,7 @@
 #include "cli/platform/http/Http.hpp"
 
 #include "cli/GlobalOptions.hpp"
+#include "cli/exceptions/ParlentoException.hpp"
 #include "support/LoopbackHttpServer.hpp"
 
 #include <cstdlib>
@@ -28,6 +29,14 @@ std::vector<std::string> headerNames(const LoopbackHttpServer::Request &request)
     names.push_back(name);
   }
   return names;
+}
+
+// The transport's reason for a request that got no reply, or "<a reply>" when the response is not of that form.
+template <class Body> std::string reasonWithoutReply(const Response<Body> &response) {
+  if (response.body || response.status != 500 || response.tooLarge || !response.failure) {
+    return "<a reply>";
+  }
+  return exceptions::messageOf(response.failure).value_or("<no reason>");
 }
 
 // A port on which nothing listens: bound once, then closed.
@@ -174,12 +183,15 @@ TEST_F(HttpTest, theReceiveBufferIsSizedOnceFromTheDeclaredLength) {
   EXPECT_FALSE(reply.tooLarge);
 }
 
-TEST_F(HttpTest, aFailedConnectionIsStatus500WithoutBody) {
-  const std::string url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/cli";
-  EXPECT_EQ(http.getText(url, "k"), (TextResponse{std::nullopt, 500}));
-  EXPECT_EQ(http.getFile(url, "k"), (BytesResponse{std::nullopt, 500}));
-  EXPECT_EQ(http.getText("not a url at all", "k").status, 500);
-  EXPECT_EQ(http.getText("ftp://127.0.0.1/file", "k").status, 500);
+TEST_F(HttpTest, aRequestWithoutReplyIsStatus500WithoutBodyAndCarriesTheReason) {
+  const std::string url = "http://user:secret@127.0.0.1:" + std::to_string(closedPort()) + "/cli";
+  EXPECT_EQ(reasonWithoutReply(http.getText(url, "k")), "Couldn't connect to server");
+  EXPECT_EQ(reasonWithoutReply(http.getFile(url, "k")), "Couldn't connect to server");
+  EXPECT_EQ(reasonWithoutReply(http.getText("not a url at all", "k")), "URL using bad/illegal format or missing URL");
+  EXPECT_EQ(reasonWithoutReply(http.getText("ftp://127.0.0.1/file", "k")), "Unsupported protocol");
+  // A reply of any status is a reply, whatever it says.
+  server.queue({500, "failed"});
+  EXPECT_EQ(http.getText(server.url("/x"), "k"), (TextResponse{std::nullopt, 500}));
 }
 
 TEST_F(HttpTest, headersWithLineBreaksOrNulAreRefusedBeforeAnythingIsSent) {
@@ -194,9 +206,10 @@ TEST_F(HttpTest, headersWithLineBreaksOrNulAreRefusedBeforeAnythingIsSent) {
   };
   for (const auto &headers : refused) {
     SCOPED_TRACE(headers.front().first + " = " + headers.front().second);
-    EXPECT_EQ(http.getText(server.url("/x"), "k", headers), (TextResponse{std::nullopt, 500}));
+    EXPECT_NE(reasonWithoutReply(http.getText(server.url("/x"), "k", headers)), "<a reply>");
   }
-  EXPECT_EQ(http.getText(server.url("/x"), "key\r\nX-Injected: yes").status, 500);
+  EXPECT_EQ(reasonWithoutReply(http.getText(server.url("/x"), "key\r\nX-Injected: yes")),
+            "The value of the request header 'Authorization' is not allowed.");
   EXPECT_EQ(http.getText(server.url("/x\r\nX-Injected: yes"), "k").status, 500);
   EXPECT_TRUE(server.requests().empty());
 }
@@ -219,10 +232,15 @@ TEST_F(HttpTest, bytesThatCannotStandInAUrlArePercentEncoded) {
 }
 
 TEST_F(HttpTest, onlyPlainHttpProxiesAreAccepted) {
-  for (const char *proxy : {"socks5://127.0.0.1:1080", "https://127.0.0.1:3128", "no scheme at all"}) {
+  const std::pair<const char *, const char *> rows[] = {
+      {"socks5://127.0.0.1:1080", "Only plain HTTP proxies are supported."},
+      {"https://127.0.0.1:3128", "Only plain HTTP proxies are supported."},
+      {"no scheme at all", "The proxy is not a valid URL."},
+  };
+  for (const auto &[proxy, reason] : rows) {
     SCOPED_TRACE(proxy);
     GLOBAL_PROXY = proxy;
-    EXPECT_EQ(http.getText(server.url("/x"), "k"), (TextResponse{std::nullopt, 500}));
+    EXPECT_EQ(reasonWithoutReply(http.getText(server.url("/x"), "k")), reason);
   }
   EXPECT_TRUE(server.requests().empty());
 }
@@ -299,6 +317,23 @@ TEST_F(HttpTest, failuresAreDescribedOnStandardErrorOnlyWithAllowExceptions) {
   EXPECT_NE(trace.find("X-Parlento-Branch"), std::string::npos) << trace;
   EXPECT_EQ(trace.find("the-key"), std::string::npos) << trace;
   EXPECT_EQ(trace.find("secret"), std::string::npos) << trace;
+}
+
+TEST(HttpAddress, withoutCredentialsDropsUserAndPasswordOnly) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"http://alice:S3cr3tPw@host:8080/cli?x=1", "http://host:8080/cli?x=1"},
+      {"https://alice@host/cli", "https://host/cli"},
+      {"http://alice:S3#cr?t@host/cli", "http://host/cli"},
+      {"http://a@b:c@d@host", "http://host"},
+      {"http://host/cli/user@example", "http://host/cli/user@example"},
+      {"https://api.parlento.example/cli", "https://api.parlento.example/cli"},
+      {"alice:pw@host/cli", "host/cli"},
+      {"", ""},
+  };
+  for (const auto &[url, shown] : rows) {
+    SCOPED_TRACE(url);
+    EXPECT_EQ(Http::withoutCredentials(url), shown);
+  }
 }
 
 TEST(HttpQuery, encodesEverythingButUnreservedCharacters) {

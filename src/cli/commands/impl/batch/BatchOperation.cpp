@@ -63,7 +63,7 @@ void runBatchOperation(const BatchTarget &target, const BatchOperation &operatio
     const platform::http::TextResponse reply =
         platform::http::Http().putText(target.url + operation.path + operation.query(sourceLangId), key,
                                        batchHeaders(languageId, operation.phrasesHeader, branch));
-    tools::processHttpResponseCode(reply.status);
+    tools::requireReply(reply);
     const auto started = tools::records::fromJson<models::BatchResult>(
         platform::unicode::trim(reply.body.value_or("")), tools::preparedJson());
     if (!started.result) {

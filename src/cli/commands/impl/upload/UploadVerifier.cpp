@@ -110,6 +110,8 @@ models::DownloadResponse UploadVerifier::verify(const std::string &readKey, cons
       throw;
     } catch (const ConnectionException &) {
       throw;
+    } catch (const tools::UnreadableReplyException &) {
+      throw;
     } catch (...) {
       throw UploadException(std::string("The connection to the Parlento servers has failed."), failure);
     }
@@ -124,7 +126,7 @@ models::DownloadResponse UploadVerifier::fetchAndCheck(const std::string &readKe
   }
   const platform::http::Http http;
   const platform::http::TextResponse verification = http.getText(url_ + "/v2/verify", readKey, headers);
-  tools::processHttpResponseCode(verification.status);
+  tools::requireReply(verification);
   const std::string reply = verification.body.value_or("");
   if (reply != "OK") {
     throw ConnectionException("Pre-upload verification failed:\n" + reply);
