@@ -119,20 +119,23 @@ def test_the_hostile_stand_in_announces_and_streams_until_the_reader_leaves(stan
 BATCH = ["batch", "-w", "WK", "translate", "--lang", "de", "--engine", "deepl"]
 
 
-@pytest.mark.parametrize("args, method, route", [
-    (["upload"], "GET", "/v2/verify"),
-    (["translate", "-w", "WK", "--from", "en", "--to", "cs", "--text", "x"], "POST", "/v2/translate"),
-    (BATCH, "GET", "/v2/phrases/languages"),
-    (BATCH, "PUT", "/v2/phrases/translate"),
-    (BATCH, "GET", "/v2/phrases/result/r1"),
+# The upload's checks report every failure that is not the service's answer as a failed connection, with
+# the reason as its cause.
+@pytest.mark.parametrize("args, method, route, code, lines", [
+    (["upload"], "GET", "/v2/verify", 30, ["The connection to the Parlento servers has failed.", "CAUSE: " + TOO_LARGE]),
+    (["translate", "-w", "WK", "--from", "en", "--to", "cs", "--text", "x"], "POST", "/v2/translate", 90,
+     [TOO_LARGE]),
+    (BATCH, "GET", "/v2/phrases/languages", 90, [TOO_LARGE]),
+    (BATCH, "PUT", "/v2/phrases/translate", 90, [TOO_LARGE]),
+    (BATCH, "GET", "/v2/phrases/result/r1", 90, [TOO_LARGE]),
 ], ids=["upload-verification", "translate", "batch-language-lookup", "batch-start", "batch-polling"])
 def test_a_reply_that_its_command_reads_itself_is_refused_as_too_large(parlento, standin, fixture_copy, args,
-                                                                       method, route):
+                                                                       method, route, code, lines):
     if args[0] == "upload":
         fixture_copy("upload_json")
     standin.check_keys = False
     standin.reply("PUT", "/v2/phrases/translate", Reply.json({"result": True, "id": "r1"}))
     standin.reply(method, route, hostile(3 * GIB, body=b"{"))
-    run_refused(parlento, standin, args, 90, [TOO_LARGE])
+    run_refused(parlento, standin, args, code, lines)
     assert standin.requests[-1].route == route
     assert standin.find("/v2", "POST") == []

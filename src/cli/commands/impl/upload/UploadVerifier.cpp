@@ -110,8 +110,6 @@ models::DownloadResponse UploadVerifier::verify(const std::string &readKey, cons
       throw;
     } catch (const ConnectionException &) {
       throw;
-    } catch (const tools::UnreadableReplyException &) {
-      throw;
     } catch (...) {
       throw UploadException(std::string("The connection to the Parlento servers has failed."), failure);
     }
