@@ -215,3 +215,12 @@ def test_a_large_analysis_is_read_in_time_in_proportion(parlento, standin, workd
     assert "New Languages\n ├─ L000007\n └─ L399999\n\nNew Files\n ├─ f00000.json\n" in result.stdout
     assert result.stdout.count(".json\n") == len(files)
     assert result.stdout.endswith(" ├─ L019998: 19998\n └─ L019999: 19999\n"), result.stdout[-200:]
+
+
+def test_counts_past_32_bits_are_printed_in_full(parlento, standin, workdir):
+    standin.reply("POST", "/v2/branches/analysis", Reply.json(analysis(
+        equalTranslationsCount={"5": 3_000_000_000, "6": 2}, deprecatedMissingCount=2 ** 40)))
+    result = run(parlento, standin, "analyze", "a", "b")
+    assert result.status == 0, result
+    assert result.stdout.endswith("Matching Translations\n ├─ German: 3000000000\n └─ czech: 2\n\n"
+                                  "Deprecated Keys: 1099511627776\n"), result.stdout
