@@ -114,9 +114,9 @@ constexpr std::string_view kPluralCategories[] = {"zero", "one", "two", "few", "
 
 // Longer operators first, so that "===" is not read as "==" followed by "=". "++" and "--" are read only to be
 // refused: they would change n, and "--" also ends an HTML-like comment.
-constexpr std::string_view kPluralOperators[] = {"===", "!==", "==", "!=", "<=", ">=", "&&", "||", "**", "++",
-                                                 "--",  "+",   "-",  "*",  "/",  "%",  "<",  ">",  "!",  "?",
-                                                 ":",   "(",   ")"};
+constexpr std::string_view kPluralOperators[] = {"===", "!==", "==", "!=", "<=", ">=", "&&", "||",
+                                                 "**",  "++",  "--", "+",  "-",  "*",  "/",  "%",
+                                                 "<",   ">",   "!",  "?",  ":",  "(",  ")"};
 
 // The binary operators from the loosest to the tightest binding, as JavaScript ranks them.
 constexpr std::string_view kPluralBinaryLevels[][4] = {

@@ -133,8 +133,8 @@ void BranchListImpl::printSingle(const std::string &name, const std::string &pro
   const std::size_t idLength = platform::unicode::length(projectId);
   const std::string padding(idLength < kIdWidth ? kIdWidth - idLength : 1, ' ');
   const std::string nameStyle = depth == 0 ? c.CYAN + c.BOLD : c.CYAN;
-  line(std::string(settings::kWebBaseUrl) + "/p/" + projectId + padding + c.MAGENTA + treePrefix + c.RESET +
-       nameStyle + name + c.RESET);
+  line(std::string(settings::kWebBaseUrl) + "/p/" + projectId + padding + c.MAGENTA + treePrefix + c.RESET + nameStyle +
+       name + c.RESET);
 }
 
 } // namespace cli::commands::impl

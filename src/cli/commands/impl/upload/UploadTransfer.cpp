@@ -38,11 +38,11 @@ struct ResultCount {
     if (negative != other.negative) {
       return negative;
     }
-    const bool magnitudeNotAbove = digits.size() != other.digits.size() ? digits.size() < other.digits.size()
-                                                                        : digits <= other.digits;
-    const bool magnitudeNotBelow = digits.size() != other.digits.size() ? digits.size() > other.digits.size()
-                                                                        : digits >= other.digits;
-    return negative ? magnitudeNotBelow : magnitudeNotAbove;
+    // Without leading zeros, the longer number is the larger; numbers of one length compare digit by digit.
+    const int magnitudeOrder = digits.size() == other.digits.size()  ? digits.compare(other.digits)
+                               : digits.size() < other.digits.size() ? -1
+                                                                     : 1;
+    return negative ? magnitudeOrder >= 0 : magnitudeOrder <= 0;
   }
 };
 

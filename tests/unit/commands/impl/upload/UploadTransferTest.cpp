@@ -132,8 +132,7 @@ TEST_F(UploadTransferTest, printsTheImportResultByTable) {
            link,
        ""},
       {"limit past 32 bits", "$@:||ok_||/projects/p||RESULT:3,1,0,4294967296,4294967297",
-       "\nUpload results: 3 added, 1 updated, 0 deprecated\nUsing 4294967296 out of 4294967297 source keys\n\n" +
-           link,
+       "\nUpload results: 3 added, 1 updated, 0 deprecated\nUsing 4294967296 out of 4294967297 source keys\n\n" + link,
        ""},
       {"leading zeros and signs", "$@:||ok_||/projects/p||RESULT:3,1,0,-12,-000",
        "\nUpload results: 3 added, 1 updated, 0 deprecated\n\n" + link, ""},
