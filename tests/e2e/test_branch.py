@@ -3,6 +3,9 @@
 from __future__ import annotations
 
 import json
+import os
+import resource
+import subprocess
 
 import pytest
 
@@ -13,8 +16,8 @@ W = "write-key-456"
 R = "read-key-123"
 
 
-def run(parlento, standin, *args, keys=("-w", W)):
-    return parlento("branch", "--no-colors", "-u", standin.url, *keys, *args)
+def run(parlento, standin, *args, keys=("-w", W), timeout=60):
+    return parlento("branch", "--no-colors", "-u", standin.url, *keys, *args, timeout=timeout)
 
 
 @pytest.mark.parametrize("args, route, body", [
@@ -166,3 +169,55 @@ def test_list_ends_on_a_reply_that_loops(parlento, standin, workdir):
     result = run(parlento, standin, "list", keys=("-r", R))
     assert result.status == 0, result
     assert result.stdout.count("\n") < 20
+
+
+def tree_rows(stdout):
+    """The rows between the two rules of a listing."""
+    return stdout.split("-" * 80 + "\n")[1].split("\n")[:-1]
+
+
+def test_list_of_a_long_chain_needs_no_deep_stack(parlento, standin, workdir):
+    # Each branch made from the previous one: the tree is as deep as the reply is long. The listing runs with a
+    # 256 KiB stack, so a walk that takes stack per level would crash long before the end.
+    depth = 3000
+    standin.reply("GET", "/v2/branches/list", Reply.json({"branches": [branch("b0", "main")] + [
+        branch(f"b{i}", f"n{i}", f"b{i - 1}", f"b{i - 1}") for i in range(1, depth)]}))
+    limit = 256 * 1024
+    env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
+    done = subprocess.run([os.environ["PARLENTO_BIN"], "branch", "--no-colors", "-u", standin.url, "-r", R, "list"],
+                          cwd=workdir, env=env, capture_output=True, timeout=60,
+                          preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_STACK, (limit, limit)))
+    assert done.returncode == 0, done.stderr
+    rows = tree_rows(done.stdout.decode())
+    assert len(rows) == depth
+    assert rows[0] == f"{WEB}/p/b0" + " " * 22 + "main"
+    assert rows[2] == f"{WEB}/p/b2" + " " * 22 + "   └─ n2"
+    assert rows[-1] == f"{WEB}/p/b{depth - 1}" + " " * 19 + " " * 3 * (depth - 2) + f"└─ n{depth - 1}"
+
+
+def test_list_of_many_branches_takes_time_in_proportion(parlento, standin, workdir):
+    count = 120_000
+    standin.reply("GET", "/v2/branches/list", Reply.json({"branches": [branch("m", "main")] + [
+        branch(f"b{i:06}", f"n{i:06}", "m", "m") for i in range(1, count)]}))
+    result = run(parlento, standin, "list", keys=("-r", R), timeout=20)
+    assert result.status == 0, result.stderr
+    rows = tree_rows(result.stdout)
+    assert len(rows) == count
+    assert rows[1] == f"{WEB}/p/b000001" + " " * 17 + "├─ n000001"
+    assert rows[-1] == f"{WEB}/p/b{count - 1:06}" + " " * 17 + f"└─ n{count - 1:06}"
+
+
+def test_list_prints_the_children_of_a_repeated_id_once(parlento, standin, workdir):
+    # Two branches per level share an id; printing the children under each copy would double the rows per level.
+    levels = 40
+    branches = [branch("l0", "main")]
+    for level in range(1, levels):
+        branches += [branch(f"l{level}", f"first{level}", f"l{level - 1}", f"l{level - 1}"),
+                     branch(f"l{level}", f"second{level}", f"l{level - 1}", f"l{level - 1}")]
+    standin.reply("GET", "/v2/branches/list", Reply.json({"branches": branches}))
+    result = run(parlento, standin, "list", keys=("-r", R), timeout=20)
+    assert result.status == 0, result.stderr
+    rows = tree_rows(result.stdout)
+    assert len(rows) == len(branches)
+    assert rows[1:4] == [f"{WEB}/p/l1" + " " * 22 + "├─ first1", f"{WEB}/p/l2" + " " * 22 + "│  ├─ first2",
+                         f"{WEB}/p/l3" + " " * 22 + "│  │  ├─ first3"]

@@ -25,8 +25,8 @@ def analysis(**fields):
     return record
 
 
-def run(parlento, standin, *args, keys=("-r", R, "-w", W), colors=False):
-    return parlento("branch", *([] if colors else ["--no-colors"]), "-u", standin.url, *keys, *args)
+def run(parlento, standin, *args, keys=("-r", R, "-w", W), colors=False, timeout=60):
+    return parlento("branch", *([] if colors else ["--no-colors"]), "-u", standin.url, *keys, *args, timeout=timeout)
 
 
 @pytest.mark.parametrize("args, route, key, body", [
@@ -202,3 +202,25 @@ def test_hidden_options_follow_the_operation(parlento):
     assert "--dont-report-conflicts" in merge_help
     assert "--no-fail-on-conflicts" in analyze_help and "--async" not in analyze_help
     assert "--dont-report-conflicts" not in analyze_help
+
+
+def test_a_large_analysis_is_read_in_time_in_proportion(parlento, standin, workdir):
+    names = {str(i): f"L{i:06}" for i in range(400_000)}
+    files = [f"f{i:05}.json" for i in range(30_000)]
+    standin.reply("POST", "/v2/branches/analysis", Reply.json(analysis(
+        langNames=names, createdFiles=files + files, createdLangs=[399_999, 7, 399_999],
+        equalTranslationsCount={str(i): i for i in range(20_000)})))
+    result = run(parlento, standin, "analyze", "a", "b", timeout=20)
+    assert result.status == 0, result.stderr
+    assert "New Languages\n ├─ L000007\n └─ L399999\n\nNew Files\n ├─ f00000.json\n" in result.stdout
+    assert result.stdout.count(".json\n") == len(files)
+    assert result.stdout.endswith(" ├─ L019998: 19998\n └─ L019999: 19999\n"), result.stdout[-200:]
+
+
+def test_counts_past_32_bits_are_printed_in_full(parlento, standin, workdir):
+    standin.reply("POST", "/v2/branches/analysis", Reply.json(analysis(
+        equalTranslationsCount={"5": 3_000_000_000, "6": 2}, deprecatedMissingCount=2 ** 40)))
+    result = run(parlento, standin, "analyze", "a", "b")
+    assert result.status == 0, result
+    assert result.stdout.endswith("Matching Translations\n ├─ German: 3000000000\n └─ czech: 2\n\n"
+                                  "Deprecated Keys: 1099511627776\n"), result.stdout

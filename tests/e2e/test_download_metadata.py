@@ -138,14 +138,19 @@ def test_simulate_and_quiet_leave_no_metadata(project, parlento, workdir):
     assert quiet.stdout == "\nDone.\n"
 
 
-def test_a_plural_rule_that_is_not_a_plain_expression_is_left_out(project, parlento, workdir):
-    project.project.language("de").plural_js = "(function(){ fetch('https://evil.example') })() || 'one'"
+@pytest.mark.parametrize("rule", [
+    "(function(){ fetch('https://evil.example') })() || 'one'",
+    # Tokens that balance but make no expression: embedded, they would stop the module from loading.
+    "n n", "n == 01 ? 'one' : 'other'", "-n ** 2", "(/ n/n)", "'one' 'two'", "n ? 'one' : 'other' : 'few'",
+])
+def test_a_plural_rule_that_is_not_a_plain_expression_is_left_out(project, parlento, workdir, rule):
+    project.project.language("de").plural_js = rule
     write_config(workdir, {"metadataFileJs": "lang.js", "files": [{"output": "out/${lang}/${file}"}]})
     result = download(parlento, project)
     assert result.status == 0, result
     assert result.stdout.count("The plural rule of language `de` is not a plain plural expression") == 1
     text = (workdir / "lang.js").read_text(encoding="utf-8")
-    assert "fetch" not in text
+    assert f"return {rule};" not in text
     assert text.count("pluralType: (n) => { return undefined; }") == 1
     assert (workdir / "out/de/strings.json").exists()
 

@@ -100,3 +100,14 @@ def test_an_unreachable_service_is_a_connection_error(parlento, standin):
     status, out, err = parlento("schema", "--local", str(port), env=QUIET)
     assert (status, out) == (60, "")
     assert err == "\nThe connection to the Parlento servers has failed.\n\nCAUSE: Couldn't connect to server\n"
+
+
+def test_a_large_reply_is_read_in_time_in_proportion(parlento, standin):
+    # Many enumeration ids, and one list long enough that its definition's fingerprint has as many members.
+    enums = {f"unknown{i}": ["x"] for i in range(200_000)}
+    values = [f"v{i}" for i in range(30_000)]
+    enums["uploadType"] = values
+    standin.reply("GET", "/v2/schema", Reply.json({"enums": enums}))
+    status, out, err = parlento("schema", "-u", standin.url, timeout=20)
+    assert (status, err) == (0, ""), out[-2000:]
+    assert values in enum_lists(json.loads(out))

@@ -221,6 +221,17 @@ def test_warnings_and_key_allowance_are_printed(parlento, standin, fixture_copy)
             "Done.\n") in result.stdout
 
 
+@pytest.mark.parametrize("used, limit", [("2147483648", "100"), ("4294967296", "4294967295"),
+                                         ("99999999999999999999", "9223372036854775807")])
+def test_a_key_count_past_32_bits_still_warns(parlento, standin, fixture_copy, used, limit):
+    fixture_copy("upload_json")
+    standin.upload_result = f"RESULT:3,0,0,{used},{limit}"
+    result = upload(parlento, standin)
+    assert result.status == 0, result
+    assert (f"Using {used} out of {limit} source keys - running over limit, changes won't be published!"
+            in result.stderr), result
+
+
 def test_groups_select_inputs_and_an_unknown_group_is_reported(parlento, standin, fixture_copy, workdir):
     fixture_copy("upload_json")
     config = json.loads((workdir / "parlento.json").read_text())

@@ -14,8 +14,8 @@ namespace cli::models {
 /// failed translations one by one, counters per language id, and what a merge would create. Values may hold the
 /// service's markers "$#NULL#$", "$#NO#$" and "$#CL#$", kept as sent.
 struct MergeAnalysis {
-  /// Counts per language id.
-  using Counts = tools::records::IntKeyMap<std::int32_t>;
+  /// Counts per language id; 64-bit, as a project's translations may number more than 32 bits hold.
+  using Counts = tools::records::IntKeyMap<std::int64_t>;
 
   /// A translation that differs between the source and the target branch.
   struct ConflictKey {
@@ -60,7 +60,7 @@ struct MergeAnalysis {
   Counts resolvedFromTargetCount;
   Counts failedTranslationsCount;
   Counts equalTranslationsCount;
-  std::int32_t deprecatedMissingCount = 0;
+  std::int64_t deprecatedMissingCount = 0;
   tools::records::OrderedSet<std::string> createdFiles;
   tools::records::OrderedSet<std::int32_t> createdLangs;
   tools::records::IntKeyMap<std::string> langNames;

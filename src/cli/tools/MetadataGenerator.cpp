@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <map>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace cli::tools {
 namespace {
@@ -107,16 +110,206 @@ std::optional<std::string> blankToNull(const std::string &value) {
   return value;
 }
 
-// The tokens a plain plural expression may use besides n, numbers, category names, parentheses and spaces;
-// longer operators first so that "===" is not read as "==" followed by "=".
-constexpr std::string_view kOperators[] = {"===", "!==", "==", "!=", "<=", ">=", "&&", "||", "**", "+",
-                                           "-",   "*",   "/",  "%",  "<",  ">",  "!",  "?",  ":"};
-constexpr std::string_view kCategories[] = {"zero", "one", "two", "few", "many", "other"};
+constexpr std::string_view kPluralCategories[] = {"zero", "one", "two", "few", "many", "other"};
+
+// Longer operators first, so that "===" is not read as "==" followed by "=". "++" and "--" are read only to be
+// refused: they would change n, and "--" also ends an HTML-like comment.
+constexpr std::string_view kPluralOperators[] = {"===", "!==", "==", "!=", "<=", ">=", "&&", "||",
+                                                 "**",  "++",  "--", "+",  "-",  "*",  "/",  "%",
+                                                 "<",   ">",   "!",  "?",  ":",  "(",  ")"};
+
+// The binary operators from the loosest to the tightest binding, as JavaScript ranks them.
+constexpr std::string_view kPluralBinaryLevels[][4] = {
+    {"||"}, {"&&"}, {"==", "!=", "===", "!=="}, {"<", ">", "<=", ">="}, {"+", "-"}, {"*", "/", "%"}};
 
 bool isIdentifierCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
          static_cast<unsigned char>(c) >= 0x80;
 }
+
+/// Decides whether a plural rule is one JavaScript expression of the small grammar plural rules are written in:
+/// ternaries, logical, comparison and arithmetic operators (with JavaScript's precedence), parentheses, the
+/// variable n, decimal numbers and quoted category names, separated by spaces.
+class PluralRuleParser {
+public:
+  explicit PluralRuleParser(std::string_view rule) : rule_(rule) {}
+
+  bool accepts() {
+    if (!tokenize() || tokens_.empty()) {
+      return false;
+    }
+    return conditional() && position_ == tokens_.size();
+  }
+
+private:
+  enum class Kind { Operand, Operator };
+  struct Token {
+    Kind kind;
+    std::string_view text;
+  };
+
+  // Nesting past this is refused rather than followed, so that a hostile rule cannot exhaust the stack; real
+  // rules nest a handful of levels.
+  static constexpr int kMaxNesting = 64;
+
+  class Nesting {
+  public:
+    explicit Nesting(int &depth) : depth_(depth) { ++depth_; }
+    ~Nesting() { --depth_; }
+    Nesting(const Nesting &) = delete;
+    Nesting &operator=(const Nesting &) = delete;
+    bool allowed() const { return depth_ <= kMaxNesting; }
+
+  private:
+    int &depth_;
+  };
+
+  bool tokenize() {
+    std::size_t at = 0;
+    while (at < rule_.size()) {
+      const char c = rule_[at];
+      std::size_t end = at + 1;
+      Kind kind = Kind::Operand;
+      if (c == ' ') {
+        ++at;
+        continue;
+      }
+      if (c == 'n') {
+        if (end < rule_.size() && isIdentifierCharacter(rule_[end])) {
+          return false;
+        }
+      } else if (c >= '0' && c <= '9') {
+        // A leading zero makes a legacy octal literal, which a module refuses.
+        while (end < rule_.size() && rule_[end] >= '0' && rule_[end] <= '9') {
+          ++end;
+        }
+        if (c == '0' && end > at + 1) {
+          return false;
+        }
+        if (end < rule_.size() && rule_[end] == '.') {
+          ++end;
+          while (end < rule_.size() && rule_[end] >= '0' && rule_[end] <= '9') {
+            ++end;
+          }
+        }
+        if (end < rule_.size() && (isIdentifierCharacter(rule_[end]) || rule_[end] == '.')) {
+          return false;
+        }
+      } else if (c == '"' || c == '\'') {
+        end = rule_.find(c, at + 1);
+        if (end == std::string_view::npos) {
+          return false;
+        }
+        const std::string_view name = rule_.substr(at + 1, end - at - 1);
+        if (std::find(std::begin(kPluralCategories), std::end(kPluralCategories), name) ==
+            std::end(kPluralCategories)) {
+          return false;
+        }
+        ++end;
+      } else {
+        const std::string_view rest = rule_.substr(at);
+        if (rest.starts_with("//") || rest.starts_with("/*")) {
+          return false;
+        }
+        const auto match = std::find_if(std::begin(kPluralOperators), std::end(kPluralOperators),
+                                        [&](std::string_view op) { return rest.starts_with(op); });
+        if (match == std::end(kPluralOperators) || *match == "++" || *match == "--") {
+          return false;
+        }
+        kind = Kind::Operator;
+        end = at + match->size();
+      }
+      tokens_.push_back(Token{kind, rule_.substr(at, end - at)});
+      at = end;
+    }
+    return true;
+  }
+
+  bool isOperator(std::string_view text) const {
+    return position_ < tokens_.size() && tokens_[position_].kind == Kind::Operator && tokens_[position_].text == text;
+  }
+  bool accept(std::string_view text) {
+    if (!isOperator(text)) {
+      return false;
+    }
+    ++position_;
+    return true;
+  }
+
+  bool conditional() {
+    const Nesting nesting(depth_);
+    if (!nesting.allowed() || !binary(0)) {
+      return false;
+    }
+    if (!accept("?")) {
+      return true;
+    }
+    return conditional() && accept(":") && conditional();
+  }
+
+  bool binary(std::size_t level) {
+    if (level == std::size(kPluralBinaryLevels)) {
+      return exponent();
+    }
+    if (!binary(level + 1)) {
+      return false;
+    }
+    for (;;) {
+      const auto &operators = kPluralBinaryLevels[level];
+      const auto match = std::find_if(std::begin(operators), std::end(operators),
+                                      [&](std::string_view op) { return !op.empty() && isOperator(op); });
+      if (match == std::end(operators)) {
+        return true;
+      }
+      ++position_;
+      if (!binary(level + 1)) {
+        return false;
+      }
+    }
+  }
+
+  // An operand of "**" cannot start with a unary operator: JavaScript refuses "-n ** 2" as ambiguous.
+  bool exponent() {
+    const Nesting nesting(depth_);
+    if (!nesting.allowed()) {
+      return false;
+    }
+    if (isOperator("!") || isOperator("-") || isOperator("+")) {
+      return unary() && !isOperator("**");
+    }
+    if (!primary()) {
+      return false;
+    }
+    return !accept("**") || exponent();
+  }
+
+  bool unary() {
+    const Nesting nesting(depth_);
+    if (!nesting.allowed()) {
+      return false;
+    }
+    if (accept("!") || accept("-") || accept("+")) {
+      return unary();
+    }
+    return primary();
+  }
+
+  bool primary() {
+    if (position_ == tokens_.size()) {
+      return false;
+    }
+    if (tokens_[position_].kind == Kind::Operand) {
+      ++position_;
+      return true;
+    }
+    return accept("(") && conditional() && accept(")");
+  }
+
+  std::string_view rule_;
+  std::vector<Token> tokens_;
+  std::size_t position_ = 0;
+  int depth_ = 0;
+};
 
 } // namespace
 
@@ -316,67 +509,7 @@ std::string MetadataGenerator::typeScriptHeader(std::string_view metadataVersion
   return header;
 }
 
-bool MetadataGenerator::isPlainPluralExpression(std::string_view rule) {
-  // Comment openers would swallow the rest of the generated line, and "++"/"--" change n.
-  for (std::string_view forbidden : {"//", "/*", "<!--", "-->", "++", "--"}) {
-    if (rule.find(forbidden) != std::string_view::npos) {
-      return false;
-    }
-  }
-  bool anyOperand = false;
-  int depth = 0;
-  std::size_t position = 0;
-  while (position < rule.size()) {
-    const char c = rule[position];
-    if (c == ' ') {
-      ++position;
-    } else if (c == '(' || c == ')') {
-      depth += c == '(' ? 1 : -1;
-      if (depth < 0) {
-        return false;
-      }
-      ++position;
-    } else if (c == 'n' && (position + 1 == rule.size() || !isIdentifierCharacter(rule[position + 1]))) {
-      anyOperand = true;
-      ++position;
-    } else if (c >= '0' && c <= '9') {
-      std::size_t end = position;
-      while (end < rule.size() && rule[end] >= '0' && rule[end] <= '9') {
-        ++end;
-      }
-      if (end < rule.size() && rule[end] == '.') {
-        ++end;
-        while (end < rule.size() && rule[end] >= '0' && rule[end] <= '9') {
-          ++end;
-        }
-      }
-      if (end < rule.size() && (isIdentifierCharacter(rule[end]) || rule[end] == '.')) {
-        return false;
-      }
-      anyOperand = true;
-      position = end;
-    } else if (c == '"' || c == '\'') {
-      const std::size_t close = rule.find(c, position + 1);
-      if (close == std::string_view::npos) {
-        return false;
-      }
-      const std::string_view name = rule.substr(position + 1, close - position - 1);
-      if (std::find(std::begin(kCategories), std::end(kCategories), name) == std::end(kCategories)) {
-        return false;
-      }
-      anyOperand = true;
-      position = close + 1;
-    } else {
-      auto match = std::find_if(std::begin(kOperators), std::end(kOperators),
-                                [&](std::string_view op) { return rule.substr(position, op.size()) == op; });
-      if (match == std::end(kOperators)) {
-        return false;
-      }
-      position += match->size();
-    }
-  }
-  return anyOperand && depth == 0;
-}
+bool MetadataGenerator::isPlainPluralExpression(std::string_view rule) { return PluralRuleParser(rule).accepts(); }
 
 std::vector<std::string> MetadataGenerator::refusedPluralRules(const std::vector<DownloadFile> &files) {
   std::vector<std::string> codes;

@@ -51,9 +51,10 @@ public:
   /// any other value with thirteen.
   static std::string typeScriptHeader(std::string_view metadataVersion);
 
-  /// True when `rule` is a plain plural expression that is safe to embed as code: the variable n, number
-  /// literals, the six plural category names in single or double quotes, arithmetic, comparison and logical
-  /// operators, "?:", balanced parentheses and spaces.
+  /// True when `rule` is one plain plural expression that is safe to embed as code: a JavaScript expression
+  /// over the variable n, decimal numbers (no leading zero) and the six plural category names in single or
+  /// double quotes, built with arithmetic, comparison and logical operators, "?:" and parentheses (nested a
+  /// few dozen levels at most), separated by spaces.
   static bool isPlainPluralExpression(std::string_view rule);
 
   /// The language codes whose plural rule the modules leave out because isPlainPluralExpression refuses it,

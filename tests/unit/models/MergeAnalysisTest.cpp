@@ -31,7 +31,7 @@ TEST(MergeAnalysis, decodesCountersSetsAndItemsInReplyOrder) {
                R"("reason":"r","base":true}],)"),
       tools::preparedJson());
   EXPECT_EQ(decoded.conflictingTranslationsCount.entries(),
-            (std::vector<std::pair<std::int32_t, std::int32_t>>{{12, 3}, {-1, 0}}));
+            (std::vector<std::pair<std::int32_t, std::int64_t>>{{12, 3}, {-1, 0}}));
   EXPECT_EQ(decoded.createdFiles.elements(), (std::vector<std::string>{"b.json", "a.json"}));
   EXPECT_EQ(decoded.createdLangs.elements(), (std::vector<std::int32_t>{7, 5}));
   ASSERT_EQ(decoded.conflictingTranslations.size(), 1U);

@@ -333,11 +333,59 @@ TEST(MetadataGenerator, embedsOnlyPlainPluralExpressions) {
       {"n, 1", false},
       {"n.constructor", false},
       {"'zero", false},
+      // Rules of real languages, and the grammar's corners that JavaScript takes.
+      {"n==0 ? 'zero' : n==1 ? 'one' : n==2 ? 'two' : n%100>=3 && n%100<=10 ? 'few' : n%100>=11 ? 'many' : "
+       "'other'",
+       true},
+      {"n%10==1&&n%100!=11?'one':'other'", true},
+      {"n%100==1 ? 'one' : n%100==2 ? 'two' : n%100==3 || n%100==4 ? 'few' : 'other'", true},
+      {"(n == 0 || n == 1) ? 'one' : 'other'", true},
+      {"(-n) ** 2 > 4 ? 'many' : 'other'", true},
+      {"2 ** -n ** 0", false},
+      {"n ** 2 ** 3", true},
+      {"- -n + +n - -1", true},
+      {"0.5 < n && n < 10.25 && 1. != n", true},
+      {"n < !-1", true},
+      // Token soups that balance but are not one expression.
+      {"n n", false},
+      {"n ?", false},
+      {"n == 01 ? 'one' : 'other'", false},
+      {"n == 08", false},
+      {"00.5", false},
+      {"-n ** 2", false},
+      {"!n ** 2", false},
+      {"(/ n/n)", false},
+      {"'one' 'two'", false},
+      {"n ? 'one' : 'other' : 'few'", false},
+      {"n ? : 'one'", false},
+      {"()", false},
+      {"n **", false},
+      {"n ?? 1", false},
+      {"n -- > 0", false},
+      {"n =<1", false},
+      {"1..5", false},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.rule);
     EXPECT_EQ(MetadataGenerator::isPlainPluralExpression(row.rule), row.plain);
   }
+}
+
+TEST(MetadataGenerator, aPluralRuleNestedTooDeeplyIsRefusedNotFollowed) {
+  const auto repeated = [](std::string_view piece, std::size_t count) {
+    std::string text;
+    for (std::size_t index = 0; index < count; ++index) {
+      text += piece;
+    }
+    return text;
+  };
+  EXPECT_TRUE(MetadataGenerator::isPlainPluralExpression(repeated("(", 20) + "n" + repeated(")", 20)));
+  EXPECT_TRUE(MetadataGenerator::isPlainPluralExpression(repeated("n == 1 ? 'one' : ", 20) + "'other'"));
+  const std::size_t hostile = 200000;
+  EXPECT_FALSE(MetadataGenerator::isPlainPluralExpression(repeated("(", hostile) + "n" + repeated(")", hostile)));
+  EXPECT_FALSE(MetadataGenerator::isPlainPluralExpression(repeated("!", hostile) + "n"));
+  EXPECT_FALSE(MetadataGenerator::isPlainPluralExpression(repeated("n ? 'one' : ", hostile) + "'other'"));
+  EXPECT_FALSE(MetadataGenerator::isPlainPluralExpression(repeated("n ** ", hostile) + "2"));
 }
 
 TEST(MetadataGenerator, namesEachLanguageWhoseRuleIsRefusedOnce) {

@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace cli::commands::impl {
@@ -51,8 +54,7 @@ void BranchListImpl::printBranches(const std::vector<BranchInfo> &branches) {
   }
   line(c.BOLD + "URL" + std::string(44, ' ') + "Branch" + c.RESET, {"mt"});
   line(branch::kTableRule);
-  std::vector<std::string> path;
-  printStructure(normalise(branches), kRootId, 0, {}, path);
+  printStructure(normalise(branches));
   line(branch::kTableRule);
 }
 
@@ -80,46 +82,58 @@ std::vector<BranchListImpl::BranchInfo> BranchListImpl::normalise(std::vector<Br
   return branches;
 }
 
-void BranchListImpl::printStructure(const std::vector<BranchInfo> &branches, const std::string &id, std::size_t depth,
-                                    const std::vector<bool> &flags, std::vector<std::string> &path) {
-  // A reply that names a branch "_e0", or repeats an id, could lead back into the path being printed.
-  if (std::find(path.begin(), path.end(), id) != path.end()) {
-    return;
-  }
-  path.push_back(id);
-  std::vector<const BranchInfo *> children;
+void BranchListImpl::printStructure(const std::vector<BranchInfo> &branches) {
+  std::unordered_map<std::string_view, std::vector<const BranchInfo *>> childrenOf;
   for (const BranchInfo &branch : branches) {
-    if (branch.sourceId == id) {
-      children.push_back(&branch);
-    }
+    childrenOf[*branch.sourceId].push_back(&branch);
   }
-  for (std::size_t index = 0; index < children.size(); ++index) {
-    const BranchInfo &child = *children[index];
-    std::vector<bool> childFlags = flags;
+  // Each id lists its children once at most: a reply that names a branch "_e0", repeats an id or links
+  // branches in a loop then still prints every reachable branch once, and the walk ends.
+  std::unordered_set<std::string_view> listed{kRootId};
+  struct Level {
+    const std::vector<const BranchInfo *> &children;
+    std::size_t next = 0;
+    // The length of `ancestors` when this level began.
+    std::size_t ancestorsLength = 0;
+  };
+  // The walk keeps its own stack, so that a chain of branches each made from the previous one cannot exhaust
+  // the call stack however long it is.
+  std::vector<Level> levels;
+  std::string ancestors;
+  if (auto roots = childrenOf.find(kRootId); roots != childrenOf.end()) {
+    levels.push_back(Level{roots->second});
+  }
+  while (!levels.empty()) {
+    Level &level = levels.back();
+    if (level.next == level.children.size()) {
+      ancestors.resize(level.ancestorsLength);
+      levels.pop_back();
+      continue;
+    }
+    const BranchInfo &child = *level.children[level.next++];
+    const bool last = level.next == level.children.size();
+    const std::size_t depth = levels.size() - 1;
+    printSingle(child.name, child.projectId, depth,
+                depth == 0 ? std::string() : ancestors + (last ? "\u2514" : "\u251C") + "\u2500 ");
+    auto grandchildren = childrenOf.find(child.projectId);
+    if (grandchildren == childrenOf.end() || !listed.insert(child.projectId).second) {
+      continue;
+    }
+    const std::size_t ancestorsLength = ancestors.size();
     if (depth > 0) {
-      childFlags.push_back(index + 1 == children.size());
+      ancestors += last ? "   " : "\u2502  ";
     }
-    printSingle(child.name, child.projectId, depth, childFlags);
-    printStructure(branches, child.projectId, depth + 1, childFlags, path);
+    levels.push_back(Level{grandchildren->second, 0, ancestorsLength});
   }
-  path.pop_back();
 }
 
 void BranchListImpl::printSingle(const std::string &name, const std::string &projectId, std::size_t depth,
-                                 const std::vector<bool> &flags) {
+                                 const std::string &treePrefix) {
   const Colors &c = colors();
-  std::string prefix;
-  if (depth > 0 && !flags.empty()) {
-    for (std::size_t index = 0; index + 1 < flags.size(); ++index) {
-      prefix += flags[index] ? "   " : "\u2502  ";
-    }
-    prefix += flags.back() ? "\u2514" : "\u251C";
-    prefix += "\u2500 ";
-  }
   const std::size_t idLength = platform::unicode::length(projectId);
   const std::string padding(idLength < kIdWidth ? kIdWidth - idLength : 1, ' ');
   const std::string nameStyle = depth == 0 ? c.CYAN + c.BOLD : c.CYAN;
-  line(std::string(settings::kWebBaseUrl) + "/p/" + projectId + padding + c.MAGENTA + prefix + c.RESET + nameStyle +
+  line(std::string(settings::kWebBaseUrl) + "/p/" + projectId + padding + c.MAGENTA + treePrefix + c.RESET + nameStyle +
        name + c.RESET);
 }
 

@@ -31,14 +31,13 @@ public:
   /// Sorts (branches without a parent first, in their order, then by name) and normalises the list: a blank
   /// name becomes "main", a null id the root id, and a branch without a source takes its parent as source.
   static std::vector<BranchInfo> normalise(std::vector<BranchInfo> branches);
-  /// Prints the subtree of the branches whose source is `id`; `flags` tell, per ancestor level below the roots,
-  /// whether that ancestor was the last of its siblings. An id already on `path` is not entered again, so that
-  /// every reply ends the walk.
-  static void printStructure(const std::vector<BranchInfo> &branches, const std::string &id, std::size_t depth,
-                             const std::vector<bool> &flags, std::vector<std::string> &path);
-  /// Prints one row: the branch's link, then its name after the tree prefix of `depth` and `flags`.
+  /// Prints the tree of normalised `branches`: the branches whose source is the root id, each followed by the
+  /// branches made from it, deeper levels indented below their parent. An id lists its children once at most,
+  /// under its first printed branch, so every reply ends the walk and prints each reachable branch once.
+  static void printStructure(const std::vector<BranchInfo> &branches);
+  /// Prints one row: the branch's link, then `treePrefix` (empty for a root, at `depth` 0) and the name.
   static void printSingle(const std::string &name, const std::string &projectId, std::size_t depth,
-                          const std::vector<bool> &flags);
+                          const std::string &treePrefix);
 
   const branch::BranchAccess &access() const noexcept { return access_; }
   bool operator==(const BranchListImpl &) const = default;

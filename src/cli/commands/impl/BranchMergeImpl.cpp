@@ -50,7 +50,7 @@ void printStats(const MergeAnalysis::Counts &counts, const MergeAnalysis &analys
   }
   const Colors &c = colors();
   lineBold(color + std::string(title), {"mt"});
-  std::vector<std::pair<std::optional<std::string>, std::int32_t>> rows;
+  std::vector<std::pair<std::optional<std::string>, std::int64_t>> rows;
   for (const auto &[langId, count] : counts) {
     rows.emplace_back(nameOf(analysis, langId), count);
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/tools/records/Codec.hpp"
+#include "cli/tools/records/PositionIndex.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -13,7 +14,7 @@
 namespace cli::tools::records {
 
 /// A map from 32-bit integers to V that keeps its entries in insertion order. A key occurs at most once.
-/// Lookups are linear: the maps of records are small.
+/// Lookups go through a hash index, so filling a map with n keys takes time in proportion to n.
 template <typename V> class IntKeyMap {
 public:
   using Entry = std::pair<std::int32_t, V>;
@@ -31,18 +32,19 @@ public:
     if (V *existing = find(key)) {
       *existing = std::move(value);
     } else {
+      index_.emplace(key, entries_.size());
       entries_.emplace_back(key, std::move(value));
     }
   }
 
   /// The value of `key`, or nullptr.
   const V *find(std::int32_t key) const {
-    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry &entry) { return entry.first == key; });
-    return it == entries_.end() ? nullptr : &it->second;
+    auto found = index_.find(key);
+    return found == index_.end() ? nullptr : &entries_[found->second].second;
   }
   V *find(std::int32_t key) {
-    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry &entry) { return entry.first == key; });
-    return it == entries_.end() ? nullptr : &it->second;
+    auto found = index_.find(key);
+    return found == index_.end() ? nullptr : &entries_[found->second].second;
   }
 
   const std::vector<Entry> &entries() const noexcept { return entries_; }
@@ -61,6 +63,7 @@ public:
 
 private:
   std::vector<Entry> entries_;
+  PositionIndex<std::int32_t> index_;
 };
 
 namespace detail {

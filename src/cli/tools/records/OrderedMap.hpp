@@ -1,6 +1,7 @@
 #pragma once
 
-#include <algorithm>
+#include "cli/tools/records/PositionIndex.hpp"
+
 #include <cstddef>
 #include <initializer_list>
 #include <string>
@@ -11,7 +12,7 @@
 namespace cli::tools::records {
 
 /// A map from text to V that keeps its entries in insertion order (the order of a JSON object as read). A key
-/// occurs at most once. Lookups are linear: the maps of records are small.
+/// occurs at most once. Lookups go through a hash index, so filling a map with n keys takes time in proportion to n.
 template <typename V> class OrderedMap {
 public:
   using Entry = std::pair<std::string, V>;
@@ -29,18 +30,19 @@ public:
     if (V *existing = find(key)) {
       *existing = std::move(value);
     } else {
+      index_.emplace(key, entries_.size());
       entries_.emplace_back(std::move(key), std::move(value));
     }
   }
 
   /// The value of `key`, or nullptr.
   const V *find(std::string_view key) const {
-    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry &entry) { return entry.first == key; });
-    return it == entries_.end() ? nullptr : &it->second;
+    auto found = index_.find(key);
+    return found == index_.end() ? nullptr : &entries_[found->second].second;
   }
   V *find(std::string_view key) {
-    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry &entry) { return entry.first == key; });
-    return it == entries_.end() ? nullptr : &it->second;
+    auto found = index_.find(key);
+    return found == index_.end() ? nullptr : &entries_[found->second].second;
   }
   bool contains(std::string_view key) const { return find(key) != nullptr; }
 
@@ -66,6 +68,7 @@ public:
 
 private:
   std::vector<Entry> entries_;
+  PositionIndex<std::string> index_;
 };
 
 } // namespace cli::tools::records

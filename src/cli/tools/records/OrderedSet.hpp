@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/tools/records/Codec.hpp"
+#include "cli/tools/records/PositionIndex.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -12,7 +13,7 @@
 namespace cli::tools::records {
 
 /// A set that keeps its elements in the order of their first insertion; a repeated element is kept once.
-/// Lookups are linear: the sets of records are small.
+/// Lookups go through a hash index, so filling a set with n elements takes time in proportion to n.
 template <typename V> class OrderedSet {
 public:
   using const_iterator = typename std::vector<V>::const_iterator;
@@ -26,14 +27,14 @@ public:
 
   /// Appends `element` unless the set holds it already; returns whether it was added.
   bool insert(V element) {
-    if (contains(element)) {
+    if (!index_.emplace(element, elements_.size()).second) {
       return false;
     }
     elements_.push_back(std::move(element));
     return true;
   }
 
-  bool contains(const V &element) const { return std::find(elements_.begin(), elements_.end(), element) != end(); }
+  bool contains(const V &element) const { return index_.contains(element); }
 
   const std::vector<V> &elements() const noexcept { return elements_; }
   const_iterator begin() const noexcept { return elements_.begin(); }
@@ -49,6 +50,7 @@ public:
 
 private:
   std::vector<V> elements_;
+  PositionIndex<V> index_;
 };
 
 /// A set: a JSON array whose repeated elements are read once; text "[a, b]"; the hash is the sum of the element

@@ -9,9 +9,10 @@
 #include "cli/tools/Responses.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <new>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace cli::commands::impl::upload {
@@ -24,14 +25,46 @@ using exceptions::UploadException;
 
 constexpr std::string_view kResultPrefix = "RESULT:";
 
-/// A decimal 32-bit integer, 0 for anything else.
-std::int32_t countOf(std::string_view text) {
+/// A count of the import result: a decimal integer of any length, kept as its digits so that a count the
+/// service may grow past any fixed width is neither wrapped nor lost.
+struct ResultCount {
+  bool negative = false;
+  /// Without leading zeros; "0" for zero.
+  std::string digits = "0";
+
+  bool isZero() const { return digits == "0"; }
+  std::string text() const { return (negative ? "-" : "") + digits; }
+  bool notAbove(const ResultCount &other) const {
+    if (negative != other.negative) {
+      return negative;
+    }
+    // Without leading zeros, the longer number is the larger; numbers of one length compare digit by digit.
+    const int magnitudeOrder = digits.size() == other.digits.size()  ? digits.compare(other.digits)
+                               : digits.size() < other.digits.size() ? -1
+                                                                     : 1;
+    return negative ? magnitudeOrder >= 0 : magnitudeOrder <= 0;
+  }
+};
+
+/// An optional "+", an optional "-" and decimal digits; zero for anything else.
+ResultCount countOf(std::string_view text) {
   if (!text.empty() && text.front() == '+') {
     text.remove_prefix(1);
   }
-  std::int32_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size() && !text.empty() ? value : 0;
+  ResultCount count;
+  if (!text.empty() && text.front() == '-') {
+    count.negative = true;
+    text.remove_prefix(1);
+  }
+  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return ResultCount{};
+  }
+  const std::size_t firstNonZero = text.find_first_not_of('0');
+  if (firstNonZero == std::string_view::npos) {
+    return ResultCount{};
+  }
+  count.digits = std::string(text.substr(firstNonZero));
+  return count;
 }
 
 void printWarnings(const std::string &warnings) {
@@ -127,8 +160,8 @@ void UploadTransfer::printResult(const std::vector<std::string> &fields) const {
   }
 
   std::string resultLine;
-  std::int32_t used = 0;
-  std::int32_t limit = 0;
+  ResultCount used;
+  ResultCount limit;
   if (hasResult) {
     const std::string &text = fields[1];
     const std::vector<std::string> parts = unicode::split(text.substr(kResultPrefix.size()), ",");
@@ -143,9 +176,9 @@ void UploadTransfer::printResult(const std::vector<std::string> &fields) const {
   if (!unicode::isBlank(resultLine)) {
     lineSuccess(resultLine, {"mt"});
   }
-  if (used != 0 && limit != 0) {
-    const std::string usage = "Using " + std::to_string(used) + " out of " + std::to_string(limit) + " source keys";
-    if (used <= limit) {
+  if (!used.isZero() && !limit.isZero()) {
+    const std::string usage = "Using " + used.text() + " out of " + limit.text() + " source keys";
+    if (used.notAbove(limit)) {
       lineSuccess(usage);
     } else {
       lineError(usage + " - running over limit, changes won't be published!", {"mt", "mb"});

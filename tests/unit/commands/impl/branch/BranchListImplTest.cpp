@@ -83,5 +83,19 @@ TEST(BranchListImpl, aReplyThatLoopsEnds) {
   EXPECT_LT(std::count(output.begin(), output.end(), '\n'), 12) << output;
 }
 
+TEST(BranchListImpl, aRepeatedIdListsItsChildrenUnderItsFirstRowOnly) {
+  const std::vector<Info> branches = {
+      {"m", "", "s", std::nullopt, std::nullopt},
+      {"a", "first", "s", "m", "m"},
+      {"a", "second", "s", "m", "m"},
+      {"c", "child", "s", "a", "a"},
+  };
+  const std::string rule(80, '-');
+  EXPECT_EQ(captured([&] { BranchListImpl::printBranches(branches); }),
+            "\nURL" + std::string(44, ' ') + "Branch\n" + rule + "\n" + row("m", "main") +
+                row("a", "\u251C\u2500 first") + row("c", "\u2502  \u2514\u2500 child") +
+                row("a", "\u2514\u2500 second") + rule + "\n");
+}
+
 } // namespace branch_list_impl_test
 } // namespace cli::commands::impl

@@ -119,6 +119,25 @@ TEST_F(UploadTransferTest, printsTheImportResultByTable) {
       {"limit not a number", "$@:||ok_||/projects/p||RESULT:3,1,0,5,x",
        "\nUpload results: 3 added, 1 updated, 0 deprecated\n\n" + link, ""},
       {"two parts only", "$@:||ok_||/projects/p||RESULT:3,1", "\n" + link, ""},
+      // Counts are read in full whatever their size: none wraps to 0 and hides the line.
+      {"used past 32 bits", "$@:||ok_||/projects/p||RESULT:3,1,0,2147483648,100",
+       "\nUpload results: 3 added, 1 updated, 0 deprecated\n\n"
+       "Using 2147483648 out of 100 source keys - running over limit, changes won't be published!\n\n" +
+           link,
+       ""},
+      {"used past 64 bits", "$@:||ok_||/projects/p||RESULT:3,1,0,+00018446744073709551617,18446744073709551616",
+       "\nUpload results: 3 added, 1 updated, 0 deprecated\n\n"
+       "Using 18446744073709551617 out of 18446744073709551616 source keys - running over limit, changes won't be "
+       "published!\n\n" +
+           link,
+       ""},
+      {"limit past 32 bits", "$@:||ok_||/projects/p||RESULT:3,1,0,4294967296,4294967297",
+       "\nUpload results: 3 added, 1 updated, 0 deprecated\nUsing 4294967296 out of 4294967297 source keys\n\n" + link,
+       ""},
+      {"leading zeros and signs", "$@:||ok_||/projects/p||RESULT:3,1,0,-12,-000",
+       "\nUpload results: 3 added, 1 updated, 0 deprecated\n\n" + link, ""},
+      {"negative counts", "$@:||ok_||/projects/p||RESULT:3,1,0,-12,-9",
+       "\nUpload results: 3 added, 1 updated, 0 deprecated\nUsing -12 out of -9 source keys\n\n" + link, ""},
       {"warnings box", "$@:||ok_||/projects/p||RESULT:1,2,3||first\\nsecond line",
        "\nUpload results: 1 added, 2 updated, 3 deprecated\n\n" + link +
            "-----------\nfirst\nsecond line\n-----------\n\n",
