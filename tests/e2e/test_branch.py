@@ -192,7 +192,11 @@ def test_list_of_a_long_chain_needs_no_deep_stack(parlento, standin, workdir):
     assert len(rows) == depth
     assert rows[0] == f"{WEB}/p/b0" + " " * 22 + "main"
     assert rows[2] == f"{WEB}/p/b2" + " " * 22 + "   └─ n2"
-    assert rows[-1] == f"{WEB}/p/b{depth - 1}" + " " * 19 + " " * 3 * (depth - 2) + f"└─ n{depth - 1}"
+    # Every row stays at most 64 columns wide: past that, an ellipsis stands for the levels above.
+    assert rows[65] == f"{WEB}/p/b65" + " " * 21 + " " * 3 * 64 + "└─ n65"
+    assert rows[66] == f"{WEB}/p/b66" + " " * 21 + "…  " + " " * 3 * 63 + "└─ n66"
+    assert rows[-1] == f"{WEB}/p/b{depth - 1}" + " " * 19 + "…  " + " " * 3 * 63 + f"└─ n{depth - 1}"
+    assert len(done.stdout) < 1000 * depth
 
 
 def test_list_of_many_branches_takes_time_in_proportion(parlento, standin, workdir):

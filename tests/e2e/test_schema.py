@@ -8,7 +8,6 @@ import pytest
 
 from service.standin import Reply
 
-SUPPORT = "support@parlento.example"
 SCHEMA_URL = "https://parlento.example/schema/parlento.json"
 INVALID = "Validation data downloaded from the Parlento servers are invalid."
 QUIET = {"_PARLENTO_QUIET": "1"}

@@ -25,6 +25,24 @@ using platform::unicode::isBlank;
 
 constexpr std::size_t kIdWidth = 24;
 
+// Real trees are a few levels deep; a chain as long as the reply would make every row as wide as the chain is
+// long, so the output would grow with the square of the reply. Past this depth a row draws an ellipsis for the
+// levels above the last ones.
+constexpr std::size_t kMaxDrawnColumns = 64;
+
+std::string drawnColumns(const std::vector<std::string_view> &columns) {
+  std::string drawn;
+  auto first = columns.begin();
+  if (columns.size() > kMaxDrawnColumns) {
+    drawn = "\u2026  ";
+    first = columns.end() - static_cast<std::ptrdiff_t>(kMaxDrawnColumns - 1);
+  }
+  for (auto column = first; column != columns.end(); ++column) {
+    drawn += *column;
+  }
+  return drawn;
+}
+
 } // namespace
 
 BranchListImpl::BranchListImpl(std::string url, std::string config, std::optional<std::string> keyFile,
@@ -93,20 +111,21 @@ void BranchListImpl::printStructure(const std::vector<BranchInfo> &branches) {
   struct Level {
     const std::vector<const BranchInfo *> &children;
     std::size_t next = 0;
-    // The length of `ancestors` when this level began.
+    // The number of columns when this level began.
     std::size_t ancestorsLength = 0;
   };
   // The walk keeps its own stack, so that a chain of branches each made from the previous one cannot exhaust
   // the call stack however long it is.
   std::vector<Level> levels;
-  std::string ancestors;
+  // One column per ancestor level below the roots: a bar where that level has more children to come.
+  std::vector<std::string_view> columns;
   if (auto roots = childrenOf.find(kRootId); roots != childrenOf.end()) {
     levels.push_back(Level{roots->second});
   }
   while (!levels.empty()) {
     Level &level = levels.back();
     if (level.next == level.children.size()) {
-      ancestors.resize(level.ancestorsLength);
+      columns.resize(level.ancestorsLength);
       levels.pop_back();
       continue;
     }
@@ -114,14 +133,14 @@ void BranchListImpl::printStructure(const std::vector<BranchInfo> &branches) {
     const bool last = level.next == level.children.size();
     const std::size_t depth = levels.size() - 1;
     printSingle(child.name, child.projectId, depth,
-                depth == 0 ? std::string() : ancestors + (last ? "\u2514" : "\u251C") + "\u2500 ");
+                depth == 0 ? std::string() : drawnColumns(columns) + (last ? "\u2514" : "\u251C") + "\u2500 ");
     auto grandchildren = childrenOf.find(child.projectId);
     if (grandchildren == childrenOf.end() || !listed.insert(child.projectId).second) {
       continue;
     }
-    const std::size_t ancestorsLength = ancestors.size();
+    const std::size_t ancestorsLength = columns.size();
     if (depth > 0) {
-      ancestors += last ? "   " : "\u2502  ";
+      columns.push_back(last ? "   " : "\u2502  ");
     }
     levels.push_back(Level{grandchildren->second, 0, ancestorsLength});
   }
