@@ -5,7 +5,7 @@
 #include "cli/Printer.hpp"
 #include "cli/commands/impl/download/LanguageSets.hpp"
 #include "cli/commands/impl/download/OverwriteReport.hpp"
-#include "cli/commands/impl/download/SafeFileWriter.hpp"
+#include "cli/platform/io/SafeFileWriter.hpp"
 #include "cli/conditions/ConditionsManager.hpp"
 #include "cli/exceptions/Exceptions.hpp"
 #include "cli/platform/Unicode.hpp"
@@ -268,7 +268,7 @@ void DownloadImpl::writeMetadataFiles(Run &run) const {
     if (!file.parent().empty()) {
       MpFile(file.parent()).mkdirs();
     }
-    download::SafeFileWriter::write(file.path(), text);
+    platform::io::SafeFileWriter::write(file.path(), text);
   };
   bool warned = false;
   // The service's plural rules are code that the modules embed; a rule that is no plain expression is left

@@ -47,9 +47,6 @@ public:
   /// The whole file as text: decoded as UTF-8 up to the first zero byte (malformed sequences become U+FFFD),
   /// tabs replaced by spaces, surrounding whitespace removed. Throws MpIOException.
   std::string readText() const;
-  /// Replaces the file's content with `text` (UTF-8, nothing added). Throws MpIOException when the file cannot
-  /// be opened, written completely or closed.
-  void writeText(std::string_view text) const;
 
   /// "File(name='<name>', path='<path>', isFile=<bool>, isDirectory=<bool>)".
   std::string toString() const;

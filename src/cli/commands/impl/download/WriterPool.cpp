@@ -1,6 +1,6 @@
 #include "cli/commands/impl/download/WriterPool.hpp"
 
-#include "cli/commands/impl/download/SafeFileWriter.hpp"
+#include "cli/platform/io/SafeFileWriter.hpp"
 #include "cli/platform/io/TmpFileReader.hpp"
 
 #include <algorithm>
@@ -40,7 +40,7 @@ WriterPool::~WriterPool() {
 unsigned WriterPool::defaultThreads() { return std::clamp(std::thread::hardware_concurrency(), 1U, kMaxThreads); }
 
 void WriterPool::write(const Job &job) {
-  SafeFileWriter::write(job.path, [&](const SafeFileWriter::Append &append) {
+  platform::io::SafeFileWriter::write(job.path, [&](const platform::io::SafeFileWriter::Append &append) {
     platform::io::TmpFileReader::inflateTo(job.compressed, job.maxSize, [&](platform::ByteView piece) {
       append(std::string_view(reinterpret_cast<const char *>(piece.data()), piece.size()));
     });

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace cli::commands::impl::download {
+namespace cli::platform::io {
 
 // Replaces a file as one step: the content goes to a temporary file beside the target, every byte and the
 // close are checked, and only then is the temporary renamed over the target. A failure leaves the previous
@@ -27,4 +27,4 @@ public:
   static void write(const std::string &path, const Producer &produce);
 };
 
-} // namespace cli::commands::impl::download
+} // namespace cli::platform::io

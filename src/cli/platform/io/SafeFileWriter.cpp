@@ -1,4 +1,4 @@
-#include "cli/commands/impl/download/SafeFileWriter.hpp"
+#include "cli/platform/io/SafeFileWriter.hpp"
 
 #include "cli/platform/io/MpIOException.hpp"
 #include "cli/platform/io/TemporaryFiles.hpp"
@@ -13,10 +13,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace cli::commands::impl::download {
+namespace cli::platform::io {
 namespace {
 
-using platform::io::MpIOException;
+using cli::platform::io::MpIOException;
 
 // Owns a descriptor; close() reports the result, the destructor only cleans up.
 class UniqueFd {
@@ -100,13 +100,13 @@ void SafeFileWriter::write(const std::string &path, std::string_view content) {
 }
 
 void SafeFileWriter::write(const std::string &path, const Producer &produce) {
-  platform::io::TemporaryFiles::installSignalCleanup();
+  TemporaryFiles::installSignalCleanup();
   const std::string::size_type slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
 
   std::string temporaryPath;
-  std::optional<platform::io::TemporaryFiles::Entry> registered;
+  std::optional<TemporaryFiles::Entry> registered;
   int descriptor = -1;
   for (unsigned attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
     temporaryPath = temporaryName(folder, name, attempt);
@@ -150,4 +150,4 @@ void SafeFileWriter::write(const std::string &path, const Producer &produce) {
   temporary.release();
 }
 
-} // namespace cli::commands::impl::download
+} // namespace cli::platform::io

@@ -1,4 +1,4 @@
-#include "cli/commands/impl/download/SafeFileWriter.hpp"
+#include "cli/platform/io/SafeFileWriter.hpp"
 
 #include "cli/platform/io/MpIOException.hpp"
 
@@ -12,7 +12,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-namespace cli::commands::impl::download {
+namespace cli::platform::io {
 namespace safe_file_writer_test {
 namespace fs = std::filesystem;
 
@@ -129,4 +129,4 @@ TEST_F(SafeFileWriterTest, aFailedWriteLeavesTheOldFileIntact) {
 }
 
 } // namespace safe_file_writer_test
-} // namespace cli::commands::impl::download
+} // namespace cli::platform::io
