@@ -1,5 +1,7 @@
 #include "cli/ParlentoApp.hpp"
 
+#include "cli/platform/io/TemporaryFiles.hpp"
+
 #include "cli/ExceptionProcessor.hpp"
 #include "cli/GlobalOptions.hpp"
 #include "cli/Printer.hpp"
@@ -63,6 +65,8 @@ bool bannerSuppressed(const platform::cmdline::Command *invoked) {
 } // namespace
 
 int main(int argc, char **argv) {
+  // First of all, so that every thread the program starts keeps the signals for the thread that waits for them.
+  platform::io::TemporaryFiles::start();
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     args.emplace_back(argv[i]);

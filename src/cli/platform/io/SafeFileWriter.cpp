@@ -1,14 +1,13 @@
 #include "cli/platform/io/SafeFileWriter.hpp"
 
 #include "cli/platform/io/MpIOException.hpp"
-#include "cli/platform/io/TemporaryFiles.hpp"
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,62 +15,22 @@
 namespace cli::platform::io {
 namespace {
 
-using cli::platform::io::MpIOException;
+std::exception_ptr reasonOf(int error) { return std::make_exception_ptr(std::runtime_error(std::strerror(error))); }
 
-// Owns a descriptor; close() reports the result, the destructor only cleans up.
-class UniqueFd {
-public:
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(const UniqueFd &) = delete;
-  UniqueFd &operator=(const UniqueFd &) = delete;
-  ~UniqueFd() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  int get() const noexcept { return fd_; }
-  // Closes the descriptor; returns 0 or the errno of a failed close.
-  int close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 ? 0 : errno;
-  }
-
-private:
-  int fd_;
-};
-
-// Removes the temporary file unless the rename took it over.
-class TemporaryName {
-public:
-  explicit TemporaryName(std::string name) : name_(std::move(name)) {}
-  TemporaryName(const TemporaryName &) = delete;
-  TemporaryName &operator=(const TemporaryName &) = delete;
-  ~TemporaryName() {
-    if (!released_) {
-      ::unlink(name_.c_str());
-    }
-  }
-  const std::string &name() const noexcept { return name_; }
-  void release() noexcept { released_ = true; }
-
-private:
-  std::string name_;
-  bool released_ = false;
-};
+[[noreturn]] void failOpening(const std::string &path, int error) {
+  throw MpIOException("Cannot open file " + path + ".", reasonOf(error));
+}
 
 [[noreturn]] void failWriting(const std::string &path, int error) {
-  throw MpIOException("Exception occurred while writing file " + path,
-                      std::make_exception_ptr(std::runtime_error(std::strerror(error))));
+  throw MpIOException("Exception occurred while writing file " + path, reasonOf(error));
 }
 
 // A name beside the target that no other writer uses: the process id and a counter, made sure by O_EXCL.
-std::string temporaryName(const std::string &folder, const std::string &name, unsigned attempt) {
+std::string temporaryName(const std::string &name) {
   static std::atomic<unsigned> counter{0}; // several writer threads share it
   static const std::string process = std::to_string(::getpid());
   // A long target name is shortened so the temporary name stays within the system's limit.
-  return folder + "." + name.substr(0, 200) + ".parlento-" + process + "-" + std::to_string(counter.fetch_add(1)) +
-         (attempt > 0 ? "-" + std::to_string(attempt) : std::string());
+  return "." + name.substr(0, 200) + ".parlento-" + process + "-" + std::to_string(counter.fetch_add(1));
 }
 
 // Writes all of `data` to the descriptor; returns 0 or the errno of the failure.
@@ -93,61 +52,170 @@ int writeAll(int fd, const char *data, std::size_t left) {
   return 0;
 }
 
-} // namespace
-
-void SafeFileWriter::write(const std::string &path, std::string_view content) {
-  write(path, [content](const Append &append) { append(content); });
+// Gives the unnamed file `fd` the name `name` in `folder`; fails with EEXIST when the name is taken. Linking a
+// descriptor directly needs a privilege that the /proc path does not, so whichever works first is kept.
+int linkUnnamed(int fd, int folder, const char *name) {
+  static std::atomic<bool> direct{true};
+  if (direct.load(std::memory_order_relaxed)) {
+    if (::linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0) {
+      return 0;
+    }
+    if (errno != ENOENT && errno != EPERM) {
+      return errno;
+    }
+  }
+  std::array<char, 40> byPath{};
+  std::snprintf(byPath.data(), byPath.size(), "/proc/self/fd/%d", fd);
+  if (::linkat(AT_FDCWD, byPath.data(), folder, name, AT_SYMLINK_FOLLOW) == 0) {
+    direct.store(false, std::memory_order_relaxed);
+    return 0;
+  }
+  return errno;
 }
 
-void SafeFileWriter::write(const std::string &path, const Producer &produce) {
-  TemporaryFiles::installSignalCleanup();
-  const std::string::size_type slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+// The permission bits a replaced regular file passes on; a folder there cannot be replaced by a file.
+int adoptPermissions(int fd, int folder, const char *name) {
+  struct stat existing {};
+  if (::fstatat(folder, name, &existing, AT_SYMLINK_NOFOLLOW) != 0) {
+    return 0;
+  }
+  if (S_ISDIR(existing.st_mode)) {
+    return EISDIR;
+  }
+  if (S_ISREG(existing.st_mode) && ::fchmod(fd, existing.st_mode & 01777) != 0) {
+    return errno;
+  }
+  return 0;
+}
 
-  std::string temporaryPath;
-  std::optional<TemporaryFiles::Entry> registered;
-  int descriptor = -1;
-  for (unsigned attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
-    temporaryPath = temporaryName(folder, name, attempt);
-    // Known to the signal cleanup before it exists, so no moment leaves it behind.
-    registered.reset();
-    registered.emplace(temporaryPath);
-    descriptor = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor < 0 && errno != EEXIST) {
-      break;
+// Most targets are new: taking the name only when it is free needs no look at the target first.
+int placeUnnamed(StagedFile &staged, int fd, int folder, const char *name) {
+  (void)staged;
+  int error = linkUnnamed(fd, folder, name);
+  if (error != EEXIST) {
+    return error;
+  }
+  if ((error = adoptPermissions(fd, folder, name)) != 0) {
+    return error;
+  }
+  std::string temporary;
+  do {
+    temporary = temporaryName(name);
+    error = linkUnnamed(fd, folder, temporary.c_str());
+  } while (error == EEXIST);
+  if (error != 0) {
+    return error;
+  }
+  if (::renameat(folder, temporary.c_str(), folder, name) != 0) {
+    error = errno;
+    ::unlinkat(folder, temporary.c_str(), 0);
+  }
+  return error;
+}
+
+} // namespace
+
+StagedFile SafeFileWriter::stage(int folder, const std::string &path, const Producer &produce) {
+  return stage(folder, path, produce, Temporary::Unnamed);
+}
+
+StagedFile SafeFileWriter::stage(int folder, const std::string &path, const Producer &produce, Temporary kind) {
+  StagedFile staged;
+  if (kind == Temporary::Unnamed) {
+    staged.file_ = UniqueFd(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
+    // A file system without unnamed files says so in one of these ways.
+    if (!staged.file_ && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      failOpening(path, errno);
     }
   }
-  UniqueFd fd(descriptor);
-  if (fd.get() < 0) {
-    registered.reset();
-    throw MpIOException("Cannot open file " + path + ".");
+  if (!staged.file_) {
+    staged.folder_ = UniqueFd(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (!staged.folder_) {
+      failOpening(path, errno);
+    }
+    const std::string::size_type slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    int fd = -1;
+    do {
+      fd = staged.named_.create(folder, temporaryName(name));
+    } while (fd < 0 && errno == EEXIST);
+    if (fd < 0) {
+      failOpening(path, errno);
+    }
+    staged.file_ = UniqueFd(fd);
   }
-  TemporaryName temporary(temporaryPath);
-
   produce([&](std::string_view piece) {
-    if (const int error = writeAll(fd.get(), piece.data(), piece.size()); error != 0) {
+    if (const int error = writeAll(staged.file_.get(), piece.data(), piece.size()); error != 0) {
       failWriting(path, error);
     }
+    staged.size_ += piece.size();
   });
-  if (const int error = fd.close(); error != 0) {
+  return staged;
+}
+
+void SafeFileWriter::commit(StagedFile &staged, int folder, const std::string &name, const std::string &path) {
+  if (name.find('\0') != std::string::npos) {
+    failWriting(path, EINVAL);
+  }
+  for (bool copied = false;;) {
+    int error = 0;
+    {
+      auto held = TemporaryFiles::lock();
+      if (staged.named_.name().empty()) {
+        error = placeUnnamed(staged, staged.file_.get(), folder, name.c_str());
+      } else if ((error = adoptPermissions(staged.file_.get(), folder, name.c_str())) == 0) {
+        if (::renameat(staged.folder_.get(), staged.named_.name().c_str(), folder, name.c_str()) == 0) {
+          staged.named_.release(held);
+        } else {
+          error = errno;
+        }
+      }
+    }
+    if (error == 0) {
+      break;
+    }
+    // Staged on another file system than the target's (a mount between them): copied over once.
+    if (error != EXDEV || copied) {
+      failWriting(path, error);
+    }
+    copied = true;
+    const int source = staged.file_.get();
+    staged = stage(folder, path, [&](const Append &append) {
+      std::array<char, 1 << 16> buffer{};
+      for (off_t at = 0;;) {
+        const ssize_t count = ::pread(source, buffer.data(), buffer.size(), at);
+        if (count < 0 && errno == EINTR) {
+          continue;
+        }
+        if (count < 0) {
+          failWriting(path, errno);
+        }
+        if (count == 0) {
+          return;
+        }
+        append(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
+        at += count;
+      }
+    });
+  }
+  if (const int error = staged.file_.close(); error != 0) {
     failWriting(path, error);
   }
-  // Most targets are new: taking the name only when it is free needs no look at the target first. A file
-  // already there (or a file system without this kind of rename) takes the longer way, in which a regular
-  // file being replaced keeps its permission bits; a new name keeps 0666 less the umask, as any newly
-  // created file does.
-  if (::renameat2(AT_FDCWD, temporary.name().c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
-    struct stat existing {};
-    if (::lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
-        ::chmod(temporary.name().c_str(), existing.st_mode & 07777) != 0) {
-      failWriting(path, errno);
-    }
-    if (::rename(temporary.name().c_str(), path.c_str()) != 0) {
-      failWriting(path, errno);
-    }
+}
+
+void SafeFileWriter::write(const std::string &path, std::string_view content) {
+  if (path.find('\0') != std::string::npos) {
+    failOpening(path, EINVAL);
   }
-  temporary.release();
+  const std::string::size_type slash = path.rfind('/');
+  const std::string folderPath = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  // The folder is the one the user named: links on the way to it are followed, unlike a link at the target.
+  const UniqueFd folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder) {
+    failOpening(path, errno);
+  }
+  StagedFile staged = stage(folder.get(), path, [content](const Append &append) { append(content); });
+  commit(staged, folder.get(), slash == std::string::npos ? path : path.substr(slash + 1), path);
 }
 
 } // namespace cli::platform::io

@@ -1,8 +1,5 @@
 #include "cli/commands/impl/download/WriterPool.hpp"
 
-#include "cli/platform/io/SafeFileWriter.hpp"
-#include "cli/platform/io/TmpFileReader.hpp"
-
 #include <algorithm>
 #include <utility>
 
@@ -11,12 +8,13 @@ namespace {
 
 // Past a few threads the disk, not the processor, sets the pace.
 constexpr unsigned kMaxThreads = 4;
-// Enough queued files to keep every thread busy; each costs only its path.
-constexpr std::size_t kMaxQueued = 1024;
+// Files written ahead of the one to be put in place next: enough to keep every thread busy, few enough that
+// their descriptors and disk space stay small.
+constexpr std::size_t kWindow = 64;
 
 } // namespace
 
-WriterPool::WriterPool(unsigned threads) {
+WriterPool::WriterPool(const TargetGuard &guard, unsigned threads) : guard_(guard) {
   try {
     for (unsigned started = 0; started < threads; ++started) {
       threads_.emplace_back([this] { work(); });
@@ -39,72 +37,115 @@ WriterPool::~WriterPool() {
 
 unsigned WriterPool::defaultThreads() { return std::clamp(std::thread::hardware_concurrency(), 1U, kMaxThreads); }
 
-void WriterPool::write(const Job &job) {
-  platform::io::SafeFileWriter::write(job.path, [&](const platform::io::SafeFileWriter::Append &append) {
-    platform::io::TmpFileReader::inflateTo(job.compressed, job.maxSize, [&](platform::ByteView piece) {
-      append(std::string_view(reinterpret_cast<const char *>(piece.data()), piece.size()));
-    });
-  });
+void WriterPool::stage(Job &job) const {
+  job.staged = platform::io::SafeFileWriter::stage(job.stagingFolder->get(), job.target, job.produce);
 }
 
-void WriterPool::submit(std::string path, platform::ByteView compressed, std::uint64_t maxSize) {
+void WriterPool::commit(Job &job) const {
+  const TargetGuard::Folder folder = guard_.folder(job.target, TargetGuard::FolderUse::Create);
+  const std::string::size_type slash = job.target.rfind('/');
+  platform::io::SafeFileWriter::commit(job.staged, folder->get(),
+                                       slash == std::string::npos ? job.target : job.target.substr(slash + 1),
+                                       job.target);
+}
+
+void WriterPool::submit(std::string target, platform::io::SafeFileWriter::Producer produce) {
+  auto job = std::make_unique<Job>();
+  job->target = std::move(target);
+  job->produce = std::move(produce);
+  // The content is written beside the deepest folder of the target that exists now, on the file system the
+  // target will be on; its own folder may only be made when it is put in place.
+  job->stagingFolder = guard_.folder(job->target, TargetGuard::FolderUse::Deepest);
   if (threads_.empty()) {
-    write(Job{0, std::move(path), compressed, maxSize});
+    stage(*job);
+    commit(*job);
     return;
   }
   std::unique_lock lock(mutex_);
-  // A target written twice gets its second content only after the first is in place, as in order.
-  progressed_.wait(lock, [&] { return (jobs_.size() < kMaxQueued && !pending_.contains(path)) || failure_; });
-  if (failure_) {
-    lock.unlock();
-    finish();
+  while (window_.size() >= kWindow) {
+    commitFront(lock);
   }
-  ++pending_[path];
-  jobs_.push_back(Job{submitted_++, std::move(path), compressed, maxSize});
+  waiting_.push_back(job.get());
+  window_.push_back(std::move(job));
   lock.unlock();
   queued_.notify_one();
 }
 
 void WriterPool::finish() {
   std::unique_lock lock(mutex_);
-  progressed_.wait(lock, [&] { return ended_ == submitted_; });
-  if (failure_) {
-    std::exception_ptr failure = std::exchange(failure_, nullptr);
-    // Whatever follows a failure is not written; the pool is done.
-    failedSequence_ = 0;
-    std::rethrow_exception(failure);
+  while (!window_.empty()) {
+    commitFront(lock);
   }
+}
+
+// The files are put in place here, and only here, one after the other in the order they were submitted, so a
+// run with writer threads has exactly the outcome of one that writes each file at once: the same files on
+// disk, the same failure. A file is written again on this thread when its writer failed: it then fails (or
+// not) as it would have alone, with no later file taking space or making folders before it. After a failure
+// nothing later is put in place, and what was written ahead is dropped.
+void WriterPool::commitFront(std::unique_lock<std::mutex> &lock) {
+  Job &job = *window_.front();
+  progressed_.wait(lock, [&] { return job.state == State::Staged || job.state == State::Failed; });
+  try {
+    if (job.state == State::Failed) {
+      paused_ = true;
+      progressed_.wait(lock, [&] { return working_ == 0; });
+      waiting_.clear();
+      for (auto later = std::next(window_.begin()); later != window_.end(); ++later) {
+        (*later)->staged = {};
+        (*later)->state = State::Queued;
+        waiting_.push_back(later->get());
+      }
+      lock.unlock();
+      job.staged = {};
+      job.stagingFolder = guard_.folder(job.target, TargetGuard::FolderUse::Deepest);
+      stage(job);
+      lock.lock();
+      paused_ = false;
+      queued_.notify_all();
+    }
+    lock.unlock();
+    commit(job);
+    lock.lock();
+  } catch (...) {
+    if (!lock.owns_lock()) {
+      lock.lock();
+    }
+    dropAll(lock);
+    throw;
+  }
+  window_.pop_front();
+}
+
+void WriterPool::dropAll(std::unique_lock<std::mutex> &lock) {
+  paused_ = true;
+  waiting_.clear();
+  progressed_.wait(lock, [&] { return working_ == 0; });
+  window_.clear();
+  paused_ = false;
 }
 
 void WriterPool::work() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    queued_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
-    if (jobs_.empty()) {
+    queued_.wait(lock, [&] { return stopping_ || (!paused_ && !waiting_.empty()); });
+    if (stopping_) {
       return;
     }
-    Job job = std::move(jobs_.front());
-    jobs_.pop_front();
-    // A file after one that failed is not started: a run written one file after the other would have
-    // stopped before it.
-    if (job.sequence < failedSequence_) {
-      lock.unlock();
-      std::exception_ptr failed;
-      try {
-        write(job);
-      } catch (...) {
-        failed = std::current_exception();
-      }
-      lock.lock();
-      if (failed && job.sequence < failedSequence_) {
-        failedSequence_ = job.sequence;
-        failure_ = failed;
-      }
+    Job &job = *waiting_.front();
+    waiting_.pop_front();
+    job.state = State::Working;
+    ++working_;
+    lock.unlock();
+    bool staged = true;
+    try {
+      stage(job);
+    } catch (...) {
+      staged = false; // written again, and failing again, when its turn comes
     }
-    if (auto found = pending_.find(job.path); found != pending_.end() && --found->second == 0) {
-      pending_.erase(found);
-    }
-    ++ended_;
+    lock.lock();
+    job.state = staged ? State::Staged : State::Failed;
+    --working_;
     progressed_.notify_all();
   }
 }
