@@ -7,6 +7,7 @@
 #include "cli/config/validation/ValidationException.hpp"
 #include "cli/exceptions/Exceptions.hpp"
 #include "cli/platform/Tools.hpp"
+#include "cli/platform/io/MpIOException.hpp"
 #include "cli/transforms/TransformExceptions.hpp"
 
 #include <string>
@@ -80,6 +81,14 @@ int report(const std::exception &e) {
       }
     }
     return 30;
+  }
+  if (const auto *x = as<platform::io::MpIOException>(e)) {
+    lineError(messageOr(message, 90), {"mt"});
+    // The system's reason ("No space left on device") tells the user what to mend.
+    if (auto causeMessage = exceptions::messageOf(x->cause())) {
+      lineError("CAUSE: " + *causeMessage);
+    }
+    return 90;
   }
   struct Row {
     bool matches;

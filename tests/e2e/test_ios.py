@@ -157,4 +157,4 @@ def test_an_output_that_cannot_be_opened_fails_with_90(parlento, standin, workdi
     status, out, err = parlento("ios", "-u", standin.url, "-r", standin.read_key, "-o", "taken",
                                 env={"_PARLENTO_QUIET": "1"})
     assert status == 90
-    assert err == "\nException occurred while writing file taken\n"
+    assert err == "\nException occurred while writing file taken\nCAUSE: Is a directory\n"

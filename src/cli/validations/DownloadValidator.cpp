@@ -6,12 +6,22 @@
 #include "cli/validations/PrintTools.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 namespace cli::validations {
 
 void DownloadValidator::Collector::record(const std::string &target, std::string description) {
-  auto [position, added] = index_.emplace(target, destinations_.size());
+  const std::filesystem::path given(target);
+  const std::string folder = given.parent_path().string();
+  auto known = folders_.find(folder);
+  if (known == folders_.end()) {
+    // Links and "." resolved where the folder exists, the part still to be made folded as text.
+    std::error_code error;
+    std::filesystem::path found = std::filesystem::weakly_canonical(folder.empty() ? "." : folder, error);
+    known = folders_.emplace(folder, (error ? given.parent_path().lexically_normal() : found).string()).first;
+  }
+  auto [position, added] = index_.emplace(known->second + '/' + given.filename().string(), destinations_.size());
   if (added) {
     destinations_.emplace_back(target, std::vector<std::string>{});
   }
