@@ -1,7 +1,5 @@
 #include "cli/ParlentoApp.hpp"
 
-#include "cli/platform/io/TemporaryFiles.hpp"
-
 #include "cli/ExceptionProcessor.hpp"
 #include "cli/GlobalOptions.hpp"
 #include "cli/Printer.hpp"
@@ -23,6 +21,7 @@
 #include "cli/commands/UploadCommand.hpp"
 #include "cli/platform/Tools.hpp"
 #include "cli/platform/cmdline/Parser.hpp"
+#include "cli/platform/io/TemporaryFiles.hpp"
 
 #include <algorithm>
 #include <fstream>

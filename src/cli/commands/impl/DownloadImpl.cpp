@@ -5,13 +5,13 @@
 #include "cli/Printer.hpp"
 #include "cli/commands/impl/download/LanguageSets.hpp"
 #include "cli/commands/impl/download/OverwriteReport.hpp"
-#include "cli/platform/io/SafeFileWriter.hpp"
-#include "cli/platform/io/TmpFileReader.hpp"
 #include "cli/conditions/ConditionsManager.hpp"
 #include "cli/exceptions/Exceptions.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/Utf8.hpp"
 #include "cli/platform/http/Http.hpp"
+#include "cli/platform/io/SafeFileWriter.hpp"
+#include "cli/platform/io/TmpFileReader.hpp"
 #include "cli/tools/JsonSettings.hpp"
 #include "cli/tools/MetadataGenerator.hpp"
 #include "cli/tools/Paths.hpp"
@@ -90,7 +90,6 @@ template <typename Step> void writingInOrder(download::WriterPool &writers, Step
 }
 
 } // namespace
-
 
 // The state of one run, handed from step to step.
 struct DownloadImpl::Run {
@@ -279,9 +278,8 @@ void DownloadImpl::writeMetadataFiles(Run &run) const {
   };
   const auto write = [&](const MpFile &file, std::string text) {
     charge(run, text.size());
-    run.writers->submit(file.path(), [text = std::move(text)](const platform::io::SafeFileWriter::Append &append) {
-      append(text);
-    });
+    run.writers->submit(file.path(),
+                        [text = std::move(text)](const platform::io::SafeFileWriter::Append &append) { append(text); });
     run.writers->finish();
   };
   bool warned = false;

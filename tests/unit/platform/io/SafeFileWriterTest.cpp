@@ -4,8 +4,8 @@
 #include "cli/platform/io/MpIOException.hpp"
 
 #include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>

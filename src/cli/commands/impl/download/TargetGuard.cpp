@@ -1,7 +1,6 @@
 #include "cli/commands/impl/download/TargetGuard.hpp"
 
 #include "cli/exceptions/Exceptions.hpp"
-
 #include "cli/platform/io/MpIOException.hpp"
 
 #include <algorithm>

@@ -42,7 +42,8 @@ TEST_P(WriterPoolTest, writesEveryFileWithItsContent) {
   const TargetGuard guard({dir_.string()});
   WriterPool pool(guard, GetParam());
   for (int index = 0; index < 300; ++index) {
-    pool.submit(target(index), textOf("content " + std::to_string(index) + std::string(static_cast<std::size_t>(index), 'x')));
+    pool.submit(target(index),
+                textOf("content " + std::to_string(index) + std::string(static_cast<std::size_t>(index), 'x')));
   }
   pool.finish();
   for (int index = 0; index < 300; ++index) {
