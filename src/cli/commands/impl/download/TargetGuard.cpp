@@ -190,11 +190,13 @@ TargetGuard::Folder TargetGuard::folder(const std::string &target, FolderUse use
   if (holdsControlByte(target)) {
     refuse(target);
   }
-  const fs::path lexical = folded(absolute(target)).parent_path();
-  const std::string key = lexical.string();
+  const std::lock_guard opening(openingMutex_);
+  // Most targets share their folder with an earlier one, spelled the same.
+  const std::string key = target.substr(0, target.rfind('/') + 1);
   if (auto known = opened_.find(key); known != opened_.end()) {
     return known->second;
   }
+  const fs::path lexical = folded(absolute(target)).parent_path();
   const auto root = std::find_if(lexicalRoots_.begin(), lexicalRoots_.end(),
                                  [&](const fs::path &candidate) { return inside(lexical, candidate); });
   if (root == lexicalRoots_.end()) {

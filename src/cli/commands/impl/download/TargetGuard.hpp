@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,7 +46,8 @@ public:
   /// link, except a link whose destination lies inside that root, which is taken to its destination the same way.
   /// So the folder opened is the folder checked, whatever is planted at its path later. Use Create throws
   /// DownloadException (as check) for a way that leads out of the root and MpIOException "Cannot open file
-  /// <target>." with the system's reason when a folder cannot be opened or made. Not for several threads.
+  /// <target>." with the system's reason when a folder cannot be opened or made. Safe to call from several
+  /// threads (check and allows are not).
   Folder folder(const std::string &target, FolderUse use) const;
 
 private:
@@ -59,6 +61,7 @@ private:
   std::vector<std::filesystem::path> lexicalRoots_;
   std::vector<std::filesystem::path> resolvedRoots_;
   mutable std::unordered_map<std::string, bool> folders_;
+  mutable std::mutex openingMutex_;
   mutable std::vector<Folder> rootFolders_;
   // Folders opened whole, by their folded absolute path.
   mutable std::unordered_map<std::string, Folder> opened_;

@@ -11,6 +11,7 @@ constexpr unsigned kMaxThreads = 4;
 // Files written ahead of the one to be put in place next: enough to keep every thread busy, few enough that
 // their descriptors and disk space stay small.
 constexpr std::size_t kWindow = 64;
+constexpr std::size_t kJobsPerWake = 4;
 
 } // namespace
 
@@ -30,6 +31,7 @@ WriterPool::~WriterPool() {
     stopping_ = true;
   }
   queued_.notify_all();
+  stopped_.notify_all();
   for (std::thread &thread : threads_) {
     thread.join();
   }
@@ -44,8 +46,9 @@ void WriterPool::stage(Job &job) const {
 void WriterPool::commit(Job &job) const {
   const TargetGuard::Folder folder = guard_.folder(job.target, TargetGuard::FolderUse::Create);
   const std::string::size_type slash = job.target.rfind('/');
-  platform::io::SafeFileWriter::commit(
-      job.staged, folder->get(), slash == std::string::npos ? job.target : job.target.substr(slash + 1), job.target);
+  platform::io::SafeFileWriter::commit(job.staged, folder->get(),
+                                       slash == std::string::npos ? job.target : job.target.substr(slash + 1),
+                                       job.target);
 }
 
 void WriterPool::submit(std::string target, platform::io::SafeFileWriter::Producer produce) {
@@ -61,67 +64,86 @@ void WriterPool::submit(std::string target, platform::io::SafeFileWriter::Produc
     return;
   }
   std::unique_lock lock(mutex_);
-  while (window_.size() >= kWindow) {
-    commitFront(lock);
+  if (window_.size() >= kWindow) {
+    queued_.notify_all();
+    progressed_.wait(lock, [&] { return window_.size() < kWindow || failure_; });
+  }
+  if (failure_) {
+    rethrowFailure(lock);
   }
   waiting_.push_back(job.get());
   window_.push_back(std::move(job));
-  lock.unlock();
-  queued_.notify_one();
+  // A few jobs per wake-up: waking a thread costs more than writing a small file.
+  if (waiting_.size() % kJobsPerWake == 0) {
+    queued_.notify_one();
+  }
 }
 
 void WriterPool::finish() {
   std::unique_lock lock(mutex_);
-  while (!window_.empty()) {
-    commitFront(lock);
+  queued_.notify_all();
+  progressed_.wait(lock, [&] { return window_.empty() || failure_; });
+  if (failure_) {
+    rethrowFailure(lock);
   }
+}
+
+void WriterPool::rethrowFailure(std::unique_lock<std::mutex> &lock) {
+  std::exception_ptr failure = std::exchange(failure_, nullptr);
+  lock.unlock();
+  std::rethrow_exception(failure);
+}
+
+// Puts in place the jobs at the front that are ready, on the writer thread that found them ready. After a
+// failure nothing later is put in place, and what was written ahead is dropped.
+void WriterPool::commitReady(std::unique_lock<std::mutex> &lock) {
+  committing_ = true;
+  while (!window_.empty() && (window_.front()->state == State::Staged || window_.front()->state == State::Failed)) {
+    try {
+      commitFront(lock);
+    } catch (...) {
+      if (!lock.owns_lock()) {
+        lock.lock();
+      }
+      failure_ = std::current_exception();
+      paused_ = true;
+      waiting_.clear();
+      stopped_.wait(lock, [&] { return working_ == 0; });
+      window_.clear();
+      paused_ = false;
+    }
+    progressed_.notify_one();
+  }
+  committing_ = false;
 }
 
 // The files are put in place here, and only here, one after the other in the order they were submitted, so a
 // run with writer threads has exactly the outcome of one that writes each file at once: the same files on
-// disk, the same failure. A file is written again on this thread when its writer failed: it then fails (or
-// not) as it would have alone, with no later file taking space or making folders before it. After a failure
-// nothing later is put in place, and what was written ahead is dropped.
+// disk, the same failure. A file is written again here when its writer failed: it then fails (or not) as it
+// would have alone, with no later file taking space or making folders before it.
 void WriterPool::commitFront(std::unique_lock<std::mutex> &lock) {
   Job &job = *window_.front();
-  progressed_.wait(lock, [&] { return job.state == State::Staged || job.state == State::Failed; });
-  try {
-    if (job.state == State::Failed) {
-      paused_ = true;
-      progressed_.wait(lock, [&] { return working_ == 0; });
-      waiting_.clear();
-      for (auto later = std::next(window_.begin()); later != window_.end(); ++later) {
-        (*later)->staged = {};
-        (*later)->state = State::Queued;
-        waiting_.push_back(later->get());
-      }
-      lock.unlock();
-      job.staged = {};
-      job.stagingFolder = guard_.folder(job.target, TargetGuard::FolderUse::Deepest);
-      stage(job);
-      lock.lock();
-      paused_ = false;
-      queued_.notify_all();
+  if (job.state == State::Failed) {
+    paused_ = true;
+    stopped_.wait(lock, [&] { return working_ == 0; });
+    waiting_.clear();
+    for (auto later = std::next(window_.begin()); later != window_.end(); ++later) {
+      (*later)->staged = {};
+      (*later)->state = State::Queued;
+      waiting_.push_back(later->get());
     }
     lock.unlock();
-    commit(job);
+    job.staged = {};
+    job.stagingFolder = guard_.folder(job.target, TargetGuard::FolderUse::Deepest);
+    stage(job);
     lock.lock();
-  } catch (...) {
-    if (!lock.owns_lock()) {
-      lock.lock();
-    }
-    dropAll(lock);
-    throw;
+    paused_ = false;
+    queued_.notify_all();
   }
+  lock.unlock();
+  commit(job);
+  lock.lock();
   window_.pop_front();
-}
-
-void WriterPool::dropAll(std::unique_lock<std::mutex> &lock) {
-  paused_ = true;
-  waiting_.clear();
-  progressed_.wait(lock, [&] { return working_ == 0; });
-  window_.clear();
-  paused_ = false;
 }
 
 void WriterPool::work() {
@@ -145,7 +167,12 @@ void WriterPool::work() {
     lock.lock();
     job.state = staged ? State::Staged : State::Failed;
     --working_;
-    progressed_.notify_all();
+    if (paused_ && working_ == 0) {
+      stopped_.notify_one();
+    }
+    if (!committing_ && &job == window_.front().get()) {
+      commitReady(lock);
+    }
   }
 }
 

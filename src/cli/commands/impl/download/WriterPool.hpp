@@ -14,8 +14,8 @@
 
 namespace cli::commands::impl::download {
 
-// Writes the download's files. Writer threads only fill files that nothing can see yet; the caller's thread
-// puts them in place one by one, in the order they were submitted, with the folders each needs.
+// Writes the download's files. Writer threads fill files that nothing can see yet; they are put in place one by
+// one, in the order they were submitted, with the folders each needs.
 class WriterPool {
 public:
   // threads 0 writes and puts in place every file at once on the caller's thread. Every target is opened
@@ -30,8 +30,8 @@ public:
   static unsigned defaultThreads();
 
   // Queues writing the content that `produce` makes to target, which guard has checked; what produce reads must
-  // stay valid until finish. Throws the failure of an earlier file once it is its turn to be put in place; from
-  // then on nothing more is written.
+  // stay valid until finish. Throws the failure of an earlier file once it is known; from then on nothing more
+  // is written.
   void submit(std::string target, platform::io::SafeFileWriter::Producer produce);
 
   // Puts every queued file in place; throws the failure of the first one in order that failed, if any.
@@ -49,21 +49,28 @@ private:
 
   void stage(Job &job) const;
   void commit(Job &job) const;
+  void commitReady(std::unique_lock<std::mutex> &lock);
   void commitFront(std::unique_lock<std::mutex> &lock);
-  void dropAll(std::unique_lock<std::mutex> &lock);
+  void rethrowFailure(std::unique_lock<std::mutex> &lock);
   void work();
 
   const TargetGuard &guard_;
   std::mutex mutex_;
+  // Writer threads wait for jobs (or, putting files in place, for the others to stop); the caller for room.
   std::condition_variable queued_;
+  std::condition_variable stopped_;
   std::condition_variable progressed_;
-  // Every job not yet in place, in order; only the caller's thread adds or removes them.
+  // Every job not yet in place, in order.
   std::deque<std::unique_ptr<Job>> window_;
   // The jobs no thread has taken yet, in order.
   std::deque<Job *> waiting_;
   unsigned working_ = 0;
   bool paused_ = false;
   bool stopping_ = false;
+  // A writer thread is putting files in place; the others leave it to that one.
+  bool committing_ = false;
+  // The failure that ended the writing, until the caller has it.
+  std::exception_ptr failure_;
   std::vector<std::thread> threads_;
 };
 
