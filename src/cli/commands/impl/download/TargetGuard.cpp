@@ -192,7 +192,7 @@ TargetGuard::Folder TargetGuard::folder(const std::string &target, FolderUse use
   }
   const std::lock_guard opening(openingMutex_);
   // Most targets share their folder with an earlier one, spelled the same.
-  const std::string key = target.substr(0, target.rfind('/') + 1);
+  const std::string_view key = std::string_view(target).substr(0, target.rfind('/') + 1);
   if (auto known = opened_.find(key); known != opened_.end()) {
     return known->second;
   }
@@ -278,7 +278,7 @@ TargetGuard::Folder TargetGuard::folder(const std::string &target, FolderUse use
     if (opened_.size() >= kMaxOpenFolders) {
       opened_.clear();
     }
-    opened_.emplace(key, found);
+    opened_.emplace(std::string(key), found);
   }
   return found;
 }

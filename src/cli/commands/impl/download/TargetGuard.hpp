@@ -3,6 +3,7 @@
 #include "cli/platform/io/UniqueFd.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -64,7 +65,11 @@ private:
   mutable std::mutex openingMutex_;
   mutable std::vector<Folder> rootFolders_;
   // Folders opened whole, by their folded absolute path.
-  mutable std::unordered_map<std::string, Folder> opened_;
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+  };
+  mutable std::unordered_map<std::string, Folder, TextHash, std::equal_to<>> opened_;
 };
 
 } // namespace cli::commands::impl::download

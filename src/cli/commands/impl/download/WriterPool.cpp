@@ -11,7 +11,7 @@ constexpr unsigned kMaxThreads = 4;
 // Files written ahead of the one to be put in place next: enough to keep every thread busy, few enough that
 // their descriptors and disk space stay small.
 constexpr std::size_t kWindow = 64;
-constexpr std::size_t kJobsPerWake = 4;
+constexpr std::size_t kJobsPerWake = 8;
 
 } // namespace
 
