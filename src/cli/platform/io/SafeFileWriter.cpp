@@ -89,8 +89,7 @@ int adoptPermissions(int fd, int folder, const char *name) {
 }
 
 // Most targets are new: taking the name only when it is free needs no look at the target first.
-int placeUnnamed(StagedFile &staged, int fd, int folder, const char *name) {
-  (void)staged;
+int placeUnnamed(int fd, int folder, const char *name) {
   int error = linkUnnamed(fd, folder, name);
   if (error != EEXIST) {
     return error;
@@ -162,7 +161,7 @@ void SafeFileWriter::commit(StagedFile &staged, int folder, const std::string &n
     {
       auto held = TemporaryFiles::lock();
       if (staged.named_.name().empty()) {
-        error = placeUnnamed(staged, staged.file_.get(), folder, name.c_str());
+        error = placeUnnamed(staged.file_.get(), folder, name.c_str());
       } else if ((error = adoptPermissions(staged.file_.get(), folder, name.c_str())) == 0) {
         if (::renameat(staged.folder_.get(), staged.named_.name().c_str(), folder, name.c_str()) == 0) {
           staged.named_.release(held);

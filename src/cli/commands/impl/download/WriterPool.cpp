@@ -46,9 +46,8 @@ void WriterPool::stage(Job &job) const {
 void WriterPool::commit(Job &job) const {
   const TargetGuard::Folder folder = guard_.folder(job.target, TargetGuard::FolderUse::Create);
   const std::string::size_type slash = job.target.rfind('/');
-  platform::io::SafeFileWriter::commit(job.staged, folder->get(),
-                                       slash == std::string::npos ? job.target : job.target.substr(slash + 1),
-                                       job.target);
+  platform::io::SafeFileWriter::commit(
+      job.staged, folder->get(), slash == std::string::npos ? job.target : job.target.substr(slash + 1), job.target);
 }
 
 void WriterPool::submit(std::string target, platform::io::SafeFileWriter::Producer produce) {
