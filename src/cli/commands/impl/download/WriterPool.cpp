@@ -12,6 +12,9 @@ constexpr unsigned kMaxThreads = 4;
 // their descriptors and disk space stay small.
 constexpr std::size_t kWindow = 64;
 constexpr std::size_t kJobsPerWake = 8;
+// Written ahead and not yet in place: beyond this, only the next file in order is started, so large files do
+// not pile up on the disk.
+constexpr std::uint64_t kMaxStagedBytes = std::uint64_t{256} << 20;
 
 } // namespace
 
@@ -109,6 +112,7 @@ void WriterPool::commitReady(std::unique_lock<std::mutex> &lock) {
       waiting_.clear();
       stopped_.wait(lock, [&] { return working_ == 0; });
       window_.clear();
+      stagedBytes_ = 0;
       paused_ = false;
     }
     progressed_.notify_one();
@@ -127,28 +131,44 @@ void WriterPool::commitFront(std::unique_lock<std::mutex> &lock) {
     stopped_.wait(lock, [&] { return working_ == 0; });
     waiting_.clear();
     for (auto later = std::next(window_.begin()); later != window_.end(); ++later) {
+      stagedBytes_ -= (*later)->staged.size();
       (*later)->staged = {};
       (*later)->state = State::Queued;
       waiting_.push_back(later->get());
     }
     lock.unlock();
-    job.staged = {};
+    job.staged = {}; // failed: never counted
     job.stagingFolder = guard_.folder(job.target, TargetGuard::FolderUse::Deepest);
     stage(job);
     lock.lock();
+    stagedBytes_ += job.staged.size();
     paused_ = false;
     queued_.notify_all();
   }
   lock.unlock();
   commit(job);
   lock.lock();
+  stagedBytes_ -= job.staged.size();
   window_.pop_front();
+  if (heldBack_ && stagedBytes_ < kMaxStagedBytes) {
+    heldBack_ = false;
+    queued_.notify_all();
+  }
 }
 
 void WriterPool::work() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    queued_.wait(lock, [&] { return stopping_ || (!paused_ && !waiting_.empty()); });
+    queued_.wait(lock, [&] {
+      if (stopping_) {
+        return true;
+      }
+      if (paused_ || waiting_.empty()) {
+        return false;
+      }
+      heldBack_ = stagedBytes_ >= kMaxStagedBytes && waiting_.front() != window_.front().get();
+      return !heldBack_;
+    });
     if (stopping_) {
       return;
     }
@@ -165,6 +185,7 @@ void WriterPool::work() {
     }
     lock.lock();
     job.state = staged ? State::Staged : State::Failed;
+    stagedBytes_ += staged ? job.staged.size() : 0;
     --working_;
     if (paused_ && working_ == 0) {
       stopped_.notify_one();

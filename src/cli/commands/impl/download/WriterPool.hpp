@@ -4,6 +4,7 @@
 #include "cli/platform/io/SafeFileWriter.hpp"
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -65,6 +66,9 @@ private:
   // The jobs no thread has taken yet, in order.
   std::deque<Job *> waiting_;
   unsigned working_ = 0;
+  // The size of the files written ahead, and whether a thread waits for it to shrink.
+  std::uint64_t stagedBytes_ = 0;
+  bool heldBack_ = false;
   bool paused_ = false;
   bool stopping_ = false;
   // A writer thread is putting files in place; the others leave it to that one.

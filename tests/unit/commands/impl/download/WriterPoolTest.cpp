@@ -3,12 +3,15 @@
 #include "cli/exceptions/ParlentoException.hpp"
 #include "cli/platform/io/MpIOException.hpp"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace cli::commands::impl::download {
 namespace writer_pool_test {
@@ -107,6 +110,39 @@ TEST_P(WriterPoolTest, aTargetWrittenSeveralTimesKeepsTheLastContent) {
     EXPECT_EQ(readFile(target(index)),
               std::string(static_cast<std::size_t>(50 - last) * 1000, 'a') + std::to_string(last));
   }
+}
+
+// Large files are not written far ahead of the one to be put in place next: what waits on the disk stays
+// bounded while the first file is slow to finish.
+TEST_P(WriterPoolTest, largeFilesAreNotPiledUpAheadOfTheNextInOrder) {
+  if (GetParam() == 0) {
+    GTEST_SKIP() << "written at once: nothing is ahead of anything";
+  }
+  const TargetGuard guard({dir_.string()});
+  WriterPool pool(guard, GetParam());
+  std::atomic<bool> release{false};
+  std::atomic<int> started{0};
+  const std::string big(16 << 20, 'b');
+  pool.submit(target(0), [&](const platform::io::SafeFileWriter::Append &append) {
+    while (!release.load()) {
+      std::this_thread::yield();
+    }
+    append("first");
+  });
+  for (int index = 1; index <= 40; ++index) {
+    pool.submit(target(index), [&](const platform::io::SafeFileWriter::Append &append) {
+      ++started;
+      append(big);
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  // 256 MiB is sixteen of them, and up to three more threads may be writing one each.
+  EXPECT_LE(started.load(), 19);
+  release = true;
+  pool.finish();
+  EXPECT_EQ(started.load(), 40);
+  EXPECT_EQ(readFile(target(0)), "first");
+  EXPECT_EQ(fs::file_size(target(40)), big.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, WriterPoolTest, ::testing::Values(0u, 4u));
