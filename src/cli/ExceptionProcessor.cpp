@@ -7,6 +7,7 @@
 #include "cli/config/validation/ValidationException.hpp"
 #include "cli/exceptions/Exceptions.hpp"
 #include "cli/platform/Tools.hpp"
+#include "cli/platform/io/MpIOException.hpp"
 #include "cli/transforms/TransformExceptions.hpp"
 
 #include <string>
@@ -72,23 +73,23 @@ int report(const std::exception &e) {
               {"mt"});
     return 24;
   }
-  if (const auto *x = as<exceptions::UploadException>(e)) {
-    lineError(messageOr(message, 30), {"mt"});
-    if (x->cause()) {
-      if (auto causeMessage = exceptions::messageOf(x->cause())) {
+  // The cause's message follows on a line of its own: for an upload the failed step's reason, for a request
+  // that got no reply the transport's reason (which tells a local fault from the service's), for a file the
+  // system's reason ("No space left on device").
+  struct CausedRow {
+    const ParlentoException *matched;
+    int code;
+  };
+  for (CausedRow row : {CausedRow{as<exceptions::UploadException>(e), 30},
+                        CausedRow{as<exceptions::ConnectionException>(e), 60},
+                        CausedRow{as<platform::io::MpIOException>(e), 90}}) {
+    if (row.matched != nullptr) {
+      lineError(messageOr(message, row.code), {"mt"});
+      if (auto causeMessage = exceptions::messageOf(row.matched->cause())) {
         lineError("CAUSE: " + *causeMessage);
       }
+      return row.code;
     }
-    return 30;
-  }
-  if (const auto *x = as<exceptions::ConnectionException>(e)) {
-    lineError(messageOr(message, 60), {"mt"});
-    // Only a request that got no reply has a cause: the transport's reason, which tells a local fault (proxy,
-    // certificates, address) from the service's.
-    if (auto causeMessage = exceptions::messageOf(x->cause())) {
-      lineError("CAUSE: " + *causeMessage);
-    }
-    return 60;
   }
   struct Row {
     bool matches;

@@ -22,6 +22,7 @@
 #include "cli/platform/Tools.hpp"
 #include "cli/platform/cmdline/Parser.hpp"
 #include "cli/platform/io/BoundedRead.hpp"
+#include "cli/platform/io/TemporaryFiles.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -68,6 +69,8 @@ bool bannerSuppressed(const platform::cmdline::Command *invoked) {
 
 int main(int argc, char **argv) {
   platform::openMissingStandardStreams();
+  // First of all, so that every thread the program starts keeps the signals for the thread that waits for them.
+  platform::io::TemporaryFiles::start();
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     args.emplace_back(argv[i]);

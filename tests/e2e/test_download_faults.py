@@ -5,14 +5,18 @@ from __future__ import annotations
 
 import os
 import resource
+import shutil
 import signal
 import subprocess
+import time
+import zlib
 
 import pytest
 
 from download_helpers import MALFORMED_BUNDLE, MALFORMED_HEAD, download, files_under, write_config
-from service.download_support import (android_project, android_strings, malformed_replies, serve_bytes,
-                                      serve_snapshot, without_record)
+from service import bundle
+from service.download_support import (android_project, android_strings, big_project, malformed_replies,
+                                      serve_bytes, serve_snapshot, without_record)
 
 RULE = {"output": "${path}-${langAndroidRes}/${file}"}
 
@@ -159,3 +163,198 @@ def test_failed_write_leaves_the_old_file(android, workdir):
     assert f"Exception occurred while writing file ./res/values-de/strings.xml".encode() in done.stderr
     assert target.read_bytes() == b"old"
     assert [p.name for p in target.parent.iterdir()] == ["strings.xml"]
+
+
+# A reply of 20 files, file N to locales/partN/fileN.json; the cases below each make one of them fail.
+TWENTY = 20
+MODES = {"one-by-one": [], "quiet": ["-q"]}
+
+
+def old_targets(project):
+    for index in range(TWENTY):
+        target = project / f"locales/part{index}/file{index}.json"
+        target.parent.mkdir(parents=True, exist_ok=True)
+        target.write_bytes(b"old")
+
+
+def mount(args, where):
+    where.mkdir(parents=True, exist_ok=True)
+    done = subprocess.run(["mount", *args, str(where)], capture_output=True)
+    if done.returncode != 0:
+        pytest.skip(f"this machine does not let the test mount a file system: {done.stderr.decode().strip()}")
+    return where
+
+
+def target_is_a_folder(project, mounts):
+    old_targets(project)
+    (project / "locales/part2/file2.json").unlink()
+    (project / "locales/part2/file2.json").mkdir()
+
+
+def full_disk(project, mounts):
+    # 32 pages: the 20 old files take one each, and each new file of two pages frees one, so the twelfth
+    # file no longer fits, in whichever mode.
+    mounts.append(mount(["-t", "tmpfs", "-o", "size=128k", "tmpfs"], project / "locales"))
+    old_targets(project)
+
+
+def read_only_folder(project, mounts):
+    old_targets(project)
+    source = project / "ro-source"
+    source.mkdir()
+    (source / "file5.json").write_bytes(b"old")
+    mounts.append(mount(["--bind", "-o", "ro", str(source)], project / "locales/part5"))
+
+
+def file_then_folder(project, mounts):
+    """The first file goes to out/x; a later one would need out/x as its folder."""
+    old_targets(project)
+
+
+FAULTS = {
+    "target-is-a-folder": (target_is_a_folder, 90,
+                           "Exception occurred while writing file ./locales/part2/file2.json\n"
+                           "CAUSE: Is a directory"),
+    "full-disk": (full_disk, 90,
+                  "Exception occurred while writing file ./locales/part11/file11.json\n"
+                  "CAUSE: No space left on device"),
+    "read-only-folder": (read_only_folder, 90,
+                         "Cannot open file ./locales/part5/file5.json.\nCAUSE: Read-only file system"),
+    "file-then-folder": (file_then_folder, 90, "Cannot open file ./out/x/strings.xml.\nCAUSE: Not a directory"),
+}
+
+
+def twenty_files(standin, case):
+    standin.project = big_project(TWENTY, 6000 if case == "full-disk" else 200)
+    if case == "file-then-folder":
+        standin.project.files[1].path, standin.project.files[1].name = "out", "x"
+        standin.project.files[4].path, standin.project.files[4].name = "out/x", "strings.xml"
+    else:
+        for index, service_file in enumerate(standin.project.files):
+            service_file.path = f"locales/part{index}"
+
+
+@pytest.mark.parametrize("case", FAULTS.keys())
+def test_a_quiet_run_has_the_outcome_of_the_one_by_one_run(standin, parlento, workdir, case):
+    """The same failing reply with and without -q: the same files on disk, the same message, the same exit
+    code; no file after the failed one is written."""
+    setup, code, message = FAULTS[case]
+    twenty_files(standin, case)
+    outcomes = {}
+    mounts = []
+    try:
+        for mode, args in MODES.items():
+            project = workdir / mode
+            project.mkdir()
+            write_config(project, {"files": [{"output": "${path}/${file}"}]})
+            setup(project, mounts)
+            result = download(parlento, standin, *args, cwd=project)
+            files = files_under(project)
+            assert not [name for name in files if ".parlento-" in name]
+            outcomes[mode] = (result.status, result.stderr, files)
+    finally:
+        for where in reversed(mounts):
+            subprocess.run(["umount", str(where)], check=False)
+    assert outcomes["quiet"] == outcomes["one-by-one"]
+    status, stderr, files = outcomes["one-by-one"]
+    # The message and its cause, each on a line of its own.
+    assert (status, [text for text in stderr.splitlines() if text]) == (code, message.split("\n"))
+    failed = int(message.split("file", 2)[2].split(".")[0]) if case != "file-then-folder" else 4
+    later = [name for name in files if name.startswith("locales/") and int(name.split("file")[1][:-5]) > failed]
+    assert later and all(files[name] == b"old" for name in later)
+
+
+SPELLINGS = {"dot": "./res", "double-slash": "res//", "trailing-dot": "res/.", "linked-folder": "alias"}
+
+
+@pytest.mark.parametrize("spelling", SPELLINGS.values(), ids=SPELLINGS.keys())
+def test_one_file_under_two_spellings_takes_the_later_entry_and_is_reported(standin, parlento, workdir, spelling):
+    standin.project = big_project(2, 3000)
+    standin.project.files[0].path = "res"
+    standin.project.files[1].path = spelling
+    for service_file in standin.project.files:
+        service_file.name = "strings.json"
+    later = standin.project.files[1].contents["de"]
+    for mode, args in MODES.items():
+        project = workdir / mode
+        (project / "res").mkdir(parents=True)
+        (project / "alias").symlink_to("res", target_is_directory=True)
+        write_config(project, {"files": [{"output": "${path}/${file}"}]})
+        result = download(parlento, standin, *args, cwd=project)
+        assert result.status == 0, result
+        assert (project / "res/strings.json").read_bytes() == later, mode
+        assert "WARNING, FILES OVERWRITTEN" in result.stdout, mode
+        assert "Problem detected for `res/strings.json` being target for:" in result.stdout, mode
+
+
+def test_a_record_named_by_several_entries_counts_each_time_against_the_limit(standin, parlento, workdir):
+    """One 768 MiB record, named by three entries: 2.25 GiB in all is more than a run may write."""
+    size = 768 * 1024 * 1024
+    packer = zlib.compressobj()
+    stream = b"".join(packer.compress(bytes(8 << 20)) for _ in range(size >> 23)) + packer.flush()
+    standin.project = android_project()
+    head_description, _ = standin.project.snapshot()
+    template = next(entry for entry in head_description["files"] if entry["language"] == "de")
+    description = dict(head_description, files=[dict(template, appendId=1, file=f"big{index}.bin", path="data")
+                                                for index in range(3)])
+    serve_bytes(standin, bundle.encode_with_json(description, []) + bundle._int(len(stream)) + bundle._int(1)
+                + stream)
+    write_config(workdir, {"files": [{"output": "${path}/${file}"}]})
+    for args in MODES.values():
+        result = download(parlento, standin, *args)
+        assert (result.status, result.stderr) == (40, f"\n{MALFORMED_BUNDLE}\n"), result
+        # The first two fit; the third would pass the limit and is not written.
+        assert [(workdir / f"data/big{index}.bin").stat().st_size for index in range(2)] == [size, size]
+        assert not (workdir / "data/big2.bin").exists()
+        shutil.rmtree(workdir / "data")
+
+
+def test_a_folder_swapped_for_a_link_while_writing_is_not_written_through(standin, workdir, tmp_path):
+    """Five large files keep every writer busy; meanwhile the folder of the small file after them is swapped
+    for a link to a folder outside the project. The small file lands in the project or is refused, never
+    outside."""
+    outside = tmp_path / "outside"
+    outside.mkdir()
+    packer = zlib.compressobj()
+    stream = b"".join(packer.compress(bytes(8 << 20)) for _ in range(12)) + packer.flush()
+    standin.project = android_project()
+    head_description, _ = standin.project.snapshot()
+    template = next(entry for entry in head_description["files"] if entry["language"] == "de")
+    entries = [dict(template, appendId=1, file=f"big{index}.bin", path="res") for index in range(5)]
+    description = dict(head_description, files=[*entries, dict(template, appendId=2, file="x.txt", path="res/sub")])
+    small = zlib.compress(b"small")
+    serve_bytes(standin, bundle.encode_with_json(description, []) + bundle._int(len(stream)) + bundle._int(1)
+                + stream + bundle._int(len(small)) + bundle._int(2) + small)
+    write_config(workdir, {"files": [{"output": "${path}/${file}"}]})
+    env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
+    env["_PARLENTO_QUIET"] = "1"
+    for args in MODES.values():
+        (workdir / "res/sub").mkdir(parents=True, exist_ok=True)
+        client = subprocess.Popen([os.environ["PARLENTO_BIN"], "download", "-u", standin.url, *args],
+                                  cwd=workdir, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        # The client holds a large file open while it writes it: the moment to swap the folder.
+        deadline = time.monotonic() + 60
+        while client.poll() is None and time.monotonic() < deadline and not open_files(client.pid, workdir / "res"):
+            pass
+        (workdir / "res/sub").rename(workdir / "res/moved")
+        (workdir / "res/sub").symlink_to(outside, target_is_directory=True)
+        _, err = client.communicate(timeout=60)
+        assert list(outside.iterdir()) == [], args
+        assert client.returncode in (0, 40), err
+        (workdir / "res/sub").unlink()
+        shutil.rmtree(workdir / "res/moved")
+
+
+def open_files(pid, folder):
+    found = []
+    try:
+        for fd in os.listdir(f"/proc/{pid}/fd"):
+            try:
+                target = os.readlink(f"/proc/{pid}/fd/{fd}")
+            except OSError:
+                continue
+            if target.startswith(str(folder) + "/"):
+                found.append(target)
+    except OSError:
+        pass
+    return found

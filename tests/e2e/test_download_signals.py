@@ -1,5 +1,6 @@
-"""A download ended by SIGINT, SIGTERM or SIGHUP while a file is being written: no temporary file is left
-beside the target, the old target is intact, and the run ends with the signal's own status."""
+"""A download ended by SIGINT, SIGTERM or SIGHUP (alone, repeated or mixed, also while the first is being
+handled) or by SIGKILL while files are being written: nothing is left beside the targets, the old targets are
+intact, and the run ends promptly with the first signal's own status."""
 
 from __future__ import annotations
 
@@ -14,7 +15,7 @@ import pytest
 
 from download_helpers import write_config
 from service import bundle
-from service.download_support import android_project, serve_bytes
+from service.download_support import android_project, big_project, serve_bytes
 
 # Zeros compress a thousandfold: a small reply whose one file takes the client a while to write.
 HUGE = 256 * 1024 * 1024
@@ -29,11 +30,49 @@ def huge_stream() -> bytes:
     return b"".join(packer.compress(zeros) for _ in range(HUGE // PIECE)) + packer.flush()
 
 
+def client_env() -> dict[str, str]:
+    env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
+    env["_PARLENTO_QUIET"] = "1"
+    return env
+
+
+def files_being_written(pid: int, folders) -> list[str]:
+    """The files the client holds open in the folders: written, but without a name there yet."""
+    found = []
+    for fd in os.listdir(f"/proc/{pid}/fd"):
+        try:
+            target = os.readlink(f"/proc/{pid}/fd/{fd}")
+        except OSError:
+            continue
+        if any(target.startswith(str(folder) + "/") for folder in folders):
+            found.append(target)
+    return found
+
+
+def ended_within(client: subprocess.Popen, seconds: float) -> int | None:
+    try:
+        return client.wait(timeout=seconds)
+    except subprocess.TimeoutExpired:
+        return None
+
+
+SEQUENCES = {
+    "SIGINT": [signal.SIGINT],
+    "SIGTERM": [signal.SIGTERM],
+    "SIGHUP": [signal.SIGHUP],
+    "SIGINT-then-SIGTERM": [signal.SIGINT, signal.SIGTERM],
+    "SIGTERM-twice": [signal.SIGTERM, signal.SIGTERM],
+    "SIGHUP-SIGINT-SIGTERM": [signal.SIGHUP, signal.SIGINT, signal.SIGTERM],
+    "SIGKILL": [signal.SIGKILL],
+}
+
+
 @pytest.mark.parametrize("quiet", [False, True], ids=["one-writer", "writer-threads"])
-@pytest.mark.parametrize("sent", [signal.SIGINT, signal.SIGTERM, signal.SIGHUP], ids=lambda s: s.name)
-def test_signal_during_a_write_removes_the_temporary_files(standin, workdir, sent, quiet):
+@pytest.mark.parametrize("sent", SEQUENCES.values(), ids=SEQUENCES.keys())
+def test_signals_during_a_write_leave_nothing_behind(standin, workdir, sent, quiet):
     """Every translation is huge: a run with its per-file lines writes them one at a time, a quiet run on
-    several threads at once, so the signal finds one or several temporary files open."""
+    several threads at once, so the signals find one or several files half written. Signals after the first
+    arrive while it is being handled: the process is held stopped while they are all sent."""
     standin.project = android_project()
     description, records = standin.project.snapshot()
     source = next(entry["appendId"] for entry in description["files"] if entry["language"] == "en")
@@ -48,27 +87,54 @@ def test_signal_during_a_write_removes_the_temporary_files(standin, workdir, sen
         (folder / "strings.xml").write_bytes(b"old")
     expected_open = len(folders) if quiet else 1
 
-    env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
-    env["_PARLENTO_QUIET"] = "1"
     client = subprocess.Popen([os.environ["PARLENTO_BIN"], "download", "-u", standin.url, *(["-q"] if quiet else [])],
-                              cwd=workdir, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                              cwd=workdir, env=client_env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         deadline = time.monotonic() + 60
-        temporary = []
-        while len(temporary) < expected_open and client.poll() is None and time.monotonic() < deadline:
-            temporary = [p for folder in folders for p in folder.iterdir() if ".parlento-" in p.name]
-        assert len(temporary) >= expected_open, "the client never had the large files open"
-        # Held still while the files are half written, so the signal surely arrives during the writes.
+        open_files = []
+        while len(open_files) < expected_open and client.poll() is None and time.monotonic() < deadline:
+            open_files = files_being_written(client.pid, folders)
+        assert len(open_files) >= expected_open, "the client never had the large files open"
+        # Held still while the files are half written, so the signals surely arrive during the writes.
         client.send_signal(signal.SIGSTOP)
-        assert all(p.exists() and p.stat().st_size < HUGE for p in temporary)
-        client.send_signal(sent)
+        for each in sent:
+            client.send_signal(each)
         client.send_signal(signal.SIGCONT)
-        status = client.wait(timeout=60)
+        status = ended_within(client, 2)
     finally:
         if client.poll() is None:
             client.kill()
             client.wait()
-    assert status == -sent
+    assert status == -sent[0]
     for folder in folders:
         assert sorted(p.name for p in folder.iterdir()) == ["strings.xml"]
         assert (folder / "strings.xml").read_bytes() == b"old"
+
+
+@pytest.mark.parametrize("sent", [signal.SIGINT, signal.SIGTERM], ids=lambda s: s.name)
+def test_interrupting_many_replacements_leaves_no_temporary_name(standin, workdir, sent):
+    """Thousands of small files replacing old ones, interrupted at different moments: whenever the signal
+    comes, no temporary name is left in the project and every file is either old or new, never partial."""
+    standin.project = big_project(3000, 300)
+    write_config(workdir, {"files": [{"output": "${path}/${langAndroidRes}/${file}"}]})
+    first = subprocess.run([os.environ["PARLENTO_BIN"], "download", "-u", standin.url, "-q"], cwd=workdir,
+                           env=client_env(), capture_output=True, timeout=120)
+    assert first.returncode == 0, first.stderr
+    written = {p: p.read_bytes() for p in workdir.rglob("*") if p.is_file() and p.name != "parlento.json"}
+    assert len(written) >= 3000
+    for path in written:
+        path.write_bytes(b"old")
+    for delay in (0.05, 0.1, 0.15, 0.2, 0.3):
+        client = subprocess.Popen([os.environ["PARLENTO_BIN"], "download", "-u", standin.url, "-q"], cwd=workdir,
+                                  env=client_env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(delay)
+        client.send_signal(sent)
+        status = ended_within(client, 10)
+        if status is None:
+            client.kill()
+            client.wait()
+        assert status in (-sent, 0), delay
+        leftovers = [p for p in workdir.rglob("*") if ".parlento-" in p.name]
+        assert leftovers == [], delay
+        for path, content in written.items():
+            assert path.read_bytes() in (b"old", content), path

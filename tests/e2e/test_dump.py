@@ -68,7 +68,7 @@ def test_an_output_that_cannot_be_opened_fails_with_90(parlento, standin, workdi
     standin.reply("GET", "/v2/dump/phrases", Reply.text(DUMP))
     status, out, err = parlento("dump", "-u", standin.url, "-r", standin.read_key, "taken", env=QUIET)
     assert status == 90
-    assert err == "\nCannot open file taken.\n"
+    assert err.split() == "Exception occurred while writing file taken CAUSE: Is a directory".split()
 
 
 def test_dump_needs_its_output_and_stays_out_of_the_help(parlento, standin):

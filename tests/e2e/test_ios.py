@@ -2,6 +2,8 @@
 
 from __future__ import annotations
 
+import subprocess
+
 import pytest
 
 from service.standin import Reply
@@ -157,4 +159,58 @@ def test_an_output_that_cannot_be_opened_fails_with_90(parlento, standin, workdi
     status, out, err = parlento("ios", "-u", standin.url, "-r", standin.read_key, "-o", "taken",
                                 env={"_PARLENTO_QUIET": "1"})
     assert status == 90
-    assert err == "\nCannot open file taken.\n"
+    assert err.split() == "Exception occurred while writing file taken CAUSE: Is a directory".split()
+
+
+# ios and dump store a reply as it came; both go through the same writer.
+STORING = {
+    "ios": (["ios", "-o", "store/parlento.ios"], "/ios"),
+    "dump": (["dump", "store/parlento.ios"], "/v2/dump/phrases"),
+}
+
+
+def store(parlento, standin, command, body):
+    args, route = STORING[command]
+    standin.reply("GET", route, Reply(body=body))
+    return parlento(args[0], "-u", standin.url, "-r", standin.read_key, *args[1:], env={"_PARLENTO_QUIET": "1"})
+
+
+@pytest.mark.parametrize("command", STORING.keys())
+def test_a_link_at_the_output_is_replaced_not_written_through(parlento, standin, workdir, tmp_path, command):
+    outside = tmp_path / "bashrc"
+    outside.write_bytes(b"the user's own file")
+    (workdir / "store").mkdir()
+    (workdir / "store/parlento.ios").symlink_to(outside)
+    status, out, err = store(parlento, standin, command, b"reply")
+    assert status == 0, out + err
+    assert outside.read_bytes() == b"the user's own file"
+    assert not (workdir / "store/parlento.ios").is_symlink()
+    assert (workdir / "store/parlento.ios").read_bytes() == b"reply"
+
+
+@pytest.mark.parametrize("command", STORING.keys())
+def test_a_full_disk_keeps_the_old_output_whole(parlento, standin, workdir, command):
+    folder = workdir / "store"
+    folder.mkdir()
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", str(folder)], capture_output=True)
+    if mounted.returncode != 0:
+        pytest.skip(f"this machine does not let the test mount a file system: {mounted.stderr.decode().strip()}")
+    try:
+        old = b"o" * 20_000
+        (folder / "parlento.ios").write_bytes(old)
+        status, out, err = store(parlento, standin, command, b"r" * 100_000)
+        assert status == 90, out + err
+        assert [text for text in err.splitlines() if text] == [
+            "Exception occurred while writing file store/parlento.ios", "CAUSE: No space left on device"]
+        assert sorted(p.name for p in folder.iterdir()) == ["parlento.ios"]
+        assert (folder / "parlento.ios").read_bytes() == old
+    finally:
+        subprocess.run(["umount", str(folder)], check=False)
+
+
+@pytest.mark.parametrize("command", STORING.keys())
+def test_the_reply_is_stored_byte_for_byte(parlento, standin, workdir, command):
+    body = b"phrases\x00after a NUL \xff\xfe not UTF-8 \xc3\xa9"
+    status, out, err = store(parlento, standin, command, body)
+    assert status == 0, out + err
+    assert (workdir / "store/parlento.ios").read_bytes() == body

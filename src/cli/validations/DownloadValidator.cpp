@@ -6,12 +6,23 @@
 #include "cli/validations/PrintTools.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 namespace cli::validations {
 
 void DownloadValidator::Collector::record(const std::string &target, std::string description) {
-  auto [position, added] = index_.emplace(target, destinations_.size());
+  const std::string::size_type slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash);
+  auto known = folders_.find(folder);
+  if (known == folders_.end()) {
+    // Links and "." resolved where the folder exists, the part still to be made folded as text.
+    const std::filesystem::path given(folder.empty() ? "." : folder);
+    std::error_code error;
+    const std::filesystem::path found = std::filesystem::weakly_canonical(given, error);
+    known = folders_.emplace(folder, (error ? given.lexically_normal() : found).string()).first;
+  }
+  auto [position, added] = index_.emplace(known->second + '/' + target.substr(slash + 1), destinations_.size());
   if (added) {
     destinations_.emplace_back(target, std::vector<std::string>{});
   }

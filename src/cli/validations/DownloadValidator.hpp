@@ -29,7 +29,9 @@ public:
     explicit Collector(platform::io::MpFile baseFolder) : baseFolder_(std::move(baseFolder)) {}
 
     const platform::io::MpFile &baseFolder() const noexcept { return baseFolder_; }
-    /// Appends `description` to the list of `target`, creating the list on first use.
+    /// Appends `description` to the list of the file `target` names, creating the list on first use. Targets
+    /// are the same file when their folders are ("res", "./res", "res//" and a link to it alike) and so are
+    /// their names; the list shows the first spelling.
     void record(const std::string &target, std::string description);
     /// The targets in the order they were first recorded.
     const std::vector<Destination> &destinations() const noexcept { return destinations_; }
@@ -38,6 +40,8 @@ public:
     platform::io::MpFile baseFolder_;
     std::vector<Destination> destinations_;
     std::unordered_map<std::string, std::size_t> index_;
+    // Each folder spelling seen, with the folder as the system finds it.
+    std::unordered_map<std::string, std::string> folders_;
   };
 
   /// What a walk does with a rule whose conditions failed and with a target.

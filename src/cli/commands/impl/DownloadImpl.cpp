@@ -5,13 +5,14 @@
 #include "cli/Printer.hpp"
 #include "cli/commands/impl/download/LanguageSets.hpp"
 #include "cli/commands/impl/download/OverwriteReport.hpp"
-#include "cli/commands/impl/download/SafeFileWriter.hpp"
 #include "cli/conditions/ConditionsManager.hpp"
 #include "cli/exceptions/Exceptions.hpp"
 #include "cli/platform/ThreadStart.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/Utf8.hpp"
 #include "cli/platform/http/Http.hpp"
+#include "cli/platform/io/SafeFileWriter.hpp"
+#include "cli/platform/io/TmpFileReader.hpp"
 #include "cli/tools/JsonSettings.hpp"
 #include "cli/tools/MetadataGenerator.hpp"
 #include "cli/tools/Paths.hpp"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <unordered_map>
@@ -83,8 +85,8 @@ DownloadResponse decodeHead(platform::helpers::BundleRecords &records) {
   }
 }
 
-// Runs `step`, which queues writes on `writers`; whatever fails, the outcome is that of writing the files one
-// after the other: a write queued before the step's own failure that failed comes first.
+// Runs `step`, which queues writes on `writers`, and puts them in place: a failure of a file queued before the
+// step's own failure comes first.
 template <typename Step> void writingInOrder(download::WriterPool &writers, Step &&step) {
   try {
     step();
@@ -109,12 +111,21 @@ struct DownloadImpl::Run {
   platform::Bytes reply;
   platform::helpers::BundleRecords records;
   DownloadValidator::Collector collector;
-  // Folders made (or found) for earlier targets of the run; the next file there needs no look at the disk.
-  std::unordered_set<std::string> folders;
+  // The bytes the run has written or queued, files reused by several entries and metadata included.
+  std::uint64_t written = 0;
   // Writes the files while the run goes on with the next ones. Lines printed for a file must follow the
   // writes before it, so with the per-file lines on, each file is written at once.
-  download::WriterPool writers;
+  std::optional<download::WriterPool> writers;
 };
+
+// Counts bytes the run is about to write. A reply can name one large record from many entries, so the limit
+// that holds for the reply's content holds for everything written from it.
+void DownloadImpl::charge(Run &run, std::uint64_t size) {
+  if (size > platform::io::kBundleMaxContentSize - std::min(run.written, platform::io::kBundleMaxContentSize)) {
+    throw DownloadException(std::string(kMalformedBundle));
+  }
+  run.written += size;
+}
 
 DownloadImpl::DownloadImpl(std::string url, std::string configPath, std::string keyFile, std::string writeKey,
                            std::string readKey, std::vector<std::string> groups, std::vector<std::string> params,
@@ -195,8 +206,9 @@ void DownloadImpl::run() {
             {},
             {},
             DownloadValidator::Collector(baseFolder),
-            {},
-            download::WriterPool(quiet_ && !simulate_ ? download::WriterPool::defaultThreads() : 0)};
+            0,
+            std::nullopt};
+  state.writers.emplace(state.guard, quiet_ && !simulate_ ? download::WriterPool::defaultThreads() : 0);
 
   state.reply = fetch(state);
   state.records = loadBundle(state.reply);
@@ -205,7 +217,7 @@ void DownloadImpl::run() {
   writeMetadataFiles(state);
 
   std::set<std::string> reportedExcluded;
-  writingInOrder(state.writers, [&] { placeAll(state, reportedExcluded); });
+  writingInOrder(*state.writers, [&] { placeAll(state, reportedExcluded); });
   state.reply = {};
   state.records = {};
 
@@ -282,11 +294,11 @@ void DownloadImpl::writeMetadataFiles(Run &run) const {
     run.guard.check(file.path());
     return file;
   };
-  const auto write = [&](const MpFile &file, std::string_view text) {
-    if (!file.parent().empty()) {
-      MpFile(file.parent()).mkdirs();
-    }
-    download::SafeFileWriter::write(file.path(), text);
+  const auto write = [&](const MpFile &file, std::string text) {
+    charge(run, text.size());
+    run.writers->submit(file.path(),
+                        [text = std::move(text)](const platform::io::SafeFileWriter::Append &append) { append(text); });
+    run.writers->finish();
   };
   bool warned = false;
   // The service's plural rules are code that the modules embed; a rule that is no plain expression is left
@@ -367,14 +379,17 @@ void DownloadImpl::processDownloadSet(Run &run, const platform::helpers::BundleR
       return;
     }
     run.guard.check(target.path());
-    if (!target.parent().empty() && run.folders.insert(target.parent()).second) {
-      MpFile(target.parent()).mkdirs();
-    }
     auto record = records.data.find(appendId);
     if (record == records.data.end()) {
       throw std::runtime_error("The requested file " + std::to_string(appendId) + " doesn't exist.");
     }
-    run.writers.submit(target.path(), record->second.compressed, records.maxRecordSize);
+    charge(run, record->second.size);
+    run.writers->submit(target.path(), [compressed = record->second.compressed, maxSize = records.maxRecordSize](
+                                           const platform::io::SafeFileWriter::Append &append) {
+      platform::io::TmpFileReader::inflateTo(compressed, maxSize, [&](platform::ByteView piece) {
+        append(std::string_view(reinterpret_cast<const char *>(piece.data()), piece.size()));
+      });
+    });
   };
   DownloadValidator::walkOutputRules(run.config.transformations, rules, groups_, variables, run.baseFolder, visitor);
 }
@@ -496,7 +511,7 @@ void DownloadImpl::convert(Run &run) const {
           loadBundle(reply.body ? platform::ByteView(*reply.body) : platform::ByteView());
       const DownloadResponse converted = decodeHead(records);
       // The reply's bytes hold the records until their files are written.
-      writingInOrder(run.writers, [&] {
+      writingInOrder(*run.writers, [&] {
         for (const DownloadFile &entry : converted.files) {
           DownloadFile file = first;
           file.appendId = entry.appendId;

@@ -40,6 +40,8 @@ public:
 
 private:
   struct Run;
+  // Counts size bytes against the limit of what one run writes; past it throws the malformed-data failure.
+  static void charge(Run &run, std::uint64_t size);
 
   void run();
   platform::Bytes fetch(const Run &run) const;

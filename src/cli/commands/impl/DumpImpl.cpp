@@ -7,6 +7,7 @@
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/http/Http.hpp"
 #include "cli/platform/io/MpFile.hpp"
+#include "cli/platform/io/SafeFileWriter.hpp"
 #include "cli/tools/Paths.hpp"
 #include "cli/tools/Responses.hpp"
 
@@ -30,17 +31,19 @@ void DumpImpl::process() {
     if (!platform::unicode::isBlank(branch)) {
       headers.emplace_back("X-Parlento-Branch", branch);
     }
-    const platform::http::TextResponse reply =
-        platform::http::Http().getText(url_ + "/v2/dump/phrases", config.readKey, headers,
-                                       platform::http::ReplyLimit::Bundle);
-    tools::processHttpResponseData(reply);
+    const platform::http::BytesResponse reply =
+        platform::http::Http().getFile(url_ + "/v2/dump/phrases", config.readKey, headers);
+    tools::processHttpResponseByteArray(reply);
+    tools::requireWholeReply(reply);
 
     const platform::io::MpFile output(tools::joinPath(GLOBAL_WORKING_DIR, output_));
     if (!output.parent().empty()) {
       platform::io::MpFile(output.parent()).mkdirs();
     }
-    // The dump is the service's own format: it is stored exactly as received, envelope included.
-    output.writeText(reply.body.value_or(""));
+    // The dump is the service's own format: it is stored byte for byte as received, envelope included.
+    const platform::ByteView body = reply.body ? platform::ByteView(*reply.body) : platform::ByteView();
+    platform::io::SafeFileWriter::write(output.path(),
+                                        std::string_view(reinterpret_cast<const char *>(body.data()), body.size()));
     lineSuccess("Phrase dump saved to " + output.path(), {"bold", "mt"});
   } catch (...) {
     ExceptionProcessor::processException(std::current_exception());

@@ -8,6 +8,7 @@
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/http/Http.hpp"
 #include "cli/platform/io/MpFile.hpp"
+#include "cli/platform/io/SafeFileWriter.hpp"
 #include "cli/tools/Paths.hpp"
 #include "cli/tools/Responses.hpp"
 
@@ -50,7 +51,8 @@ void IosImpl::process() {
       platform::io::MpFile(output.parent()).mkdirs();
     }
     const platform::ByteView body = reply.body ? platform::ByteView(*reply.body) : platform::ByteView();
-    output.writeText(std::string_view(reinterpret_cast<const char *>(body.data()), body.size()));
+    platform::io::SafeFileWriter::write(output.path(),
+                                        std::string_view(reinterpret_cast<const char *>(body.data()), body.size()));
     lineSuccess("Initial data for iOS downloaded and stored.", {"bold", "mt"});
   } catch (...) {
     ExceptionProcessor::processException(std::current_exception());

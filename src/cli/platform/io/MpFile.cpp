@@ -47,10 +47,6 @@ bool contains(const std::vector<FileType> &types, FileType type) {
   return std::find(types.begin(), types.end(), type) != types.end();
 }
 
-std::runtime_error errnoFailure(const std::string &what, int error) {
-  return std::runtime_error(what + ": " + std::strerror(error) + ".");
-}
-
 } // namespace
 
 MpFile::MpFile(std::string_view path) : path_(path) {
@@ -148,26 +144,6 @@ std::string MpFile::readText(std::uint64_t maxBytes) const {
     throw MpIOException("Exception occurred while reading file " + path_ + ".", std::current_exception());
   }
   throw MpIOException("File " + path_ + " is larger than " + byteCountText(maxBytes) + ".");
-}
-
-void MpFile::writeText(std::string_view text) const {
-  FileHandle file(reachable(path_) ? std::fopen(path_.c_str(), "wb") : nullptr);
-  if (!file) {
-    throw MpIOException("Cannot open file " + path_ + ".");
-  }
-  try {
-    // A short write or a failed close (a full disk shows only there) must not pass as success.
-    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file.get()) != text.size()) {
-      throw errnoFailure("Cannot write file `" + path_ + "`", errno);
-    }
-    if (std::fclose(file.release()) != 0) {
-      throw errnoFailure("Cannot close file `" + path_ + "`", errno);
-    }
-  } catch (const std::bad_alloc &) {
-    throw;
-  } catch (...) {
-    throw MpIOException("Exception occurred while writing file " + path_ + ".", std::current_exception());
-  }
 }
 
 std::string MpFile::toString() const {

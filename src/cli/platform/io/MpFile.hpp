@@ -50,9 +50,6 @@ public:
   /// than <limit>." as soon as the file yields more than `maxBytes` bytes (the rest is never read).
   std::string readText(std::uint64_t maxBytes = kNoLimit) const;
   static constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
-  /// Replaces the file's content with `text` (UTF-8, nothing added). Throws MpIOException when the file cannot
-  /// be opened, written completely or closed.
-  void writeText(std::string_view text) const;
 
   /// "File(name='<name>', path='<path>', isFile=<bool>, isDirectory=<bool>)".
   std::string toString() const;

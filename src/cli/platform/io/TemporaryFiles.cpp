@@ -1,124 +1,146 @@
 #include "cli/platform/io/TemporaryFiles.hpp"
 
-#include <array>
-#include <atomic>
-#include <cerrno>
-#include <climits>
 #include <csignal>
-#include <cstring>
-#include <mutex>
+#include <cstdlib>
+#include <fcntl.h>
+#include <pthread.h>
+#include <thread>
 #include <unistd.h>
+#include <unordered_map>
+#include <utility>
 
 namespace cli::platform::io {
 namespace {
 
-// A slot's path is written only by its thread while the slot is Filling; the handler reads it only after
-// taking the slot over from Registered, so the two never touch the path at once.
-enum SlotState : int { Free, Filling, Registered, Claimed };
-
-struct Slot {
-  std::atomic<bool> owned{false};
-  std::atomic<int> state{Free};
-  char path[PATH_MAX + 1]{};
+struct NamedFile {
+  int folder; // a descriptor of its own, so the file can be removed whatever its writer holds
+  std::string name;
 };
 
-constexpr std::size_t kSlots = 64;
-std::array<Slot, kSlots> slots;
-std::atomic<bool> cleanupStarted{false};
-std::atomic<bool> cleanupDone{false};
-
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
-              "the signal handler needs lock-free atomics");
-
-// The calling thread's slot, taken on first use and given back when the thread ends; -1 when none is free.
-class ThreadSlot {
-public:
-  ThreadSlot() {
-    for (std::size_t at = 0; at < kSlots; ++at) {
-      bool expected = false;
-      if (slots[at].owned.compare_exchange_strong(expected, true)) {
-        index_ = static_cast<int>(at);
-        return;
-      }
-    }
-  }
-  ThreadSlot(const ThreadSlot &) = delete;
-  ThreadSlot &operator=(const ThreadSlot &) = delete;
-  ~ThreadSlot() {
-    if (index_ >= 0) {
-      slots[static_cast<std::size_t>(index_)].owned.store(false);
-    }
-  }
-  int index() const noexcept { return index_; }
-
-private:
-  int index_ = -1;
+struct Registry {
+  std::mutex mutex;
+  std::uint64_t lastId = 0;
+  std::unordered_map<std::uint64_t, NamedFile> files;
 };
 
-// Moves a slot of this thread from one state to another. Only the signal handler changes a slot behind its
-// thread's back, and then the process is about to end: the thread waits for that end.
-void move(Slot &slot, int from, int to) {
-  int expected = from;
-  while (!slot.state.compare_exchange_strong(expected, to)) {
-    ::pause();
-    expected = from;
+// Never destroyed: the signal thread may still use it while the process runs its exit handlers.
+Registry &registry() {
+  static Registry *const shared = new Registry();
+  return *shared;
+}
+
+void removeLocked(Registry &state, std::uint64_t id) {
+  auto found = state.files.find(id);
+  if (found != state.files.end()) {
+    ::unlinkat(found->second.folder, found->second.name.c_str(), 0);
+    ::close(found->second.folder);
+    state.files.erase(found);
   }
 }
 
-extern "C" void removeTemporaryFiles(int signal) {
-  const int savedErrno = errno;
-  if (!cleanupStarted.exchange(true)) {
-    for (Slot &slot : slots) {
-      if (slot.state.exchange(Claimed) == Registered) {
-        ::unlink(slot.path);
-      }
-    }
-    cleanupDone.store(true);
-  } else {
-    // Another signal is removing the files on another thread; the process ends once they are gone.
-    while (!cleanupDone.load()) {
-    }
+[[noreturn]] void waitForSignals(sigset_t waited) {
+  int received = 0;
+  while (::sigwait(&waited, &received) != 0) {
   }
-  errno = savedErrno;
-  // SA_RESETHAND gave the signal its default action back, and SA_NODEFER leaves it unblocked: sent again, it
-  // ends the process with the status it would have had without this handler.
-  ::raise(signal);
+  Registry &state = registry();
+  // Kept to the end: no file is put in place or named after this point.
+  state.mutex.lock();
+  for (const auto &[id, file] : state.files) {
+    ::unlinkat(file.folder, file.name.c_str(), 0);
+  }
+  struct sigaction initial {};
+  initial.sa_handler = SIG_DFL;
+  sigemptyset(&initial.sa_mask);
+  ::sigaction(received, &initial, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, received);
+  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(received);
+  std::_Exit(128 + received); // not reached: the default action of these signals ends the process
 }
 
 } // namespace
 
-void TemporaryFiles::installSignalCleanup() {
+void TemporaryFiles::start() {
   static std::once_flag once;
   std::call_once(once, [] {
+    sigset_t waited;
+    sigemptyset(&waited);
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
       struct sigaction current {};
-      if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) {
+      if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
         continue;
       }
-      struct sigaction action {};
-      action.sa_handler = removeTemporaryFiles;
-      sigemptyset(&action.sa_mask);
-      action.sa_flags = SA_RESETHAND | SA_NODEFER;
-      ::sigaction(signal, &action, nullptr);
+      sigaddset(&waited, signal);
+    }
+    ::pthread_sigmask(SIG_BLOCK, &waited, nullptr);
+    try {
+      std::thread(waitForSignals, waited).detach();
+    } catch (...) {
+      // Without the thread the signals keep their default action.
+      ::pthread_sigmask(SIG_UNBLOCK, &waited, nullptr);
     }
   });
 }
 
-TemporaryFiles::Entry::Entry(const std::string &path) : slot_(-1) {
-  thread_local ThreadSlot mine;
-  if (mine.index() < 0 || path.size() > PATH_MAX) {
-    return;
+std::unique_lock<std::mutex> TemporaryFiles::lock() { return std::unique_lock(registry().mutex); }
+
+TemporaryFiles::Entry::Entry(Entry &&other) noexcept
+    : id_(std::exchange(other.id_, 0)), name_(std::move(other.name_)) {}
+
+TemporaryFiles::Entry &TemporaryFiles::Entry::operator=(Entry &&other) noexcept {
+  if (this != &other) {
+    if (id_ != 0) {
+      auto held = lock();
+      removeLocked(registry(), id_);
+    }
+    id_ = std::exchange(other.id_, 0);
+    name_ = std::move(other.name_);
   }
-  Slot &slot = slots[static_cast<std::size_t>(mine.index())];
-  move(slot, Free, Filling);
-  std::memcpy(slot.path, path.c_str(), path.size() + 1);
-  move(slot, Filling, Registered);
-  slot_ = mine.index();
+  return *this;
 }
 
 TemporaryFiles::Entry::~Entry() {
-  if (slot_ >= 0) {
-    move(slots[static_cast<std::size_t>(slot_)], Registered, Free);
+  if (id_ != 0) {
+    auto held = lock();
+    removeLocked(registry(), id_);
+  }
+}
+
+int TemporaryFiles::Entry::create(int folder, const std::string &name) {
+  auto held = lock();
+  const int ownFolder = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  if (ownFolder < 0) {
+    return -1;
+  }
+  const int fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int error = errno;
+    ::close(ownFolder);
+    errno = error;
+    return -1;
+  }
+  Registry &state = registry();
+  try {
+    state.files.emplace(++state.lastId, NamedFile{ownFolder, name});
+    name_ = name;
+  } catch (...) {
+    ::unlinkat(folder, name.c_str(), 0);
+    ::close(ownFolder);
+    ::close(fd);
+    errno = ENOMEM;
+    return -1;
+  }
+  id_ = state.lastId;
+  return fd;
+}
+
+void TemporaryFiles::Entry::release(const std::unique_lock<std::mutex> &) noexcept {
+  auto found = registry().files.find(std::exchange(id_, 0));
+  if (found != registry().files.end()) {
+    ::close(found->second.folder);
+    registry().files.erase(found);
   }
 }
 

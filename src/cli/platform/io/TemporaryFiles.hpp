@@ -1,35 +1,47 @@
 #pragma once
 
+#include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace cli::platform::io {
 
-/// Temporary files that must not outlive an interrupted run. SIGINT, SIGTERM or SIGHUP (once
-/// installSignalCleanup has run) removes every temporary file registered here by any thread, then ends the
-/// process with the signal's usual status. A signal the process ignores stays ignored, and a signal that
-/// already has a handler keeps it.
-///
-/// The handler only reads memory prepared beforehand and calls unlink: each thread owns one slot of a fixed
-/// table, with room for a whole path, filled before its file is created.
+/// The end of the process on SIGINT, SIGTERM or SIGHUP, and the named temporary files it must not leave behind.
+/// Once start() has run, those signals are blocked in every thread and one thread waits for them: it takes the
+/// lock under which files are put in place (so a commit in progress finishes), removes the named temporary
+/// files still registered and ends the process by the signal's default action. Further signals change nothing.
+/// A signal the process ignored at start stays ignored.
 class TemporaryFiles {
 public:
-  /// Installs the handlers, once per process; later calls do nothing.
-  static void installSignalCleanup();
+  /// Blocks the signals in the calling thread and starts the waiting thread, once per process. Threads inherit
+  /// the blocked signals, so it runs before any other thread starts.
+  static void start();
 
-  /// Registers one temporary file of the calling thread for as long as it lives. A thread holds at most one
-  /// at a time. A path longer than the system's limit, or a thread beyond the table's room, is not covered.
+  /// The lock held while a file is put in place; the signal thread holds it from the signal to the end.
+  static std::unique_lock<std::mutex> lock();
+
+  /// A named temporary file of this process: removed by a signal, or by the destructor unless released.
   class Entry {
   public:
-    /// Registers `path` before the file is created: a signal from now on removes whatever is at that path, so
-    /// it must be a name that only this process uses.
-    explicit Entry(const std::string &path);
+    Entry() = default;
+    Entry(Entry &&other) noexcept;
+    Entry &operator=(Entry &&other) noexcept;
     Entry(const Entry &) = delete;
     Entry &operator=(const Entry &) = delete;
-    /// Forgets the path (the file was renamed or removed).
+    /// Removes the file unless it was released.
     ~Entry();
 
+    /// Creates `name` in `folder` (exclusively, read and write, 0666 less the umask) and registers it, as one
+    /// step under lock(), so a signal never misses it. Returns the descriptor, or -1 with errno set. For an
+    /// entry that holds no file yet.
+    int create(int folder, const std::string &name);
+    /// Forgets the file (it was renamed); the caller holds lock().
+    void release(const std::unique_lock<std::mutex> &held) noexcept;
+    const std::string &name() const noexcept { return name_; }
+
   private:
-    int slot_;
+    std::uint64_t id_ = 0;
+    std::string name_;
   };
 };
 

@@ -154,39 +154,6 @@ TEST_F(MpFileTest, readTextRefusesAFileLargerThanItsLimit) {
   }
 }
 
-TEST_F(MpFileTest, writeTextReplacesContentAndReportsFailures) {
-  const MpFile file(at("out.txt"));
-  file.writeText("first, longer content");
-  file.writeText("h\xC3\xA9llo");
-  std::ifstream in(at("out.txt"), std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "h\xC3\xA9llo");
-
-  MpFile(at("empty.txt")).writeText("");
-  EXPECT_EQ(fs::file_size(at("empty.txt")), 0U);
-
-  try {
-    MpFile(at("no/such/dir/x.txt")).writeText("x");
-    FAIL() << "expected MpIOException";
-  } catch (const MpIOException &error) {
-    EXPECT_EQ(*error.message(), "Cannot open file " + at("no/such/dir/x.txt") + ".");
-  }
-}
-
-TEST(MpFile, writeToFullDeviceIsReportedNotSilentlyLost) {
-  if (!fs::exists("/dev/full")) {
-    GTEST_SKIP() << "no /dev/full";
-  }
-  try {
-    MpFile("/dev/full").writeText(std::string(100000, 'x'));
-    FAIL() << "expected MpIOException";
-  } catch (const MpIOException &error) {
-    EXPECT_EQ(*error.message(), "Exception occurred while writing file /dev/full.");
-    EXPECT_NE(error.cause(), nullptr);
-  }
-  // Even a small text, which stays in the stream's buffer until the close, must fail.
-  EXPECT_THROW(MpFile("/dev/full").writeText("x"), MpIOException);
-}
-
 TEST_F(MpFileTest, typeOfEveryKindOfEntry) {
   write("file.txt", "abc");
   fs::create_directory(dir_ / "folder");
@@ -264,7 +231,6 @@ TEST_F(MpFileTest, aPathHoldingANulNamesNothingAndNothingIsMadeForIt) {
     EXPECT_FALSE(file.exists());
     EXPECT_EQ(file.size(), -1);
     MpFile(file.parent()).mkdirs();
-    EXPECT_THROW(file.writeText("x"), MpIOException);
     EXPECT_THROW(file.readText(), MpIOException);
   }
   EXPECT_FALSE(fs::exists(at("escape")));

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "cli/platform/io/UniqueFd.hpp"
+
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,15 +34,42 @@ public:
 
   const std::vector<std::string> &roots() const noexcept { return roots_; }
 
+  /// A folder held open: files are made and renamed relative to it, never through its path again.
+  using Folder = std::shared_ptr<const platform::io::UniqueFd>;
+  enum class FolderUse {
+    /// The deepest folder of the target's folder that exists now; a missing part or one that is no folder ends
+    /// the way there without a failure.
+    Deepest,
+    /// The target's folder itself; missing folders are made.
+    Create,
+  };
+  /// Opens the folder of target: from the allowed root that holds it by text, part by part without following a
+  /// link, except a link whose destination lies inside that root, which is taken to its destination the same way.
+  /// So the folder opened is the folder checked, whatever is planted at its path later. Use Create throws
+  /// DownloadException (as check) for a way that leads out of the root and MpIOException "Cannot open file
+  /// <target>." with the system's reason when a folder cannot be opened or made. Safe to call from several
+  /// threads (check and allows are not).
+  Folder folder(const std::string &target, FolderUse use) const;
+
 private:
   std::filesystem::path absolute(std::string_view path) const;
   bool folderAllowed(const std::string &folder) const;
+  [[noreturn]] void refuse(std::string_view target) const;
+  const Folder &rootFolder(std::size_t root, const std::string &target) const;
 
   std::filesystem::path currentDirectory_;
   std::vector<std::string> roots_;
   std::vector<std::filesystem::path> lexicalRoots_;
   std::vector<std::filesystem::path> resolvedRoots_;
   mutable std::unordered_map<std::string, bool> folders_;
+  mutable std::mutex openingMutex_;
+  mutable std::vector<Folder> rootFolders_;
+  // Folders opened whole, by their folded absolute path.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+  };
+  mutable std::unordered_map<std::string, Folder, TextHash, std::equal_to<>> opened_;
 };
 
 } // namespace cli::commands::impl::download

@@ -1,70 +1,80 @@
 #pragma once
 
-#include "cli/platform/Bytes.hpp"
+#include "cli/commands/impl/download/TargetGuard.hpp"
+#include "cli/platform/io/SafeFileWriter.hpp"
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 namespace cli::commands::impl::download {
 
-// Writes downloaded files on a few threads while the caller goes on with the next ones, with the outcome of
-// writing them one after the other: each file is inflated from its record into the writing thread's own
-// buffer (never all at once) and replaced as one step, and the failure reported is the one of the first file
-// in order that failed. A file queued after it is not started once the failure is known, but one already
-// started may be in place.
-//
-// The caller must not print between a submit and the next finish: the output of a run that failed would show
-// lines that the failure should have stopped.
+// Writes the download's files. Writer threads fill files that nothing can see yet; they are put in place one by
+// one, in the order they were submitted, with the folders each needs.
 class WriterPool {
 public:
-  // threads 0 writes every file at once on the caller's thread.
-  explicit WriterPool(unsigned threads);
+  // threads 0 writes and puts in place every file at once on the caller's thread. Every target is opened
+  // through guard, which must outlive the pool.
+  WriterPool(const TargetGuard &guard, unsigned threads);
   WriterPool(const WriterPool &) = delete;
   WriterPool &operator=(const WriterPool &) = delete;
-  // Waits for the queued writes; a failure not yet reported is dropped (the caller is already failing).
+  // Stops the threads; whatever is not in place yet is dropped and leaves nothing behind.
   ~WriterPool();
 
   // The number of writer threads the download uses on this machine.
   static unsigned defaultThreads();
 
-  // Queues writing the content of the zlib record `compressed` (at most maxSize bytes) to path. The record's
-  // bytes must stay valid until finish. When an earlier write has failed, waits for the writes queued before
-  // it and throws its failure.
-  void submit(std::string path, platform::ByteView compressed, std::uint64_t maxSize);
+  // Queues writing the content that `produce` makes to target, which guard has checked; what produce reads must
+  // stay valid until finish. Throws the failure of an earlier file once it is known; from then on nothing more
+  // is written.
+  void submit(std::string target, platform::io::SafeFileWriter::Producer produce);
 
-  // Waits for every queued write and throws the failure of the first one in order that failed, if any.
+  // Puts every queued file in place; throws the failure of the first one in order that failed, if any.
   void finish();
 
 private:
+  enum class State { Queued, Working, Staged, Failed };
   struct Job {
-    std::uint64_t sequence;
-    std::string path;
-    platform::ByteView compressed;
-    std::uint64_t maxSize;
+    std::string target;
+    platform::io::SafeFileWriter::Producer produce;
+    TargetGuard::Folder stagingFolder;
+    State state = State::Queued;
+    platform::io::StagedFile staged;
   };
 
-  static void write(const Job &job);
+  void stage(Job &job) const;
+  void commit(Job &job) const;
+  void commitReady(std::unique_lock<std::mutex> &lock);
+  void commitFront(std::unique_lock<std::mutex> &lock);
+  void rethrowFailure(std::unique_lock<std::mutex> &lock);
   void work();
 
+  const TargetGuard &guard_;
   std::mutex mutex_;
+  // Writer threads wait for jobs (or, putting files in place, for the others to stop); the caller for room.
   std::condition_variable queued_;
+  std::condition_variable stopped_;
   std::condition_variable progressed_;
-  std::deque<Job> jobs_;
-  // The targets of the jobs queued or being written, each with its number of jobs.
-  std::unordered_map<std::string, unsigned> pending_;
-  std::uint64_t submitted_ = 0;
-  std::uint64_t ended_ = 0;
-  // The first failed job in order, and its failure.
-  std::uint64_t failedSequence_ = UINT64_MAX;
-  std::exception_ptr failure_;
+  // Every job not yet in place, in order.
+  std::deque<std::unique_ptr<Job>> window_;
+  // The jobs no thread has taken yet, in order.
+  std::deque<Job *> waiting_;
+  unsigned working_ = 0;
+  // The size of the files written ahead, and whether a thread waits for it to shrink.
+  std::uint64_t stagedBytes_ = 0;
+  bool heldBack_ = false;
+  bool paused_ = false;
   bool stopping_ = false;
+  // A writer thread is putting files in place; the others leave it to that one.
+  bool committing_ = false;
+  // The failure that ended the writing, until the caller has it.
+  std::exception_ptr failure_;
   std::vector<std::thread> threads_;
 };
 

@@ -1,9 +1,11 @@
 #include "cli/commands/impl/download/TargetGuard.hpp"
 
 #include "cli/exceptions/Exceptions.hpp"
+#include "cli/platform/io/MpIOException.hpp"
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -144,6 +146,66 @@ TEST_F(TargetGuardTest, refusesATargetHoldingAControlByteAndShowsItEscaped) {
   }
   // Blanks, DEL and bytes beyond ASCII are ordinary name characters.
   EXPECT_TRUE(guard.allows(project() + "/res/a b \x7f \xc3\xa9.json"));
+}
+
+// The folder a file goes to, as the writer opens it: the path of the folder the descriptor holds.
+std::string heldPath(const TargetGuard::Folder &folder) {
+  return fs::read_symlink("/proc/self/fd/" + std::to_string(folder->get())).string();
+}
+
+TEST_F(TargetGuardTest, opensTheFolderOfATargetWithoutLeavingTheRoot) {
+  fs::create_directory_symlink(dir_ / "outside", dir_ / "project" / "res" / "escape");
+  fs::create_directory_symlink("res", dir_ / "project" / "alias");
+  fs::create_directory_symlink(dir_ / "project" / "res", dir_ / "project" / "absolute-alias");
+  std::ofstream(dir_ / "project" / "res" / "plain") << "a file";
+  const TargetGuard guard({project()});
+  enum class Outcome { Opened, Outside, NotAFolder };
+  struct Row {
+    std::string target;
+    Outcome created;
+    fs::path folder;  // where Create opens it
+    fs::path deepest; // where Deepest stops
+  };
+  const fs::path res = dir_ / "project" / "res";
+  const Row rows[] = {
+      {project() + "/res/x.json", Outcome::Opened, res, res},
+      {project() + "/alias/x.json", Outcome::Opened, res, res},
+      {project() + "/absolute-alias/x.json", Outcome::Opened, res, res},
+      {project() + "/res/new/deeper/x.json", Outcome::Opened, res / "new" / "deeper", res},
+      {project() + "/res/escape/x.json", Outcome::Outside, {}, res},
+      {project() + "/alias/escape/new/x.json", Outcome::Outside, {}, res},
+      {project() + "/res/plain/x.json", Outcome::NotAFolder, {}, res},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.target);
+    EXPECT_EQ(heldPath(guard.folder(row.target, TargetGuard::FolderUse::Deepest)), row.deepest.string());
+    try {
+      const TargetGuard::Folder folder = guard.folder(row.target, TargetGuard::FolderUse::Create);
+      EXPECT_EQ(row.created, Outcome::Opened);
+      EXPECT_EQ(heldPath(folder), row.folder.string());
+    } catch (const exceptions::DownloadException &e) {
+      EXPECT_EQ(row.created, Outcome::Outside) << *e.message();
+    } catch (const platform::io::MpIOException &e) {
+      EXPECT_EQ(row.created, Outcome::NotAFolder) << *e.message();
+      EXPECT_EQ(*e.message(), "Cannot open file " + row.target + ".");
+      EXPECT_EQ(exceptions::messageOf(e.cause()), "Not a directory");
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(dir_ / "outside"));
+}
+
+TEST_F(TargetGuardTest, aFolderOnceOpenedStaysTheFolderWrittenTo) {
+  const TargetGuard guard({project()});
+  const std::string target = project() + "/res/sub/x.json";
+  const TargetGuard::Folder first = guard.folder(target, TargetGuard::FolderUse::Create);
+  // Swapped for a link that leads out of the project.
+  fs::rename(dir_ / "project" / "res" / "sub", dir_ / "project" / "res" / "moved");
+  fs::create_directory_symlink(dir_ / "outside", dir_ / "project" / "res" / "sub");
+  EXPECT_EQ(heldPath(guard.folder(target, TargetGuard::FolderUse::Create)),
+            (dir_ / "project" / "res" / "moved").string());
+  // A guard that never opened it refuses the link.
+  const TargetGuard fresh({project()});
+  EXPECT_THROW(fresh.folder(target, TargetGuard::FolderUse::Create), exceptions::DownloadException);
 }
 
 } // namespace target_guard_test

@@ -1,9 +1,11 @@
-#include "cli/commands/impl/download/SafeFileWriter.hpp"
+#include "cli/platform/io/SafeFileWriter.hpp"
 
+#include "cli/exceptions/ParlentoException.hpp"
 #include "cli/platform/io/MpIOException.hpp"
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -12,7 +14,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-namespace cli::commands::impl::download {
+namespace cli::platform::io {
 namespace safe_file_writer_test {
 namespace fs = std::filesystem;
 
@@ -105,6 +107,85 @@ TEST_F(SafeFileWriterTest, aTargetThatIsAFolderFailsAndLeavesNoTemporaryFile) {
   EXPECT_EQ(entries(), 1u);
 }
 
+TEST_F(SafeFileWriterTest, replacingAFileDropsItsSetIdBits) {
+  const fs::path target = dir_ / "tool";
+  std::ofstream(target) << "old";
+  ASSERT_EQ(::chmod(target.c_str(), 06755), 0);
+  SafeFileWriter::write(target.string(), "from the service");
+  struct stat info {};
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0755u);
+}
+
+TEST_F(SafeFileWriterTest, aFailureCarriesTheSystemsReason) {
+  fs::create_directory(dir_ / "values");
+  struct Row {
+    std::string target;
+    std::string message;
+    std::string cause;
+  };
+  const Row rows[] = {
+      {(dir_ / "values").string(), "Exception occurred while writing file " + (dir_ / "values").string(),
+       "Is a directory"},
+      {(dir_ / "missing" / "x.json").string(), "Cannot open file " + (dir_ / "missing" / "x.json").string() + ".",
+       "No such file or directory"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.target);
+    try {
+      SafeFileWriter::write(row.target, "x");
+      ADD_FAILURE() << "no exception";
+    } catch (const MpIOException &e) {
+      EXPECT_EQ(*e.message(), row.message);
+      EXPECT_EQ(exceptions::messageOf(e.cause()), row.cause);
+    }
+  }
+}
+
+// Where the file system has no unnamed files, a hidden named one stands in: it exists only while the content
+// is written, and is gone once the file is in place or dropped.
+TEST_F(SafeFileWriterTest, aNamedTemporaryFileIsPutInPlaceOrRemoved) {
+  const UniqueFd folder(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY));
+  ASSERT_TRUE(folder);
+  std::ofstream(dir_ / "kept.txt") << "old";
+  ASSERT_EQ(::chmod((dir_ / "kept.txt").c_str(), 04640), 0);
+  const auto produce = [](const SafeFileWriter::Append &append) { append("new"); };
+  {
+    StagedFile dropped = SafeFileWriter::stage(folder.get(), "dropped.txt", produce, SafeFileWriter::Temporary::Named);
+    EXPECT_EQ(entries(), 2u); // kept.txt and the named temporary file
+  }
+  EXPECT_EQ(entries(), 1u);
+  StagedFile staged = SafeFileWriter::stage(folder.get(), "kept.txt", produce, SafeFileWriter::Temporary::Named);
+  EXPECT_EQ(staged.size(), 3u);
+  SafeFileWriter::commit(staged, folder.get(), "kept.txt", "kept.txt");
+  EXPECT_EQ(readFile(dir_ / "kept.txt"), "new");
+  EXPECT_EQ(entries(), 1u);
+  struct stat info {};
+  ASSERT_EQ(::stat((dir_ / "kept.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// Content staged on one file system and put in place on another is copied over.
+TEST_F(SafeFileWriterTest, aFileStagedOnAnotherFileSystemIsCopiedOver) {
+  struct stat here {};
+  struct stat shared {};
+  if (::stat(dir_.c_str(), &here) != 0 || ::stat("/dev/shm", &shared) != 0 || here.st_dev == shared.st_dev) {
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  }
+  std::string pattern = "/dev/shm/parlento-writer-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const UniqueFd source(::open(pattern.c_str(), O_RDONLY | O_DIRECTORY));
+  const UniqueFd folder(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY));
+  for (const auto kind : {SafeFileWriter::Temporary::Unnamed, SafeFileWriter::Temporary::Named}) {
+    StagedFile staged = SafeFileWriter::stage(
+        source.get(), "far.txt", [](const SafeFileWriter::Append &append) { append("far"); }, kind);
+    SafeFileWriter::commit(staged, folder.get(), "far.txt", "far.txt");
+    EXPECT_EQ(readFile(dir_ / "far.txt"), "far");
+  }
+  EXPECT_TRUE(fs::is_empty(pattern));
+  fs::remove_all(pattern);
+}
+
 TEST_F(SafeFileWriterTest, aFailedWriteLeavesTheOldFileIntact) {
   const fs::path target = dir_ / "strings.xml";
   std::ofstream(target) << "old";
@@ -129,4 +210,4 @@ TEST_F(SafeFileWriterTest, aFailedWriteLeavesTheOldFileIntact) {
 }
 
 } // namespace safe_file_writer_test
-} // namespace cli::commands::impl::download
+} // namespace cli::platform::io

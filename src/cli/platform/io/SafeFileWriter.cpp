@@ -1,0 +1,220 @@
+#include "cli/platform/io/SafeFileWriter.hpp"
+
+#include "cli/platform/io/MpIOException.hpp"
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace cli::platform::io {
+namespace {
+
+std::exception_ptr reasonOf(int error) { return std::make_exception_ptr(std::runtime_error(std::strerror(error))); }
+
+[[noreturn]] void failOpening(const std::string &path, int error) {
+  throw MpIOException("Cannot open file " + path + ".", reasonOf(error));
+}
+
+[[noreturn]] void failWriting(const std::string &path, int error) {
+  throw MpIOException("Exception occurred while writing file " + path, reasonOf(error));
+}
+
+// A name beside the target that no other writer uses: the process id and a counter, made sure by O_EXCL.
+std::string temporaryName(const std::string &name) {
+  static std::atomic<unsigned> counter{0}; // several writer threads share it
+  static const std::string process = std::to_string(::getpid());
+  // A long target name is shortened so the temporary name stays within the system's limit.
+  return "." + name.substr(0, 200) + ".parlento-" + process + "-" + std::to_string(counter.fetch_add(1));
+}
+
+// Writes all of `data` to the descriptor; returns 0 or the errno of the failure.
+int writeAll(int fd, const char *data, std::size_t left) {
+  while (left > 0) {
+    const ssize_t written = ::write(fd, data, left);
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return errno;
+    }
+    if (written == 0) {
+      return EIO;
+    }
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+// Gives the unnamed file `fd` the name `name` in `folder`; fails with EEXIST when the name is taken. Linking a
+// descriptor directly needs a privilege that the /proc path does not, so whichever works first is kept.
+int linkUnnamed(int fd, int folder, const char *name) {
+  static std::atomic<bool> direct{true};
+  if (direct.load(std::memory_order_relaxed)) {
+    if (::linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0) {
+      return 0;
+    }
+    if (errno != ENOENT && errno != EPERM) {
+      return errno;
+    }
+  }
+  std::array<char, 40> byPath{};
+  std::snprintf(byPath.data(), byPath.size(), "/proc/self/fd/%d", fd);
+  if (::linkat(AT_FDCWD, byPath.data(), folder, name, AT_SYMLINK_FOLLOW) == 0) {
+    direct.store(false, std::memory_order_relaxed);
+    return 0;
+  }
+  return errno;
+}
+
+// The permission bits a replaced regular file passes on; a folder there cannot be replaced by a file.
+int adoptPermissions(int fd, int folder, const char *name) {
+  struct stat existing {};
+  if (::fstatat(folder, name, &existing, AT_SYMLINK_NOFOLLOW) != 0) {
+    return 0;
+  }
+  if (S_ISDIR(existing.st_mode)) {
+    return EISDIR;
+  }
+  if (S_ISREG(existing.st_mode) && ::fchmod(fd, existing.st_mode & 01777) != 0) {
+    return errno;
+  }
+  return 0;
+}
+
+// Most targets are new: taking the name only when it is free needs no look at the target first.
+int placeUnnamed(int fd, int folder, const char *name) {
+  int error = linkUnnamed(fd, folder, name);
+  if (error != EEXIST) {
+    return error;
+  }
+  if ((error = adoptPermissions(fd, folder, name)) != 0) {
+    return error;
+  }
+  std::string temporary;
+  do {
+    temporary = temporaryName(name);
+    error = linkUnnamed(fd, folder, temporary.c_str());
+  } while (error == EEXIST);
+  if (error != 0) {
+    return error;
+  }
+  if (::renameat(folder, temporary.c_str(), folder, name) != 0) {
+    error = errno;
+    ::unlinkat(folder, temporary.c_str(), 0);
+  }
+  return error;
+}
+
+} // namespace
+
+StagedFile SafeFileWriter::stage(int folder, const std::string &path, const Producer &produce) {
+  return stage(folder, path, produce, Temporary::Unnamed);
+}
+
+StagedFile SafeFileWriter::stage(int folder, const std::string &path, const Producer &produce, Temporary kind) {
+  StagedFile staged;
+  if (kind == Temporary::Unnamed) {
+    staged.file_ = UniqueFd(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
+    // A file system without unnamed files says so in one of these ways.
+    if (!staged.file_ && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      failOpening(path, errno);
+    }
+  }
+  if (!staged.file_) {
+    staged.folder_ = UniqueFd(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (!staged.folder_) {
+      failOpening(path, errno);
+    }
+    const std::string::size_type slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    int fd = -1;
+    do {
+      fd = staged.named_.create(folder, temporaryName(name));
+    } while (fd < 0 && errno == EEXIST);
+    if (fd < 0) {
+      failOpening(path, errno);
+    }
+    staged.file_ = UniqueFd(fd);
+  }
+  produce([&](std::string_view piece) {
+    if (const int error = writeAll(staged.file_.get(), piece.data(), piece.size()); error != 0) {
+      failWriting(path, error);
+    }
+    staged.size_ += piece.size();
+  });
+  return staged;
+}
+
+void SafeFileWriter::commit(StagedFile &staged, int folder, const std::string &name, const std::string &path) {
+  if (name.find('\0') != std::string::npos) {
+    failWriting(path, EINVAL);
+  }
+  for (bool copied = false;;) {
+    int error = 0;
+    {
+      auto held = TemporaryFiles::lock();
+      if (staged.named_.name().empty()) {
+        error = placeUnnamed(staged.file_.get(), folder, name.c_str());
+      } else if ((error = adoptPermissions(staged.file_.get(), folder, name.c_str())) == 0) {
+        if (::renameat(staged.folder_.get(), staged.named_.name().c_str(), folder, name.c_str()) == 0) {
+          staged.named_.release(held);
+        } else {
+          error = errno;
+        }
+      }
+    }
+    if (error == 0) {
+      break;
+    }
+    // Staged on another file system than the target's (a mount between them): copied over once.
+    if (error != EXDEV || copied) {
+      failWriting(path, error);
+    }
+    copied = true;
+    const int source = staged.file_.get();
+    staged = stage(folder, path, [&](const Append &append) {
+      std::array<char, 1 << 16> buffer{};
+      for (off_t at = 0;;) {
+        const ssize_t count = ::pread(source, buffer.data(), buffer.size(), at);
+        if (count < 0 && errno == EINTR) {
+          continue;
+        }
+        if (count < 0) {
+          failWriting(path, errno);
+        }
+        if (count == 0) {
+          return;
+        }
+        append(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
+        at += count;
+      }
+    });
+  }
+  if (const int error = staged.file_.close(); error != 0) {
+    failWriting(path, error);
+  }
+}
+
+void SafeFileWriter::write(const std::string &path, std::string_view content) {
+  if (path.find('\0') != std::string::npos) {
+    failOpening(path, EINVAL);
+  }
+  const std::string::size_type slash = path.rfind('/');
+  const std::string folderPath = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  // The folder is the one the user named: links on the way to it are followed, unlike a link at the target.
+  const UniqueFd folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder) {
+    failOpening(path, errno);
+  }
+  StagedFile staged = stage(folder.get(), path, [content](const Append &append) { append(content); });
+  commit(staged, folder.get(), slash == std::string::npos ? path : path.substr(slash + 1), path);
+}
+
+} // namespace cli::platform::io
