@@ -1,5 +1,7 @@
 #include "cli/platform/io/TemporaryFiles.hpp"
 
+#include "cli/platform/io/UniqueFd.hpp"
+
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -13,7 +15,7 @@ namespace cli::platform::io {
 namespace {
 
 struct NamedFile {
-  int folder; // a descriptor of its own, so the file can be removed whatever its writer holds
+  UniqueFd folder; // a descriptor of its own, so the file can be removed whatever its writer holds
   std::string name;
 };
 
@@ -32,8 +34,7 @@ Registry &registry() {
 void removeLocked(Registry &state, std::uint64_t id) {
   auto found = state.files.find(id);
   if (found != state.files.end()) {
-    ::unlinkat(found->second.folder, found->second.name.c_str(), 0);
-    ::close(found->second.folder);
+    ::unlinkat(found->second.folder.get(), found->second.name.c_str(), 0);
     state.files.erase(found);
   }
 }
@@ -46,7 +47,7 @@ void removeLocked(Registry &state, std::uint64_t id) {
   // Kept to the end: no file is put in place or named after this point.
   state.mutex.lock();
   for (const auto &[id, file] : state.files) {
-    ::unlinkat(file.folder, file.name.c_str(), 0);
+    ::unlinkat(file.folder.get(), file.name.c_str(), 0);
   }
   struct sigaction initial {};
   initial.sa_handler = SIG_DFL;
@@ -110,36 +111,34 @@ TemporaryFiles::Entry::~Entry() {
 
 int TemporaryFiles::Entry::create(int folder, const std::string &name) {
   auto held = lock();
-  const int ownFolder = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
-  if (ownFolder < 0) {
+  UniqueFd ownFolder(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+  if (!ownFolder) {
     return -1;
   }
-  const int fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
+  UniqueFd file(::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (!file) {
     const int error = errno;
-    ::close(ownFolder);
-    errno = error;
+    ownFolder.reset();
+    errno = error; // callers try another name on EEXIST
     return -1;
   }
   Registry &state = registry();
   try {
-    state.files.emplace(++state.lastId, NamedFile{ownFolder, name});
+    state.files.emplace(state.lastId + 1, NamedFile{std::move(ownFolder), name});
     name_ = name;
   } catch (...) {
     ::unlinkat(folder, name.c_str(), 0);
-    ::close(ownFolder);
-    ::close(fd);
+    file.reset();
     errno = ENOMEM;
     return -1;
   }
-  id_ = state.lastId;
-  return fd;
+  id_ = ++state.lastId;
+  return file.release();
 }
 
 void TemporaryFiles::Entry::release(const std::unique_lock<std::mutex> &) noexcept {
   auto found = registry().files.find(std::exchange(id_, 0));
   if (found != registry().files.end()) {
-    ::close(found->second.folder);
     registry().files.erase(found);
   }
 }

@@ -64,7 +64,7 @@ private:
   mutable std::unordered_map<std::string, bool> folders_;
   mutable std::mutex openingMutex_;
   mutable std::vector<Folder> rootFolders_;
-  // Folders opened whole, by their folded absolute path.
+  // Folders opened for Create, by the folder part of the target as spelled (up to its last "/").
   struct TextHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }

@@ -3,6 +3,7 @@
 #include "cli/exceptions/Exceptions.hpp"
 #include "cli/platform/ThreadStart.hpp"
 #include "cli/platform/io/MpIOException.hpp"
+#include "cli/platform/io/UniqueFd.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,29 +26,22 @@ namespace {
 
 using platform::io::MpIOException;
 
-/// Owns a file descriptor opened for reading.
+/// A file opened for reading.
 class ReadOnlyFile {
 public:
   explicit ReadOnlyFile(const std::string &path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ReadOnlyFile(const ReadOnlyFile &) = delete;
-  ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
-  ~ReadOnlyFile() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  bool isOpen() const noexcept { return fd_ >= 0; }
+  bool isOpen() const noexcept { return static_cast<bool>(fd_); }
   /// Reads up to `size` bytes; -1 on a read error. Interrupted reads are retried.
   ssize_t read(std::uint8_t *buffer, std::size_t size) const noexcept {
     ssize_t count = 0;
     do {
-      count = ::read(fd_, buffer, size);
+      count = ::read(fd_.get(), buffer, size);
     } while (count < 0 && errno == EINTR);
     return count;
   }
 
 private:
-  int fd_;
+  platform::io::UniqueFd fd_;
 };
 
 /// The first read asks for this much; most localizable files fit, so they take one read and the end-of-file read.
