@@ -4,6 +4,7 @@
 #include "cli/Printer.hpp"
 #include "cli/Settings.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -26,6 +27,12 @@ std::string captured(const std::function<void()> &print) {
 std::string row(const std::string &id, const std::string &tree) {
   return std::string(settings::kWebBaseUrl) + "/p/" + id + std::string(id.size() < 24 ? 24 - id.size() : 1, ' ') +
          tree + "\n";
+}
+
+// A whole listing: the heading, the rows and the closing rule.
+std::string listing(const std::string &rows) {
+  const std::string rule(80, '-');
+  return "\nURL" + std::string(44, ' ') + "Branch\n" + rule + "\n" + rows + rule + "\n";
 }
 
 TEST(BranchListImpl, normaliseSortsNamesAndPlacesBranchesWithoutSource) {
@@ -57,12 +64,10 @@ TEST(BranchListImpl, twoRootsAndTheIndentBelowALastChild) {
       {"r", "r", "s", std::nullopt, std::nullopt},
       {"o", "orphan", "s", "gone", "gone"},
   };
-  const std::string rule(80, '-');
   EXPECT_EQ(captured([&] { BranchListImpl::printBranches(branches); }),
-            "\nURL" + std::string(44, ' ') + "Branch\n" + rule + "\n" + row("m", "main") + row("a", "\u251C\u2500 a") +
-                row("a1", "\u2502  \u251C\u2500 a1") + row("a2", "\u2502  \u2514\u2500 a2") +
-                row("z", "\u2514\u2500 z") + row("z1", "   \u2514\u2500 z1") + row("z11", "      \u2514\u2500 z11") +
-                row("r", "r") + rule + "\n");
+            listing(row("m", "main") + row("a", "\u251C\u2500 a") + row("a1", "\u2502  \u251C\u2500 a1") +
+                    row("a2", "\u2502  \u2514\u2500 a2") + row("z", "\u2514\u2500 z") +
+                    row("z1", "   \u2514\u2500 z1") + row("z11", "      \u2514\u2500 z11") + row("r", "r")));
 }
 
 TEST(BranchListImpl, noBranchesPrintsOnlyTheWarning) {
@@ -90,11 +95,31 @@ TEST(BranchListImpl, aRepeatedIdListsItsChildrenUnderItsFirstRowOnly) {
       {"a", "second", "s", "m", "m"},
       {"c", "child", "s", "a", "a"},
   };
-  const std::string rule(80, '-');
   EXPECT_EQ(captured([&] { BranchListImpl::printBranches(branches); }),
-            "\nURL" + std::string(44, ' ') + "Branch\n" + rule + "\n" + row("m", "main") +
-                row("a", "\u251C\u2500 first") + row("c", "\u2502  \u2514\u2500 child") +
-                row("a", "\u2514\u2500 second") + rule + "\n");
+            listing(row("m", "main") + row("a", "\u251C\u2500 first") + row("c", "\u2502  \u2514\u2500 child") +
+                    row("a", "\u2514\u2500 second")));
+}
+
+TEST(BranchListImpl, rowsStayAtMost64LevelsDeep) {
+  // Each level holds a chain branch and a later sibling, so every column above a chain branch is a bar.
+  std::vector<Info> branches = {{"m", "", "s", std::nullopt, std::nullopt}};
+  for (int level = 1; level <= 70; ++level) {
+    const std::string parent = level == 1 ? "m" : "c" + std::to_string(level - 1);
+    branches.push_back({"c" + std::to_string(level), "c" + std::to_string(level), "s", parent, parent});
+    branches.push_back({"s" + std::to_string(level), "s" + std::to_string(level), "s", parent, parent});
+  }
+  const auto bars = [](int count) {
+    std::string drawn;
+    for (int column = 0; column < count; ++column) {
+      drawn += "\u2502  ";
+    }
+    return drawn;
+  };
+  const std::string output = captured([&] { BranchListImpl::printBranches(branches); });
+  EXPECT_NE(output.find(row("c65", bars(64) + "\u251C\u2500 c65")), std::string::npos) << output;
+  EXPECT_NE(output.find(row("c66", "\u2026  " + bars(63) + "\u251C\u2500 c66")), std::string::npos) << output;
+  EXPECT_NE(output.find(row("s70", "\u2026  " + bars(63) + "\u2514\u2500 s70")), std::string::npos) << output;
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 4 + 1 + 140);
 }
 
 } // namespace branch_list_impl_test
