@@ -92,8 +92,11 @@ def test_signals_during_a_write_leave_nothing_behind(standin, workdir, sent, qui
     try:
         deadline = time.monotonic() + 60
         open_files = []
-        while len(open_files) < expected_open and client.poll() is None and time.monotonic() < deadline:
+        while client.poll() is None and time.monotonic() < deadline:
             open_files = files_being_written(client.pid, folders)
+            if len(open_files) >= expected_open:
+                break
+            time.sleep(0.005)
         assert len(open_files) >= expected_open, "the client never had the large files open"
         # Held still while the files are half written, so the signals surely arrive during the writes.
         client.send_signal(signal.SIGSTOP)
@@ -124,9 +127,17 @@ def test_interrupting_many_replacements_leaves_no_temporary_name(standin, workdi
     assert len(written) >= 3000
     for path in written:
         path.write_bytes(b"old")
-    for delay in (0.05, 0.1, 0.15, 0.2, 0.3):
+    def replaced():
+        return sum(path.read_bytes() != b"old" for path in written)
+
+    interrupted_part_way = 0
+    # The signal comes once the replacing has begun, a little later each time.
+    for delay in (0, 0.01, 0.02, 0.05, 0.1):
         client = subprocess.Popen([os.environ["PARLENTO_BIN"], "download", "-u", standin.url, "-q"], cwd=workdir,
                                   env=client_env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 60
+        while replaced() == 0 and client.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.002)
         time.sleep(delay)
         client.send_signal(sent)
         status = ended_within(client, 10)
@@ -138,3 +149,7 @@ def test_interrupting_many_replacements_leaves_no_temporary_name(standin, workdi
         assert leftovers == [], delay
         for path, content in written.items():
             assert path.read_bytes() in (b"old", content), path
+        interrupted_part_way += 0 < replaced() < len(written)
+        for path in written:
+            path.write_bytes(b"old")
+    assert interrupted_part_way > 0, "no run was interrupted while it replaced the files"
