@@ -335,12 +335,14 @@ def test_a_folder_swapped_for_a_link_while_writing_is_not_written_through(standi
         # The client holds a large file open while it writes it: the moment to swap the folder.
         deadline = time.monotonic() + 60
         while client.poll() is None and time.monotonic() < deadline and not open_files(client.pid, workdir / "res"):
-            pass
+            time.sleep(0.002)
+        assert client.poll() is None, "the swap must come while the client writes"
         (workdir / "res/sub").rename(workdir / "res/moved")
         (workdir / "res/sub").symlink_to(outside, target_is_directory=True)
         _, err = client.communicate(timeout=60)
         assert list(outside.iterdir()) == [], args
-        assert client.returncode in (0, 40), err
+        # Refused at the link, or written into the folder that was checked, which now sits at res/moved.
+        assert client.returncode == 40 or (client.returncode == 0 and (workdir / "res/moved/x.txt").exists()), err
         (workdir / "res/sub").unlink()
         shutil.rmtree(workdir / "res/moved")
 
