@@ -61,44 +61,28 @@ REFUSED_TAG = ("The tag name holds a control character (CR, LF or NUL) that cann
                "nothing was sent.")
 
 
-@pytest.mark.parametrize("args, config_branch, message", [
-    (["list", "-b", "dev\r\nX-Injected: yes"], "", REFUSED_BRANCH),
-    (["list"], "dev\u0000main", REFUSED_BRANCH),
-    (["file", "-b", "dev\nx", "list"], "", REFUSED_BRANCH),
-    (["batch", "-b", "a\rb", "translate", "--lang", "de", "--engine", "deepl"], "", REFUSED_BRANCH),
-    (["download"], "dev\n", REFUSED_BRANCH),
-    (["ios", "-o", "out.ios"], "\r", REFUSED_BRANCH),
-    (["list", "-t", "v1\nX-Injected: yes"], "", REFUSED_TAG),
-    (["cdn", "-t", "v1\r"], "", REFUSED_TAG),
-    (["ios", "-t", "v\n1", "-o", "out.ios"], "", REFUSED_TAG),
-    (["tag", "publish", "v1\r\nX: y"], "", REFUSED_TAG),
-    (["download", "-t", "\nv1"], "", REFUSED_TAG),
-    (["tag", "rename", "v1", "v2\r\nX: y"], "", REFUSED_TAG.replace("tag name", "target tag name")),
-    (["file", "delete", "abc\n"], "", REFUSED_TAG.replace("tag name", "file id")),
-    (["file", "rename", "abc", "--path", "a\rb"], "", REFUSED_TAG.replace("tag name", "new file path")),
-    (["file", "rename", "abc", "--file", "a\nb"], "", REFUSED_TAG.replace("tag name", "new file name")),
-], ids=["list-option", "list-config-nul", "file-list", "batch", "download-config", "ios-config", "list-tag",
-        "cdn-tag", "ios-tag", "tag-publish", "download-tag", "tag-rename-target", "file-id", "file-path",
-        "file-name"])
-def test_a_header_value_with_a_line_break_or_nul_is_refused_before_any_request(parlento, standin, workdir, args,
-                                                                              config_branch, message):
-    config = {"readKey": standin.read_key, "writeKey": standin.write_key, "branch": config_branch,
-              "download": {"files": [{"output": "${path}/${file}"}]}}
-    (workdir / "parlento.json").write_text(json.dumps(config), encoding="utf-8")
-    command, rest = args[0], args[1:]
-    status, out, err = parlento(command, "-u", standin.url, *rest, env=QUIET)
-
-    assert (status, err) == (90, f"\n{message}\n"), out
-    assert standin.requests == []
-    assert "Using branch" not in out
-    assert sorted(p.name for p in workdir.iterdir()) == ["parlento.json"]
-
-
 def refused(what: str) -> str:
     return REFUSED_BRANCH.replace("branch name", what)
 
 
+# Each value that travels in a header (names, keys from every source, conversion parameters) is refused when it
+# holds what no header can carry.
 @pytest.mark.parametrize("args, config, key_file, message", [
+    (["list", "-b", "dev\r\nX-Injected: yes"], {}, None, REFUSED_BRANCH),
+    (["list"], {"branch": "dev\u0000main"}, None, REFUSED_BRANCH),
+    (["file", "-b", "dev\nx", "list"], {}, None, REFUSED_BRANCH),
+    (["batch", "-b", "a\rb", "translate", "--lang", "de", "--engine", "deepl"], {}, None, REFUSED_BRANCH),
+    (["download"], {"branch": "dev\n"}, None, REFUSED_BRANCH),
+    (["ios", "-o", "out.ios"], {"branch": "\r"}, None, REFUSED_BRANCH),
+    (["list", "-t", "v1\nX-Injected: yes"], {}, None, REFUSED_TAG),
+    (["cdn", "-t", "v1\r"], {}, None, REFUSED_TAG),
+    (["ios", "-t", "v\n1", "-o", "out.ios"], {}, None, REFUSED_TAG),
+    (["tag", "publish", "v1\r\nX: y"], {}, None, REFUSED_TAG),
+    (["download", "-t", "\nv1"], {}, None, REFUSED_TAG),
+    (["tag", "rename", "v1", "v2\r\nX: y"], {}, None, REFUSED_TAG.replace("tag name", "target tag name")),
+    (["file", "delete", "abc\n"], {}, None, REFUSED_TAG.replace("tag name", "file id")),
+    (["file", "rename", "abc", "--path", "a\rb"], {}, None, REFUSED_TAG.replace("tag name", "new file path")),
+    (["file", "rename", "abc", "--file", "a\nb"], {}, None, REFUSED_TAG.replace("tag name", "new file name")),
     (["list", "-r", "RK\r\nX-Injected: yes"], {}, None, refused("read key")),
     (["tag", "-w", "WK\n", "publish", "v1"], {}, None, refused("write key")),
     (["ios", "-o", "out.ios"], {"readKey": "RK\u0000"}, None, refused("read key")),
@@ -109,10 +93,12 @@ def refused(what: str) -> str:
      None, refused("conversion parameter name")),
     (["download"], {"conversion": {"actions": [{"type": "xliff", "output": "c/${file}", "params": {"a": "1\n2"}}]}},
      None, refused("value of the conversion parameter `a`")),
-], ids=["read-key-option", "write-key-option", "read-key-config", "write-key-file", "read-key-file",
+], ids=["list-option", "list-config-nul", "file-list", "batch", "download-config", "ios-config", "list-tag",
+        "cdn-tag", "ios-tag", "tag-publish", "download-tag", "tag-rename-target", "file-id", "file-path",
+        "file-name", "read-key-option", "write-key-option", "read-key-config", "write-key-file", "read-key-file",
         "conversion-param-name", "conversion-param-value"])
-def test_a_key_or_conversion_parameter_with_a_line_break_or_nul_is_refused_before_any_request(
-        parlento, standin, workdir, args, config, key_file, message):
+def test_a_header_value_with_a_line_break_or_nul_is_refused_before_any_request(parlento, standin, workdir, args,
+                                                                              config, key_file, message):
     content = {"readKey": standin.read_key, "writeKey": standin.write_key,
                "download": {"files": [{"output": "${path}/${file}"}]}, **config}
     (workdir / "parlento.json").write_text(json.dumps(content), encoding="utf-8")
@@ -125,4 +111,5 @@ def test_a_key_or_conversion_parameter_with_a_line_break_or_nul_is_refused_befor
 
     assert (status, err) == (90, f"\n{message}\n"), out
     assert standin.requests == []
+    assert "Using branch" not in out
     assert sorted(p.name for p in workdir.iterdir()) == sorted(names)
