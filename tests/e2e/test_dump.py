@@ -63,14 +63,6 @@ def test_reply_failures_write_no_file(parlento, standin, workdir, reply, code, m
     assert not (workdir / "sub").exists()
 
 
-def test_an_output_that_cannot_be_opened_fails_with_90(parlento, standin, workdir):
-    (workdir / "taken").mkdir()
-    standin.reply("GET", "/v2/dump/phrases", Reply.text(DUMP))
-    status, out, err = parlento("dump", "-u", standin.url, "-r", standin.read_key, "taken", env=QUIET)
-    assert status == 90
-    assert err.split() == "Exception occurred while writing file taken CAUSE: Is a directory".split()
-
-
 def test_dump_needs_its_output_and_stays_out_of_the_help(parlento, standin):
     status, _, _ = parlento("dump", "-u", standin.url, "-r", standin.read_key)
     assert status == 1

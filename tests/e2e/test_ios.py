@@ -154,14 +154,6 @@ def test_allow_exceptions_prints_no_trace_for_ios(parlento, standin):
     assert "Data cannot be found. Is your project/tag published?" in out
 
 
-def test_an_output_that_cannot_be_opened_fails_with_90(parlento, standin, workdir):
-    (workdir / "taken").mkdir()
-    status, out, err = parlento("ios", "-u", standin.url, "-r", standin.read_key, "-o", "taken",
-                                env={"_PARLENTO_QUIET": "1"})
-    assert status == 90
-    assert err.split() == "Exception occurred while writing file taken CAUSE: Is a directory".split()
-
-
 # ios and dump store a reply as it came; both go through the same writer.
 STORING = {
     "ios": (["ios", "-o", "store/parlento.ios"], "/ios"),
@@ -173,6 +165,14 @@ def store(parlento, standin, command, body):
     args, route = STORING[command]
     standin.reply("GET", route, Reply(body=body))
     return parlento(args[0], "-u", standin.url, "-r", standin.read_key, *args[1:], env={"_PARLENTO_QUIET": "1"})
+
+
+@pytest.mark.parametrize("command", STORING.keys())
+def test_an_output_that_cannot_be_opened_fails_with_90(parlento, standin, workdir, command):
+    (workdir / "store/parlento.ios").mkdir(parents=True)
+    status, out, err = store(parlento, standin, command, b"reply")
+    assert status == 90
+    assert err.split() == "Exception occurred while writing file store/parlento.ios CAUSE: Is a directory".split()
 
 
 @pytest.mark.parametrize("command", STORING.keys())
