@@ -125,9 +125,9 @@ def test_https_goes_through_the_proxy_as_a_tunnel(parlento, standin_tls, proxy):
     assert [(r.tunnel, r.port) for r in proxy.records] == [(True, standin_tls.port)]
 
 
-@pytest.mark.parametrize("scheme", ["socks5", "https"])
-def test_a_proxy_that_is_not_plain_http_fails_every_request(parlento, standin, proxy, scheme):
-    address = proxy.url.replace("http://", f"{scheme}://")
+# A socks proxy is a row of the table of requests without reply above.
+def test_an_https_proxy_fails_every_request(parlento, standin, proxy):
+    address = proxy.url.replace("http://", "https://")
     status, _, err = parlento("--proxy", address, "ios", "-u", standin.url, "-r", standin.read_key, env=QUIET)
     assert status == 60
     assert err == no_reply("Only plain HTTP proxies are supported.")

@@ -56,29 +56,20 @@ def key_failure(path: str, reason: str) -> str:
 
 
 @pytest.mark.parametrize("source", ["large", "endless"])
-def test_configuration_past_the_limit_is_a_configuration_failure(workdir, source):
+@pytest.mark.parametrize("name, content, failure", [
+    ("parlento.json", {"readKey": "r"}, config_failure),
+    ("parlento.keys.json", {"writeKey": "w", "readKey": "k"}, key_failure),
+], ids=["configuration", "key-file"])
+def test_a_file_past_the_limit_is_its_own_failure(workdir, source, name, content, failure):
+    if name != "parlento.json":
+        (workdir / "parlento.json").write_text('{"readKey": "r"}', encoding="utf-8")
     if source == "large":
-        (workdir / "parlento.json").write_bytes(padded_json({"readKey": "r"}, FILE_LIMIT + 1))
+        (workdir / name).write_bytes(padded_json(content, FILE_LIMIT + 1))
     else:
-        os.symlink("/dev/zero", workdir / "parlento.json")
+        os.symlink("/dev/zero", workdir / name)
     done = run_bounded(["download", "-u", UNUSED_URL], workdir, QUIET)
     assert done.returncode == 50, done
-    assert done.stderr.decode() == config_failure(
-        "parlento.json", "File parlento.json is larger than 16 MiB.")
-
-
-@pytest.mark.parametrize("source", ["large", "endless"])
-def test_key_file_past_the_limit_is_a_key_file_failure(workdir, source):
-    (workdir / "parlento.json").write_text('{"readKey": "r"}', encoding="utf-8")
-    keys = workdir / "parlento.keys.json"
-    if source == "large":
-        keys.write_bytes(padded_json({"writeKey": "w", "readKey": "k"}, FILE_LIMIT + 1))
-    else:
-        os.symlink("/dev/zero", keys)
-    done = run_bounded(["download", "-u", UNUSED_URL], workdir, QUIET)
-    assert done.returncode == 50, done
-    assert done.stderr.decode() == key_failure(
-        "parlento.keys.json", "File parlento.keys.json is larger than 16 MiB.")
+    assert done.stderr.decode() == failure(name, f"File {name} is larger than 16 MiB.")
 
 
 def test_files_at_the_limit_and_piped_files_are_read(workdir):
