@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -120,13 +121,12 @@ TEST_P(WriterPoolTest, largeFilesAreNotPiledUpAheadOfTheNextInOrder) {
   }
   const TargetGuard guard({dir_.string()});
   WriterPool pool(guard, GetParam());
-  std::atomic<bool> release{false};
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
   std::atomic<int> started{0};
   const std::string big(16 << 20, 'b');
   pool.submit(target(0), [&](const platform::io::SafeFileWriter::Append &append) {
-    while (!release.load()) {
-      std::this_thread::yield();
-    }
+    released.wait();
     append("first");
   });
   for (int index = 1; index <= 40; ++index) {
@@ -138,7 +138,7 @@ TEST_P(WriterPoolTest, largeFilesAreNotPiledUpAheadOfTheNextInOrder) {
   std::this_thread::sleep_for(std::chrono::seconds(2));
   // 256 MiB is sixteen of them, and up to three more threads may be writing one each.
   EXPECT_LE(started.load(), 19);
-  release = true;
+  release.set_value();
   pool.finish();
   EXPECT_EQ(started.load(), 40);
   EXPECT_EQ(readFile(target(0)), "first");
