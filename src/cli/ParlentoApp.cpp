@@ -22,6 +22,7 @@
 #include "cli/platform/Tools.hpp"
 #include "cli/platform/cmdline/Parser.hpp"
 #include "cli/platform/io/BoundedRead.hpp"
+#include "cli/platform/io/DescriptorBudget.hpp"
 #include "cli/platform/io/TemporaryFiles.hpp"
 
 #include <algorithm>
@@ -71,6 +72,7 @@ int main(int argc, char **argv) {
   platform::openMissingStandardStreams();
   // First of all, so that every thread the program starts keeps the signals for the thread that waits for them.
   platform::io::TemporaryFiles::start();
+  platform::io::DescriptorBudget::raiseLimit();
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     args.emplace_back(argv[i]);
