@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only those that are missing.
+# Installs the Debian packages that are missing. `program`: only what building and running the program needs (and
+# python3 for the demo's stand-in service); no argument: also what the tests need (GoogleTest, pytest, clang with
+# its sanitizer runtime for the sanitizer and fuzz builds, the shells of the completion checks, a proxy, ...).
+# Usage: scripts/setup.sh [program]
 set -euo pipefail
-packages=(g++ clang libclang-rt-14-dev cmake ninja-build pkg-config libcurl4-openssl-dev zlib1g-dev libpcre2-dev
-          libicu-dev libgtest-dev libgmock-dev python3-pytest openssl zsh fish tinyproxy time ca-certificates)
+program_packages=(g++ cmake ninja-build pkg-config libcurl4-openssl-dev zlib1g-dev libpcre2-dev libicu-dev python3)
+test_packages=(clang libclang-rt-14-dev libgtest-dev libgmock-dev python3-pytest openssl zsh fish tinyproxy time
+               ca-certificates)
+case "${1:-}" in
+  program) packages=("${program_packages[@]}") ;;
+  "") packages=("${program_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "Usage: scripts/setup.sh [program]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

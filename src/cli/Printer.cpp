@@ -130,7 +130,15 @@ void line(std::string_view message, Styles styles) { styledLine(message, styles,
 void line(std::nullopt_t, Styles styles) { line("null", styles); }
 
 void lineColoredByService(std::string_view message, Styles styles) {
-  styledLine(message, styles, platform::GraphicRendition::Kept);
+  std::string text(trimEnd(message));
+  // A colour or style the service leaves set (concealed, black on black) would outlive the program in the
+  // terminal; whenever one of its sequences passes, its text ends with a reset of every attribute.
+  constexpr std::string_view kResetAll = "\x1b[0m";
+  if (GLOBAL_USE_COLORS &&
+      platform::escapeControlCharacters(text, {}, platform::GraphicRendition::Kept).find('\x1b') != std::string::npos) {
+    text += kResetAll;
+  }
+  styledLine(text, styles, platform::GraphicRendition::Kept);
 }
 
 void dataLine(std::string_view text) {

@@ -38,7 +38,8 @@ void line(std::string_view message, Styles styles = {});
 /// As `line`, for no message at all: prints "null".
 void line(std::nullopt_t, Styles styles = {});
 /// As `line`, for text the service composed in colour on request: its colour and style sequences pass while
-/// colours are on; every other control character is shown escaped as in any line.
+/// colours are on, and the text then ends with a reset so that none outlives the line; every other control
+/// character is shown escaped as in any line.
 void lineColoredByService(std::string_view message, Styles styles = {});
 /// Writes `text` and a line break to standard output as data that scripts read: byte for byte into a pipe or a
 /// file, with its control characters but tab and line feed shown escaped on a terminal. No style applies.

@@ -42,14 +42,20 @@ def test_prints_the_reply_as_given(parlento, standin):
 SERVICE_COLOURED = "\x1b[1;32mpo\x1b[0m: Gettext \x1b[90m(x)\x1b[m\x1b]0;OWNED\x07\x1b[2J"
 
 
-@pytest.mark.parametrize("group, env, shown", [
-    ([], {}, "\x1b[1;32mpo\x1b[0m: Gettext \x1b[90m(x)\x1b[m\\u001b]0;OWNED\\u0007\\u001b[2J"),
-    ([], QUIET, "\x1b[1;32mpo\x1b[0m: Gettext \x1b[90m(x)\x1b[m\\u001b]0;OWNED\\u0007\\u001b[2J"),
-    (["--no-colors"], {},
+# Whenever one of the service's sequences passed, its text ends with a reset, so that no colour or style it left
+# set (concealed, black on black) outlives the program in the terminal.
+@pytest.mark.parametrize("group, env, reply, shown", [
+    ([], {}, SERVICE_COLOURED,
+     "\x1b[1;32mpo\x1b[0m: Gettext \x1b[90m(x)\x1b[m\\u001b]0;OWNED\\u0007\\u001b[2J\x1b[0m"),
+    ([], QUIET, SERVICE_COLOURED,
+     "\x1b[1;32mpo\x1b[0m: Gettext \x1b[90m(x)\x1b[m\\u001b]0;OWNED\\u0007\\u001b[2J\x1b[0m"),
+    (["--no-colors"], {}, SERVICE_COLOURED,
      "\\u001b[1;32mpo: Gettext \\u001b[90m(x)\\u001b[m\\u001b]0;OWNED\\u0007\\u001b[2J"),
-], ids=["colours", "quiet-still-asks-for-colours", "no-colors"])
-def test_keeps_the_colours_it_asked_for_and_nothing_else(parlento, standin, group, env, shown):
-    standin.reply("GET", "/v2/conversions/formats", Reply.text(SERVICE_COLOURED))
+    ([], {}, "po: Gettext\x1b[8m \x1b[30;40m", "po: Gettext\x1b[8m \x1b[30;40m\x1b[0m"),
+    ([], {}, "po: Gettext\x1b[2J", "po: Gettext\\u001b[2J"),
+], ids=["colours", "quiet-still-asks-for-colours", "no-colors", "left-concealed-is-reset", "nothing-passed-no-reset"])
+def test_keeps_the_colours_it_asked_for_and_nothing_else(parlento, standin, group, env, reply, shown):
+    standin.reply("GET", "/v2/conversions/formats", Reply.text(reply))
     status, out, err = parlento("conversion", *group, "-u", standin.url, "-r", "RK", "list", env=env)
     assert status == 0, out + err
     assert out.endswith("\n" + shown + "\n")

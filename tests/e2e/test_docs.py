@@ -10,7 +10,9 @@
   the table names ends with the code of its row.
 - Statements of the guide that are easy to get wrong (what -d does to uploaded paths, what -q hides, where an
   absolute target goes, which alias values are refused, the metadata files' fields, how often a transformation is
-  evaluated, the fish completion instruction) are each checked against the program.
+  evaluated, the fish completion instruction, what `changeExtension` changes, where `_PARLENTO_QUIET` sends
+  which line, the letter case `formatLang` minds, that `download -f` does nothing) are each checked against the
+  program.
 """
 
 from __future__ import annotations
@@ -696,3 +698,167 @@ def test_failure_output_goes_where_troubleshooting_says(parlento, standin, workd
     other = done.stderr if message_on == "stdout" else done.stdout
     assert (message in other) == trace
     assert (done.stderr != "") == (trace or message_on == "stderr")
+
+
+def test_conversion_excluded_langs_is_an_array(parlento, standin, workdir):
+    """download.md: the conversion section's `excludedLangs` is an array of texts; a text is refused."""
+    text = (DOCS / "download.md").read_text(encoding="utf-8")
+    assert "| `excludedLangs` | array of texts | none | Languages left out of every conversion" in text
+    standin.project = web_project(["de", "fr"])
+    action = {"type": "xliff", "output": "x/${lang}.xlf"}
+    written = download_into(parlento, standin, {"download": {"files": "${lang}.json"},
+                                                "conversion": {"excludedLangs": ["de"], "actions": action}},
+                            workdir / "array")
+    assert [path for path in written if path.startswith("x/")] == ["x/en.xlf", "x/fr.xlf"]
+    write_project(workdir, {"download": {"files": "${lang}.json"},
+                            "conversion": {"excludedLangs": "de,fr", "actions": action}})
+    done = parlento("download", "-u", standin.url, cwd=workdir, env=QUIET)
+    assert done.status == 50
+    assert "The element `conversion.excludedLangs` is required to be JSON array." in done.stderr
+    assert not (workdir / "de.json").exists()
+
+
+@pytest.mark.parametrize("output, written", [
+    ("v1.0/${lang}", "v1.0/de.bak"),  # the guide's example: the folder's `.` is not the extension
+    ("v1.0/${lang}.json", "v1.0/de.bak"),
+    ("a.b/c.d.${lang}", "a.b/c.d.bak"),
+])
+def test_change_extension_changes_only_the_file_names_extension(parlento, standin, workdir, output, written):
+    """download.md: `changeExtension` replaces the extension of the target's file name, in output rules and in
+    conversion actions alike."""
+    text = " ".join((DOCS / "download.md").read_text(encoding="utf-8").split())
+    assert "`v1.0/${lang}` with `bak` writes `v1.0/de.bak`" in text
+    standin.project = web_project(["de"])
+    config = {"download": {"files": [{"output": output, "changeExtension": "bak"}]},
+              "conversion": {"actions": {"type": "xliff", "output": "x/" + output, "changeExtension": "bak",
+                                         "conditions": "equals:${lang},de"}}}
+    assert download_into(parlento, standin, config, workdir / "site") == sorted([written, "x/" + written])
+
+
+def test_an_absolute_upload_folder_is_sent_without_its_leading_slash(parlento, standin, workdir):
+    """variables.md: with an absolute `upload.folder` the paths sent are that path without its leading `/`, so
+    they differ from checkout to checkout."""
+    text = " ".join((DOCS / "variables.md").read_text(encoding="utf-8").split())
+    assert "the paths sent are that absolute path without its leading `/`" in text
+    sent = []
+    for checkout in ("one", "two"):
+        standin.project = Project()
+        standin.uploads.clear()
+        web = workdir / checkout / "web"
+        web.mkdir(parents=True)
+        (web / "en.json").write_text("{}\n")
+        write_project(workdir / checkout, {"upload": {"type": "json", "folder": str(web),
+                                                      "files": [{"pattern": "*.json", "lang": "en",
+                                                                 "path": "${path}"}]}})
+        run(parlento, standin, "upload", cwd=workdir / checkout)
+        sent.append(uploaded_entries(standin)[0][1])
+    assert sent == [str(workdir / checkout / "web").lstrip("/") for checkout in ("one", "two")]
+
+
+def test_upload_simulation_prints_two_lines_per_collected_file(parlento, standin, workdir):
+    """README.md, upload.md: `upload -s` prints two lines per collected file, its path and then what it is sent
+    as."""
+    for page in (ROOT / "README.md", DOCS / "upload.md"):
+        assert "two lines per collected file" in " ".join(page.read_text(encoding="utf-8").split()), page
+    standin.project = Project()
+    (workdir / "locales").mkdir()
+    for code in ("en", "de"):
+        (workdir / "locales" / f"{code}.json").write_text("{}\n")
+    write_project(workdir, {"upload": {"type": "json", "files": [
+        {"pattern": f"locales/{code}.json", "lang": code, "path": "locales", "file": "messages.json"}
+        for code in ("en", "de")]}})
+    done = run(parlento, standin, "upload", "-s", cwd=workdir)
+    listed = done.stdout.split("Processing files...\n", 1)[1].split("Verifying...", 1)[0]
+    assert [line for line in listed.splitlines() if line] == [
+        "locales/en.json", "(path: locales, file: messages.json, lang: en, type: json)",
+        "locales/de.json", "(path: locales, file: messages.json, lang: de, type: json)"]
+
+
+def project_mismatch(parlento, standin, workdir):
+    standin.project = Project()
+    (workdir / "en.json").write_text("{}\n")
+    write_project(workdir, {"upload": {"type": "json", "files": "en.json"}})
+    return parlento("upload", "-u", standin.url, "--project", "another-project", cwd=workdir, env=QUIET)
+
+
+@pytest.mark.parametrize("phrase, failing_run", [
+    ("A request got no reply", unanswered),
+    ("keys that do not belong to the project of `--project`", project_mismatch),
+], ids=["no reply", "project mismatch"])
+def test_the_connection_message_ends_with_either_code_the_table_gives(parlento, standin, workdir, phrase,
+                                                                      failing_run):
+    """exit-codes.md: `The connection to the Parlento servers has failed.` ends 60 when no reply came, and 30
+    when the upload's checks refuse a reply; both rows say so."""
+    rows = [code for code, meaning in documented_exit_codes().items()
+            if "`The connection to the Parlento servers has failed.`" in meaning]
+    assert rows == [30, 60]
+    done = failing_run(parlento, standin, workdir)
+    assert done.status == documented_code(phrase)
+    assert done.stderr.startswith("\nThe connection to the Parlento servers has failed.\n"), done
+
+
+def test_quiet_output_goes_where_the_guide_says(parlento, standin, workdir):
+    """troubleshooting.md, command-line.md: with _PARLENTO_QUIET the warning about undefined groups goes to
+    standard error in a run that ends with 0; an import error's heading goes there, its reason to standard
+    output."""
+    for page in (DOCS / "troubleshooting.md", DOCS / "command-line.md"):
+        text = " ".join(page.read_text(encoding="utf-8").split())
+        assert "of a run that goes on" in text and "`IMPORT ERROR:`" in text, page
+    standin.project = web_project(["de"])
+    write_project(workdir, {"download": {"files": "${lang}.json"}})
+    done = parlento("download", "nogroup", "-u", standin.url, cwd=workdir, env=QUIET)
+    assert (done.status, done.stderr) == (0, "\nNone of the groups (nogroup) is defined in your configuration file.\n")
+    assert "None of the groups" not in done.stdout
+
+    done = import_error(parlento, standin, workdir)
+    assert (done.status, done.stderr) == (1, "\nIMPORT ERROR:\n")
+    assert "\nInvalid JSON in en.json on line 3\n" in done.stdout
+
+
+@pytest.mark.parametrize("code, formatted", [("pt_BR", "pt-BR"), ("pt-br", "pt"), ("sr-latn", "sr")])
+def test_format_lang_minds_the_letter_case_that_detection_ignores(parlento, standin, workdir, code, formatted):
+    """language-detection.md: `formatLang` drops a part in the wrong letter case (`pt-br` gives `pt`), while
+    detection ignores case (`messages.pt-br.json` gives `pt-BR`)."""
+    text = " ".join((DOCS / "language-detection.md").read_text(encoding="utf-8").split())
+    assert "(`pt-br` gives `pt`, `sr-latn` gives `sr`)" in text
+    assert "(`messages.pt-br.json` gives `pt-BR`)" in text
+    (workdir / "i18n").mkdir()
+    (workdir / "i18n" / f"messages.{code}.json").write_text("{}\n")
+    rules = [{"name": ":upload:formatted", "source": code,
+              "operations": ["formatLang:LL,LL-RR,LL-SCRP,LL-SCRP-RR", "print"]},
+             printing_rule("upload", ["autodetectLang"])]
+    write_project(workdir, {"transformations": rules,
+                            "upload": {"type": "json", "files": [{"pattern": "i18n/*.json", "lang": "en"}]}})
+    done = run(parlento, standin, "upload", "-s", cwd=workdir)
+    assert formatted in done.stdout.splitlines()
+    detected = "-".join(part if index == 0 else part.upper() if len(part) < 4 else part.capitalize()
+                        for index, part in enumerate(code.replace("_", "-").split("-")))
+    assert f"autodetectLang={detected}" in done.stdout.splitlines()
+
+
+def test_format_lang_refuses_a_language_not_in_lower_case(parlento, standin, workdir):
+    """language-detection.md: a language part not in lower case ends the run with exit code 22."""
+    text = " ".join((DOCS / "language-detection.md").read_text(encoding="utf-8").split())
+    assert "``The input string cannot be parsed to a valid language.`` (exit code 22)" in text
+    (workdir / "en.json").write_text("{}\n")
+    write_project(workdir, {"transformations": [{"name": ":upload:formatted", "source": "PT-BR",
+                                                 "operations": ["formatLang:LL,LL-RR,LL-SCRP,LL-SCRP-RR"]}],
+                            "upload": {"type": "json", "files": [{"pattern": "en.json", "lang": "en"}]}})
+    done = parlento("upload", "-s", "-u", standin.url, cwd=workdir, env=QUIET)
+    assert done.status == 22
+    assert done.stderr.endswith("\nThe input string cannot be parsed to a valid language.\n"), done
+
+
+def test_download_force_does_nothing(parlento, standin, workdir):
+    """download.md: `-f` does nothing for a download."""
+    assert "`-f` does nothing for a download" in " ".join((DOCS / "download.md").read_text(encoding="utf-8").split())
+    standin.project = web_project(["de", "fr"])
+    runs = []
+    for options in ([], ["-f"]):
+        folder = workdir / ("with" if options else "without")
+        folder.mkdir()
+        write_project(folder, {"download": {"files": "${lang}.json", "excludedLangs": ["fr"]}})
+        done = run(parlento, standin, "download", *options, cwd=folder)
+        runs.append((done.stdout, done.stderr, sorted(files_under(folder).items())))
+    assert runs[0] == runs[1]
+    assert [name for name, _ in runs[0][2]] == ["de.json", "parlento.json", "parlento.keys.json"]

@@ -126,3 +126,27 @@ def test_a_missing_input_file_or_key_sends_nothing(parlento, standin, workdir):
     assert status == 50
     assert "writeKey" in err
     assert standin.requests == []
+
+
+LIMIT = 16 * 1024 * 1024
+
+
+# The input file is read with the same bound as an argument file: an endless source or a huge file ends with the
+# limit's message before anything is sent; a file of exactly the limit is still read.
+@pytest.mark.parametrize("name, size", [("/dev/zero", None), ("in.json", LIMIT + 1)], ids=["endless", "one-over"])
+def test_an_input_over_sixteen_mebibytes_is_refused_unread(parlento, standin, workdir, name, size):
+    if size is not None:
+        (workdir / name).write_bytes(b"[" + b" " * (size - 2) + b"]")
+    status, out, err = parlento("translate", "-u", standin.url, "-w", standin.write_key, "--from", "en", "--to",
+                                "cs", "--input", name, env=QUIET, timeout=10)
+    assert (status, out, err) == (90, "", f"\nFile {name} is larger than 16 MiB.\n")
+    assert standin.requests == []
+
+
+def test_an_input_of_exactly_sixteen_mebibytes_is_read(parlento, standin, workdir):
+    (workdir / "in.json").write_bytes(b"[" + b" " * (LIMIT - 2) + b"]")
+    standin.reply("POST", "/v2/translate", ok())
+    status, out, err = translate(parlento, standin, "--input", "in.json")
+    assert (status, out, err) == (0, "{}\n", "")
+    [request] = standin.requests
+    assert request.json["items"] == []

@@ -7,6 +7,7 @@ import os
 
 import pytest
 
+from service.standin import Reply
 from upload_helpers import configure, upload
 ALL_SKIPPED = "No files to upload: every file found was skipped."
 
@@ -78,3 +79,47 @@ def test_a_link_chain_without_a_loop_ends_the_upload_naming_the_folder(parlento,
     assert message.endswith("` is reached through more than 8 different paths through links to folders; the upload "
                             "stops here. Check the symbolic links below the upload folder."), message
     assert standin.requests == []
+
+
+def _swap_in_pipe(workdir):
+    os.mkfifo(workdir / "swapped")
+
+
+def _swap_in_link(workdir):
+    os.symlink("../package.json", workdir / "swapped")
+
+
+# The scan takes locales/en.json as a regular file; while the keys are verified, something else is renamed over
+# it. The bundle opens only a regular file, without waiting and without following a link the scan did not follow,
+# so a pipe cannot block the upload and a link cannot send another file.
+@pytest.mark.parametrize("swap_in", [_swap_in_pipe, _swap_in_link], ids=["named-pipe", "link"])
+def test_a_source_file_swapped_after_the_scan_is_not_read(parlento, standin, fixture_copy, workdir, swap_in):
+    fixture_copy("upload_json")
+    target = workdir / "locales" / "en.json"
+
+    def verify_and_swap(request):
+        swap_in(workdir)
+        os.rename(workdir / "swapped", target)
+        return Reply.text("OK")
+
+    standin.reply("GET", "/v2/verify", verify_and_swap)
+    result = upload(parlento, standin, timeout=30)
+    assert standin.find("/v2/verify"), result
+    assert result.status == 90, result
+    assert result.stderr == "\nCannot open file ./locales/en.json.\n"
+    assert standin.find("/v2", "POST") == []
+
+
+# A link the scan itself followed, by a literal pattern or by the wildcard walk, is still read through.
+@pytest.mark.parametrize("pattern", ["locales/en.json", "locales/*.json"], ids=["literal", "wildcard"])
+def test_a_link_the_scan_followed_is_read_through(parlento, standin, fixture_copy, workdir, pattern):
+    fixture_copy("upload_json")
+    target = workdir / "locales" / "en.json"
+    (workdir / "real-en.json").write_bytes(target.read_bytes())
+    target.unlink()
+    os.symlink("../real-en.json", target)
+    configure(workdir, [{"pattern": pattern, "lang": "${autodetectLang}", "path": "${autodetectPath}"}])
+    result = upload(parlento, standin)
+    assert result.status == 0, result
+    [post] = standin.find("/v2", "POST")
+    assert "en" in [entry["lang"] for entry in post.bundle_json["files"]]

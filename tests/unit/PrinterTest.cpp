@@ -86,6 +86,31 @@ TEST_F(PrinterTest, outsideControlCharactersAreShownEscapedAndOwnColoursKept) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "\x1b[1mx \x1b[36m" + shown + "\x1b[0m\x1b[0m\n");
 }
 
+// A colour the service leaves set would outlive the program in the terminal: whenever one of its sequences
+// passes, its text ends with a reset; text without one, or with colours off, is left as it was.
+TEST_F(PrinterTest, serviceColoursEndWithAResetWheneverOnePassed) {
+  struct Row {
+    const char *name;
+    bool useColors;
+    std::string text;
+    std::string written;
+  };
+  const Row rows[] = {
+      {"left concealed and black on black", true, "po\x1b[8m \x1b[30;40m\n", "po\x1b[8m \x1b[30;40m\x1b[0m\n"},
+      {"closed by the service", true, "\x1b[1mpo\x1b[0m", "\x1b[1mpo\x1b[0m\x1b[0m\n"},
+      {"no sequence", true, "po: Gettext", "po: Gettext\n"},
+      {"only escaped sequences", true, "a\x1b]0;T\x07\x1b[2J", "a\\u001b]0;T\\u0007\\u001b[2J\n"},
+      {"colours off", false, "po\x1b[8m", "po\\u001b[8m\n"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    GLOBAL_USE_COLORS = row.useColors;
+    testing::internal::CaptureStdout();
+    lineColoredByService(row.text);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), row.written);
+  }
+}
+
 // Data for scripts is not a console line: into a file it goes byte for byte, without style or trimming.
 TEST_F(PrinterTest, dataLineWritesTheTextUnchangedWhenNotATerminal) {
   GLOBAL_USE_COLORS = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/config/UploadInput.hpp"
+#include "cli/models/SourceLink.hpp"
 #include "cli/platform/io/MpFile.hpp"
 
 #include <cstdint>
@@ -14,6 +15,8 @@ namespace cli::models {
 struct FoundFile {
   std::shared_ptr<const platform::io::MpFile> file;
   config::UploadInput data;
+  /// Whether the scan followed a link at the end of the file's path; no part of the comparison.
+  SourceLink link = SourceLink::NotFollowed;
 
   friend bool operator==(const FoundFile &left, const FoundFile &right) {
     return left.file == right.file && left.data == right.data;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/models/SourceLink.hpp"
 #include "cli/models/UploadFile.hpp"
 #include "cli/platform/io/MpFile.hpp"
 
@@ -15,6 +16,8 @@ namespace cli::models {
 struct OutputFile {
   std::shared_ptr<const platform::io::MpFile> file;
   UploadFile data;
+  /// Whether the scan followed a link at the end of the file's path; no part of the comparison.
+  SourceLink link = SourceLink::NotFollowed;
 
   friend bool operator==(const OutputFile &left, const OutputFile &right) {
     return left.file == right.file && left.data == right.data;

@@ -8,6 +8,7 @@
 #include "cli/models/TranslateRequest.hpp"
 #include "cli/models/TranslateResponse.hpp"
 #include "cli/platform/Unicode.hpp"
+#include "cli/platform/cmdline/ArgumentFile.hpp"
 #include "cli/platform/http/Http.hpp"
 #include "cli/platform/io/MpFile.hpp"
 #include "cli/tools/JsonSettings.hpp"
@@ -54,8 +55,10 @@ void TranslateRealtimeImpl::process() {
       if (!inputFile.exists()) {
         throw exceptions::HttpException("Input file '" + input_ + "' does not exist.");
       }
-      request.items =
-          tools::records::fromJson<std::vector<models::TranslateItem>>(inputFile.readText(), tools::preparedJson());
+      // The same bound as an argument file's: an endless source or a huge file ends with a message instead of
+      // taking all memory.
+      request.items = tools::records::fromJson<std::vector<models::TranslateItem>>(
+          inputFile.readText(platform::cmdline::kMaxArgumentFileBytes), tools::preparedJson());
     }
     const std::string body = tools::records::toJson(request, tools::jsonWithDefaults());
 

@@ -27,6 +27,17 @@ struct Entry {
   unsigned char type;
 };
 
+/// Whether the entry itself is a symbolic link; the listing answers unless it left the type unknown.
+models::SourceLink linkOf(const Entry &entry, const MpFile &child) {
+  if (entry.type == DT_LNK) {
+    return models::SourceLink::Followed;
+  }
+  struct stat status {};
+  return entry.type == DT_UNKNOWN && lstat(child.path().c_str(), &status) == 0 && S_ISLNK(status.st_mode)
+             ? models::SourceLink::Followed
+             : models::SourceLink::NotFollowed;
+}
+
 /// The entry's kind after following symbolic links. The listing's own type answers for plain folders and files,
 /// so those are never queried again; only links and entries of unknown type cost a status query.
 EntryKind kindOf(const Entry &entry, const MpFile &child) {
@@ -127,7 +138,8 @@ void FolderScanner::scanFolder(const MpFile &folder, Walk &walk, const Sink &sin
     case EntryKind::File: {
       const std::string relative = relativePath(child->path(), baseLength_);
       if (notExcluded(relative, excludes_) && include_.matches(relative)) {
-        sink(std::move(child));
+        const models::SourceLink link = linkOf(entry, *child);
+        sink(std::move(child), link);
       }
       break;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/models/SourceLink.hpp"
 #include "cli/platform/Regex.hpp"
 #include "cli/platform/io/MpFile.hpp"
 
@@ -24,8 +25,8 @@ public:
   /// How many different paths may lead into one folder (device and inode) during one scan.
   static constexpr unsigned kMaxPathsPerFolder = 8;
 
-  /// Receives each selected file.
-  using Sink = std::function<void(std::shared_ptr<const platform::io::MpFile>)>;
+  /// Receives each selected file, and whether the walk followed a link that the file's own name holds.
+  using Sink = std::function<void(std::shared_ptr<const platform::io::MpFile>, models::SourceLink)>;
 
   /// `baseLength` is the length of the upload base folder's path: a file's relative path is its path without
   /// that many leading characters and without the leading "/" left then. The patterns are kept by reference and

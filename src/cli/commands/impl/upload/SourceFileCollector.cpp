@@ -6,6 +6,7 @@
 #include "cli/tools/Paths.hpp"
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <utility>
 
 namespace cli::commands::impl::upload {
@@ -30,7 +31,8 @@ std::vector<models::FoundFile> SourceFileCollector::collectFiles(const std::vect
                                                                  const MpFile &baseFolder) {
   // The files of each input first, then the records: a found file carries a copy of its input, so the records are
   // made once, in a list of their final size, instead of being moved each time a growing list is reallocated.
-  std::vector<std::pair<const config::UploadInput *, std::vector<std::shared_ptr<const MpFile>>>> perInput;
+  using Found = std::pair<std::shared_ptr<const MpFile>, models::SourceLink>;
+  std::vector<std::pair<const config::UploadInput *, std::vector<Found>>> perInput;
   const std::size_t baseLength = baseFolder.path().size();
   for (const config::UploadInput &input : inputs) {
     if (!takesPart(input, groups)) {
@@ -41,16 +43,21 @@ std::vector<models::FoundFile> SourceFileCollector::collectFiles(const std::vect
       excludes.emplace_back(tools::convertToWildcardRegex(exclude));
     }
     const std::string pattern = withoutLeadingSlashes(input.pattern);
-    std::vector<std::shared_ptr<const MpFile>> &files =
-        perInput.emplace_back(&input, std::vector<std::shared_ptr<const MpFile>>()).second;
+    std::vector<Found> &files = perInput.emplace_back(&input, std::vector<Found>()).second;
 
     if (input.pattern.find_first_of("*?") == std::string::npos) {
       // Regular files only (after following links), as the wildcard scan takes: a pipe would never end, a device
       // could be endless and a folder is no file to upload.
       auto file = std::make_shared<const MpFile>(baseFolder.child(pattern));
+      // Whether the path is a link is asked first: a link the scan did not see is not followed when the file is
+      // read for the bundle.
+      struct stat status {};
+      const models::SourceLink link = lstat(file->path().c_str(), &status) == 0 && S_ISLNK(status.st_mode)
+                                          ? models::SourceLink::Followed
+                                          : models::SourceLink::NotFollowed;
       if (file->isFile() &&
           FolderScanner::notExcluded(FolderScanner::relativePath(file->path(), baseLength), excludes)) {
-        files.push_back(std::move(file));
+        files.emplace_back(std::move(file), link);
       }
       continue;
     }
@@ -63,9 +70,10 @@ std::vector<models::FoundFile> SourceFileCollector::collectFiles(const std::vect
       continue;
     }
     const platform::Regex include(tools::convertToWildcardRegex(pattern));
-    FolderScanner(baseLength, include, excludes).scan(root, [&](std::shared_ptr<const MpFile> file) {
-      files.push_back(std::move(file));
-    });
+    FolderScanner(baseLength, include, excludes)
+        .scan(root, [&](std::shared_ptr<const MpFile> file, models::SourceLink link) {
+          files.emplace_back(std::move(file), link);
+        });
   }
 
   std::size_t total = 0;
@@ -75,8 +83,8 @@ std::vector<models::FoundFile> SourceFileCollector::collectFiles(const std::vect
   std::vector<models::FoundFile> found;
   found.reserve(total);
   for (auto &[input, files] : perInput) {
-    for (std::shared_ptr<const MpFile> &file : files) {
-      found.push_back(models::FoundFile{std::move(file), *input});
+    for (auto &[file, link] : files) {
+      found.push_back(models::FoundFile{std::move(file), *input, link});
     }
   }
   return found;

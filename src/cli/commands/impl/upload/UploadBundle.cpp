@@ -18,6 +18,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -26,10 +27,27 @@ namespace {
 
 using platform::io::MpIOException;
 
-/// A file opened for reading.
+/// A source file opened for reading, only when it is still a regular file.
 class ReadOnlyFile {
 public:
-  explicit ReadOnlyFile(const std::string &path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  /// The file may have changed since the scan took it: a named pipe put in its place would block the open and
+  /// every read, a device could be endless, a link swapped in could lead anywhere. So the open neither waits nor
+  /// follows a link the scan did not follow, and only a regular file is kept; anything else is not open.
+  ReadOnlyFile(const std::string &path, models::SourceLink link) {
+    const int flags =
+        O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (link == models::SourceLink::Followed ? 0 : O_NOFOLLOW);
+    platform::io::UniqueFd fd(::open(path.c_str(), flags));
+    struct stat status {};
+    if (!fd || fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+      return;
+    }
+    // Reads of a regular file wait for the disk as usual.
+    const int statusFlags = fcntl(fd.get(), F_GETFL);
+    if (statusFlags < 0 || fcntl(fd.get(), F_SETFL, statusFlags & ~O_NONBLOCK) != 0) {
+      return;
+    }
+    fd_ = std::move(fd);
+  }
   bool isOpen() const noexcept { return static_cast<bool>(fd_); }
   /// Reads up to `size` bytes; -1 on a read error. Interrupted reads are retried.
   ssize_t read(std::uint8_t *buffer, std::size_t size) const noexcept {
@@ -82,7 +100,7 @@ std::string writeFailure(const std::string &path) {
 template <typename Encode> void encodeFile(const models::OutputFile &file, ReadBuffer &scratch, Encode encode) {
   const std::string &path = file.file->path();
   // Plain reads: no stdio buffer, so the file is not queried for its block size either.
-  const ReadOnlyFile input(path);
+  const ReadOnlyFile input(path, file.link);
   if (!input.isOpen()) {
     throw MpIOException("Cannot open file " + path + ".");
   }

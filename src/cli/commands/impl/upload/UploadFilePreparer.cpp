@@ -278,7 +278,7 @@ UploadFilePreparer::preprocessFilesAndPrintInfo(const config::Config &config, co
       if (entry.lang == "unknown") {
         throw UploadException(std::string("The lang property cannot be `unknown`."));
       }
-      result.push_back(models::OutputFile{foundFile.file, std::move(entry)});
+      result.push_back(models::OutputFile{foundFile.file, std::move(entry), foundFile.link});
       ++appendId;
     } catch (const transforms::TransformAutodetectFailureException &) {
       if (!upload.skipFailedAutodetection) {

@@ -48,7 +48,7 @@ protected:
     }
     std::multiset<std::string> found;
     FolderScanner scanner(base.path().size(), include, excludePatterns);
-    scanner.scan(from.empty() ? base : base.child(from), [&](std::shared_ptr<const MpFile> file) {
+    scanner.scan(from.empty() ? base : base.child(from), [&](std::shared_ptr<const MpFile> file, models::SourceLink) {
       found.insert(FolderScanner::relativePath(file->path(), base.path().size()));
     });
     return found;
@@ -97,6 +97,26 @@ TEST_F(FolderScannerTest, followsLinksToFilesAndFoldersUnderTheLinksOwnPath) {
   EXPECT_EQ(scan("*.json"), (std::multiset<std::string>{"target.json", "alias.json"}));
 }
 
+// Reading a file for the bundle follows a link only where the scan did: at the file's own name, not at a folder
+// on its way.
+TEST_F(FolderScannerTest, tellsWhichFilesItReachedThroughALinkAtTheirOwnName) {
+  touch("real/strings.xml");
+  fs::create_directory_symlink(root_ / "real", root_ / "linked");
+  fs::create_symlink(root_ / "real/strings.xml", root_ / "alias.xml");
+  const MpFile base(root_.string());
+  const Regex include(tools::convertToWildcardRegex("**.xml"));
+  const std::vector<Regex> excludes;
+  std::set<std::pair<std::string, models::SourceLink>> found;
+  FolderScanner(base.path().size(), include, excludes)
+      .scan(base, [&](std::shared_ptr<const MpFile> file, models::SourceLink link) {
+        found.emplace(FolderScanner::relativePath(file->path(), base.path().size()), link);
+      });
+  EXPECT_EQ(found, (std::set<std::pair<std::string, models::SourceLink>>{
+                       {"real/strings.xml", models::SourceLink::NotFollowed},
+                       {"linked/strings.xml", models::SourceLink::NotFollowed},
+                       {"alias.xml", models::SourceLink::Followed}}));
+}
+
 TEST_F(FolderScannerTest, aLinkLoopEndsWithTheSameFileList) {
   touch("locales/en.json");
   touch("locales/de.json");
@@ -136,7 +156,7 @@ TEST_F(FolderScannerTest, aFolderReachedThroughManyPathsWithoutALoopEndsTheScanN
   const std::vector<Regex> excludes;
   std::size_t found = 0;
   // Depth first, the last folder is the first to be entered a ninth time, after at most eight finds of its file.
-  const auto sink = [&](std::shared_ptr<const MpFile>) {
+  const auto sink = [&](std::shared_ptr<const MpFile>, models::SourceLink) {
     if (++found > 64) {
       throw std::runtime_error("the scan keeps walking the paths of the link chain");
     }

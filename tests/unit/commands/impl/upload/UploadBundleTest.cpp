@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -98,16 +99,55 @@ TEST_F(UploadBundleTest, aMissingFileCannotBeOpened) {
   }
 }
 
+// A regular file whose read fails: the process's own memory, read from address 0, which is never mapped.
 TEST_F(UploadBundleTest, aReadErrorNamesTheFileAndKeepsTheCause) {
-  fs::create_directory(root_ / "folder.json");
-  const OutputFile folder{std::make_shared<const platform::io::MpFile>((root_ / "folder.json").string()), UploadFile{}};
+  const OutputFile unreadable{std::make_shared<const platform::io::MpFile>("/proc/self/mem"), UploadFile{}};
   platform::io::TmpFileWriter writer;
   try {
-    UploadBundle::writeFile(writer, folder);
+    UploadBundle::writeFile(writer, unreadable);
     FAIL() << "expected MpIOException";
   } catch (const MpIOException &error) {
-    EXPECT_EQ(error.message(), "Exception occurred while writing file " + folder.file->path() + " to temp file.");
-    EXPECT_EQ(exceptions::messageOf(error.cause()), "Cannot read file `" + folder.file->path() + "`. Error ocurred.");
+    EXPECT_EQ(error.message(), "Exception occurred while writing file /proc/self/mem to temp file.");
+    EXPECT_EQ(exceptions::messageOf(error.cause()), "Cannot read file `/proc/self/mem`. Error ocurred.");
+  }
+}
+
+// The file may have changed since the scan took it. Only a regular file is read, and a link only where the scan
+// followed one; anything else is a file that cannot be opened, and nothing waits (a pipe without a writer).
+TEST_F(UploadBundleTest, onlyARegularFileIsReadAndALinkOnlyWhereTheScanFollowedOne) {
+  std::ofstream(root_ / "real.json") << "real";
+  fs::create_directory(root_ / "folder.json");
+  ASSERT_EQ(::mkfifo((root_ / "pipe.json").c_str(), 0600), 0);
+  fs::create_symlink(root_ / "real.json", root_ / "link.json");
+  fs::create_symlink(root_ / "pipe.json", root_ / "link-to-pipe.json");
+  struct Row {
+    std::string path;
+    models::SourceLink link;
+    bool read;
+  };
+  const Row rows[] = {
+      {(root_ / "real.json").string(), models::SourceLink::NotFollowed, true},
+      {(root_ / "link.json").string(), models::SourceLink::Followed, true},
+      {(root_ / "link.json").string(), models::SourceLink::NotFollowed, false},
+      {(root_ / "folder.json").string(), models::SourceLink::NotFollowed, false},
+      {(root_ / "pipe.json").string(), models::SourceLink::NotFollowed, false},
+      {(root_ / "link-to-pipe.json").string(), models::SourceLink::Followed, false},
+      {"/dev/zero", models::SourceLink::NotFollowed, false},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.path);
+    UploadFile data;
+    data.appendId = 1;
+    const OutputFile source{std::make_shared<const platform::io::MpFile>(row.path), data, row.link};
+    platform::io::TmpFileWriter writer;
+    try {
+      UploadBundle::writeFile(writer, source);
+      EXPECT_TRUE(row.read);
+      EXPECT_EQ(records(writer.bytes()).at(1), "real");
+    } catch (const MpIOException &error) {
+      EXPECT_FALSE(row.read);
+      EXPECT_EQ(error.message(), "Cannot open file " + row.path + ".");
+    }
   }
 }
 
@@ -186,10 +226,12 @@ TEST_F(UploadBundleTest, theFirstFailingFileInOrderDecidesTheFailure) {
   for (std::int32_t index = 1; index <= 60; ++index) {
     files.push_back(file("f" + std::to_string(index) + ".json", std::to_string(index), index));
   }
-  // A folder fails when it is read, a removed file when it is opened: the earlier one in the batch is reported.
+  // A file that cannot be read fails when it is read, a removed file when it is opened: the earlier one in the
+  // batch is reported.
   fs::remove(root_ / "f41.json");
   fs::remove(root_ / "f23.json");
-  fs::create_directory(root_ / "f23.json");
+  fs::create_symlink("/proc/self/mem", root_ / "f23.json");
+  files[22].link = models::SourceLink::Followed;
   for (int attempt = 0; attempt < 5; ++attempt) {
     try {
       UploadBundle::build(request(), files, LimitCheck::Apply);
