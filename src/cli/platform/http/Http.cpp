@@ -323,8 +323,8 @@ void configureTrust(CURL *handle) {
   }
 }
 
-/// Sends one request; the status and, for status 200, the body. Throws HttpTransportException when the request
-/// cannot be built or completed.
+/// Sends one request; the status and, for status 200, the body. Throws RefusedHeaderException for a header that
+/// cannot be sent, HttpTransportException when the request cannot be built or completed.
 Outcome exchange(const std::string &url, std::string_view methodName, const std::string &key, const Headers &headers,
                  const RequestBody &body, ReplyLimit limit) {
   // A header that cannot be sent is refused before anything else, whatever else is wrong with the request.
