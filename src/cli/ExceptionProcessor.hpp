@@ -15,7 +15,9 @@ public:
   static void processException(const std::exception_ptr &error) noexcept;
 
   /// Writes the failure and its chain of causes, one line each with its type, to standard error: the trace that
-  /// --allow-exceptions asks for. The caller checks that flag. Never throws.
+  /// --allow-exceptions asks for. processException prints it for the failure that ends the run, so elsewhere it
+  /// is only for a failure that is replaced without being kept as a cause. The caller checks that flag. Never
+  /// throws.
   static void printTrace(const std::exception_ptr &error) noexcept;
 };
 

@@ -20,16 +20,31 @@ def written_text(workdir: Path) -> str:
                      for path in sorted(workdir.rglob("*")) if path.is_file())
 
 
-@pytest.mark.parametrize("case, password", [
-    ("upload", "S3cr3tPw"),
-    ("upload-import-error", "S3cr3tPw"),
-    ("list", "S3cr3tPw"),
-    ("list", "S3cr#tPw"),
-    ("download-metadata", "S3cr3tPw"),
+# The forms libcurl reads as a user name and password before the host: the transport accepts all of them.
+FORMS = {
+    "two-slashes": "http://alice:{password}@127.0.0.1:{port}/cli",
+    "one-slash": "http:/alice:{password}@127.0.0.1:{port}/cli",
+    "no-slash": "http:alice:{password}@127.0.0.1:{port}/cli",
+    "no-scheme": "alice:{password}@127.0.0.1:{port}/cli",
+}
+
+
+@pytest.mark.parametrize("case, password, form", [
+    ("upload", "S3cr3tPw", "two-slashes"),
+    ("upload-import-error", "S3cr3tPw", "two-slashes"),
+    ("list", "S3cr3tPw", "two-slashes"),
+    ("list", "S3cr#tPw", "two-slashes"),
+    ("download-metadata", "S3cr3tPw", "two-slashes"),
+    ("upload", "S3cr3tPw", "one-slash"),
+    ("upload-import-error", "S3cr3tPw", "one-slash"),
+    ("list", "S3cr3tPw", "one-slash"),
+    ("list", "S3cr3tPw", "no-slash"),
+    ("list", "S3cr3tPw", "no-scheme"),
+    ("download-metadata", "S3cr3tPw", "one-slash"),
 ])
 def test_links_and_metadata_leave_out_the_endpoint_credentials(parlento, standin, fixture_copy, workdir, case,
-                                                               password):
-    url = f"http://alice:{password}@127.0.0.1:{standin.port}/cli"
+                                                               password, form):
+    url = FORMS[form].format(password=password, port=standin.port)
     code, link = 0, f"{standin.base_url}/projects/"
     if case.startswith("upload"):
         fixture_copy("upload_json")
@@ -55,3 +70,21 @@ def test_links_and_metadata_leave_out_the_endpoint_credentials(parlento, standin
         assert link in result.stdout
     for shown in (result.stdout, result.stderr, written_text(workdir)):
         assert "alice" not in shown and password not in shown
+
+
+# Addresses libcurl refuses reach no service; what the trace shows of them still holds no user name or password.
+@pytest.mark.parametrize("url, shown", [
+    ("//alice:S3cr3tPw@127.0.0.1:{port}/cli", "//127.0.0.1:{port}/cli/v2/project"),
+    ("http://alice:S3cr/3tPw@127.0.0.1:{port}/cli", "http://127.0.0.1:{port}/cli/v2/project"),
+    ("http://alice:S3cr3tPw@127.0.0.1:{port}:{port}/cli", "http://127.0.0.1:{port}:{port}/cli/v2/project"),
+], ids=["no-scheme-two-slashes", "slash-in-password", "two-ports"])
+def test_the_trace_of_an_address_the_transport_refuses_leaves_out_the_credentials(parlento, standin, url, shown):
+    url, shown = url.format(port=standin.port), shown.format(port=standin.port)
+    result = parlento("list", "--allow-exceptions", "-u", url, "-r", standin.read_key, env=QUIET)
+    assert result.status == 60, result
+    assert result.stderr.endswith("\nThe connection to the Parlento servers has failed.\n"
+                                  "\nCAUSE: URL using bad/illegal format or missing URL\n"), result
+    for shown_text in (result.stdout, result.stderr):
+        assert "alice" not in shown_text and "S3cr" not in shown_text and "3tPw" not in shown_text
+    assert f"The request to {shown} failed: " in result.stderr, result
+    assert standin.requests == []

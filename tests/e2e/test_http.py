@@ -70,13 +70,30 @@ def test_a_reply_with_status_500_keeps_the_server_error_text(parlento, standin):
     assert err == "\nServer error ocurred. Please contact us at support@parlento.example.\n"
 
 
-def test_the_trace_of_a_failed_request_shows_neither_password_nor_key(parlento):
-    # An unencoded "#" in the password ends the authority early for URL parsers; the trace must still hide it.
-    url = f"http://alice:S3cr#tPw@127.0.0.1:{closed_port()}/cli"
-    status, out, err = parlento("list", "--allow-exceptions", "-u", url, "-r", KEY, env=QUIET)
-    assert status == 60
-    assert err.endswith(no_reply("Couldn't connect to server"))
-    assert f"The request to http://127.0.0.1:{url.rsplit(':', 1)[1]}/v2/project failed." in err
+# --allow-exceptions prints a failure's chain once, where the run ends: the failure, the transport's reason and
+# the request's address (without credentials) with libcurl's details. An unencoded "#" in the password ends the
+# authority early for other URL parsers; the trace must still hide it.
+@pytest.mark.parametrize("args, route, user", [
+    (["list"], "/cli/v2/project", ""),
+    (["list"], "/cli/v2/project", "alice:S3cr#tPw@"),
+    (["download"], "/cli/v2/download", ""),
+    (["upload"], "/cli/v2/verify", "alice:S3cr3tPw@"),
+    (["languages"], "/cli/v2/languages", ""),
+], ids=["list", "list-with-credentials", "download", "upload", "languages"])
+def test_allow_exceptions_prints_the_chain_of_a_refused_connection_once(parlento, fixture_copy, args, route, user):
+    fixture_copy("upload_json")
+    port = closed_port()
+    status, out, err = parlento(*args, "--allow-exceptions", "-u", f"http://{user}127.0.0.1:{port}/cli", "-r", KEY,
+                                env=QUIET)
+    assert status == 60, out + err
+    trace, _, message = err.partition("\n\n")
+    assert "\n" + message == no_reply("Couldn't connect to server")
+    lines = trace.split("\n")
+    assert lines[:2] == ["ConnectionException: The connection to the Parlento servers has failed.",
+                         "Caused by: HttpTransportException: Couldn't connect to server"], err
+    assert len(lines) == 3, err
+    assert lines[2].startswith(f"Caused by: HttpTransportException: The request to http://127.0.0.1:{port}{route} "
+                               f"failed: Failed to connect to 127.0.0.1 port {port} "), err
     for secret in ("S3cr", "tPw", "alice", KEY):
         assert secret not in out + err
 

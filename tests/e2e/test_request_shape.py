@@ -93,10 +93,20 @@ def refused(what: str) -> str:
      None, refused("conversion parameter name")),
     (["download"], {"conversion": {"actions": [{"type": "xliff", "output": "c/${file}", "params": {"a": "1\n2"}}]}},
      None, refused("value of the conversion parameter `a`")),
+    (["download"], {"conversion": {"actions": [{"type": "xliff\r\nX-Injected: yes", "output": "c/${file}"}]}},
+     None, refused("conversion type")),
+    (["download"], {"conversion": {"actions": [{"type": "xliff", "arrayType": "a\nb", "output": "c/${file}"}]}},
+     None, refused("conversion array type")),
+    (["download"], {"conversion": {"actions": [{"type": "xliff", "pluralType": "p\u0000", "output": "c/${file}"}]}},
+     None, refused("conversion plural type")),
+    (["languages", "-a", "de\r\nX-Injected: yes"], {}, None, refused("list of languages to add")),
+    (["languages", "-a", "de, f\rr"], {}, None, refused("list of languages to add")),
+    (["batch", "approve", "--lang", "de", "--phrases", "1,2\nX-Injected: yes"], {}, None, refused("list of phrases")),
 ], ids=["list-option", "list-config-nul", "file-list", "batch", "download-config", "ios-config", "list-tag",
         "cdn-tag", "ios-tag", "tag-publish", "download-tag", "tag-rename-target", "file-id", "file-path",
         "file-name", "read-key-option", "write-key-option", "read-key-config", "write-key-file", "read-key-file",
-        "conversion-param-name", "conversion-param-value"])
+        "conversion-param-name", "conversion-param-value", "conversion-type", "conversion-array-type",
+        "conversion-plural-type", "languages-add", "languages-add-second", "batch-approve-phrases"])
 def test_a_header_value_with_a_line_break_or_nul_is_refused_before_any_request(parlento, standin, workdir, args,
                                                                               config, key_file, message):
     content = {"readKey": standin.read_key, "writeKey": standin.write_key,
@@ -113,3 +123,60 @@ def test_a_header_value_with_a_line_break_or_nul_is_refused_before_any_request(p
     assert standin.requests == []
     assert "Using branch" not in out
     assert sorted(p.name for p in workdir.iterdir()) == sorted(names)
+
+
+# The languages, types and features of the files to upload travel in the headers of the verification, the
+# upload's first request.
+@pytest.mark.parametrize("rule, message", [
+    ({"lang": "de\r\nX-Injected: yes"}, refused("language of a file to upload")),
+    ({"lang": "${autodetectLang}\n"}, refused("language of a file to upload")),
+    ({"lang": "${autodetectLang}", "type": "json\r"}, refused("type of a file to upload")),
+    ({"lang": "${autodetectLang}", "features": ["plural", "a\u0000b"]}, refused("feature of a file to upload")),
+], ids=["lang", "lang-from-template", "type", "feature"])
+def test_an_upload_value_with_a_line_break_or_nul_is_refused_before_any_request(parlento, standin, workdir,
+                                                                               fixture_copy, rule, message):
+    fixture_copy("upload_json")
+    config_path = workdir / "parlento.json"
+    config = json.loads(config_path.read_text(encoding="utf-8"))
+    config["upload"]["files"][0].update(rule)
+    config_path.write_text(json.dumps(config), encoding="utf-8")
+    before = sorted(p.relative_to(workdir) for p in workdir.rglob("*"))
+
+    status, out, err = parlento("upload", "-u", standin.url, env=QUIET)
+
+    assert (status, err) == (90, f"\n{message}\n"), out
+    assert standin.requests == []
+    assert "Verifying..." not in out
+    assert sorted(p.relative_to(workdir) for p in workdir.rglob("*")) == before
+
+
+# The transport refuses what no header can carry whatever its source, as a local failure: never as a failed
+# connection, and before that request is sent.
+@pytest.mark.parametrize("case", ["upload-type-with-colon", "file-name-from-the-service"])
+def test_the_transports_own_refusal_is_a_local_failure(parlento, standin, workdir, fixture_copy, case):
+    if case == "upload-type-with-colon":
+        # A type names a header of its features: "X-Parlento-Features-json:x" is no header name.
+        fixture_copy("upload_json")
+        config_path = workdir / "parlento.json"
+        config = json.loads(config_path.read_text(encoding="utf-8"))
+        config["upload"]["files"][0].update({"type": "json:x", "features": ["plural"]})
+        config_path.write_text(json.dumps(config), encoding="utf-8")
+        args = ["upload"]
+        message = "The request header name 'X-Parlento-Features-json:x' is not allowed; the request was not sent."
+        sent = []
+    else:
+        # The file's name in the service travels back in a header of the conversion request.
+        standin.project.files[0].service_id = "strings.json\r\nX-Injected: yes"
+        write = {"readKey": standin.read_key, "download": {"files": [{"output": "out/${lang}/${file}"}]},
+                 "conversion": {"actions": [{"type": "xliff", "output": "conv/${lang}.xliff"}]}}
+        (workdir / "parlento.json").write_text(json.dumps(write), encoding="utf-8")
+        args = ["download"]
+        message = ("The value of the request header 'X-Parlento-Conv-File' holds a control character (CR, LF or NUL);"
+                   " the request was not sent.")
+        sent = [("GET", "/v2/download")]
+
+    status, out, err = parlento(*args, "-u", standin.url, env=QUIET)
+
+    assert (status, err) == (90, f"\n{message}\n"), out
+    assert "The connection to the Parlento servers has failed." not in out + err
+    assert [(r.method, r.route) for r in standin.requests] == sent

@@ -133,16 +133,25 @@ std::string convertToWildcardRegex(std::string_view pattern) {
 
 std::string baseUrl(std::string_view endpoint) {
   // Every web link starts here, and the links end up on the console and in files shipped with the user's app:
-  // the user name and password of the endpoint stay out of them.
-  const std::string address = platform::http::Http::withoutCredentials(endpoint);
-  const std::string_view url = address;
-  auto schemeEnd = url.find("://");
-  std::string_view scheme = schemeEnd == std::string_view::npos ? url : url.substr(0, schemeEnd);
-  std::string_view host = hostOf(url);
-  if (host == hostOf(settings::kDefaultUrl)) {
-    host = hostOf(settings::kWebBaseUrl);
+  // the user name and password of the endpoint stay out of them. The address is read as the transport reads it,
+  // so that "http:/user:password@host/cli", which the transport accepts, gives "http://host" too.
+  std::string scheme;
+  std::string host;
+  if (const auto origin = platform::http::Http::originOf(endpoint)) {
+    scheme = origin->scheme;
+    host = origin->authority;
+  } else {
+    // No request can reach an address the transport refuses; the link is still made without its credentials.
+    const std::string address = platform::http::Http::withoutCredentials(endpoint);
+    const std::string_view url = address;
+    const auto schemeEnd = url.find("://");
+    scheme = std::string(schemeEnd == std::string_view::npos ? url : url.substr(0, schemeEnd));
+    host = std::string(hostOf(url));
   }
-  return std::string(scheme) + "://" + std::string(host);
+  if (host == hostOf(settings::kDefaultUrl)) {
+    host = std::string(hostOf(settings::kWebBaseUrl));
+  }
+  return scheme + "://" + host;
 }
 
 std::string urlPath(std::string_view url) {

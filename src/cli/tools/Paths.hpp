@@ -45,8 +45,8 @@ const std::array<char, 18> &escapeChars();
 /// segment, "**" any run across segments; backslashes count as slashes. Match it with platform::Regex.
 std::string convertToWildcardRegex(std::string_view pattern);
 
-/// Scheme and host of `endpoint` ("https://host:port"), without user name and password; the service's API host
-/// is replaced by the web application's.
+/// Scheme and host of `endpoint` ("https://host:port") as the transport reads the address (Http::originOf),
+/// without user name and password; the service's API host is replaced by the web application's.
 std::string baseUrl(std::string_view endpoint);
 
 /// The path of `url` with a leading "/" ("/" when it has none).

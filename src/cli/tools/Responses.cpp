@@ -1,13 +1,10 @@
 #include "cli/tools/Responses.hpp"
 
-#include "cli/ExceptionProcessor.hpp"
-#include "cli/GlobalOptions.hpp"
 #include "cli/Settings.hpp"
 #include "cli/exceptions/Exceptions.hpp"
 #include "cli/platform/Tools.hpp"
 #include "cli/platform/Utf8.hpp"
 
-#include <new>
 #include <string_view>
 
 namespace cli::tools {
@@ -116,26 +113,17 @@ std::vector<std::string> processHttpResponseData(const platform::http::TextRespo
 }
 
 std::vector<std::string> processHttpResponseByteArray(const platform::http::BytesResponse &response) {
-  try {
-    // A byte reply ended at its limit is left to the caller: a bundle reader finds its empty bytes unreadable.
-    requireAnswer(response.status, response.failure);
-    if (!response.body) {
-      return {};
-    }
-    const platform::Bytes &body = *response.body;
-    platform::ByteView head(body.data(), std::min<std::size_t>(body.size(), kEnvelopeMark.size()));
-    if (platform::decodeUtf8(head) != kEnvelopeMark) {
-      return {};
-    }
-    return envelopePayload(platform::decodeUtf8(body));
-  } catch (const std::bad_alloc &) {
-    throw;
-  } catch (const std::exception &) {
-    if (GLOBAL_ALLOW_EXCEPTIONS) {
-      ExceptionProcessor::printTrace(std::current_exception());
-    }
-    throw;
+  // A byte reply ended at its limit is left to the caller: a bundle reader finds its empty bytes unreadable.
+  requireAnswer(response.status, response.failure);
+  if (!response.body) {
+    return {};
   }
+  const platform::Bytes &body = *response.body;
+  platform::ByteView head(body.data(), std::min<std::size_t>(body.size(), kEnvelopeMark.size()));
+  if (platform::decodeUtf8(head) != kEnvelopeMark) {
+    return {};
+  }
+  return envelopePayload(platform::decodeUtf8(body));
 }
 
 } // namespace cli::tools

@@ -228,10 +228,22 @@ TEST(Paths, baseUrlLeavesOutUserAndPassword) {
       {"http://alice:S3cr3tPw@127.0.0.1:8080/cli", "http://127.0.0.1:8080"},
       {"http://alice:S3cr#tPw@127.0.0.1:8080/cli", "http://127.0.0.1:8080"},
       {"https://alice@api.parlento.example/cli", "https://app.parlento.example"},
+      // Read as the transport reads them, which sends these to the host after the "@".
+      {"http:/alice:S3cr3tPw@127.0.0.1:8080/cli", "http://127.0.0.1:8080"},
+      {"http:alice:S3cr3tPw@127.0.0.1:8080/cli", "http://127.0.0.1:8080"},
+      {"alice:S3cr3tPw@127.0.0.1:8080/cli", "http://127.0.0.1:8080"},
+      {"https:/alice:S3cr3tPw@api.parlento.example/cli", "https://app.parlento.example"},
   };
   for (const auto &[endpoint, base] : rows) {
     SCOPED_TRACE(endpoint);
     EXPECT_EQ(baseUrl(endpoint), base);
+  }
+  // Addresses the transport refuses never get a reply to link to; what they give still holds no credentials.
+  for (const char *endpoint : {"http://alice:S3cr/3tPw@127.0.0.1:8080/cli", "//alice:S3cr3tPw@127.0.0.1:8080/cli"}) {
+    SCOPED_TRACE(endpoint);
+    const std::string base = baseUrl(endpoint);
+    EXPECT_EQ(base.find("alice"), std::string::npos) << base;
+    EXPECT_EQ(base.find("S3cr"), std::string::npos) << base;
   }
 }
 

@@ -152,19 +152,17 @@ TEST_F(ResponsesTest, bytesThatAreNoEnvelopeGiveTheEmptyList) {
   EXPECT_THROW(processHttpResponseByteArray({failure, 200}), HttpException);
 }
 
-TEST_F(ResponsesTest, withAllowExceptionsTheByteCheckPrintsWhatItRaises) {
-  testing::internal::CaptureStderr();
-  EXPECT_THROW(processHttpResponseByteArray({std::nullopt, 404}), ConnectionException);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-
-  GLOBAL_ALLOW_EXCEPTIONS = true;
-  testing::internal::CaptureStderr();
-  EXPECT_THROW(processHttpResponseByteArray({std::nullopt, 404}), ConnectionException);
-  EXPECT_THROW(processHttpResponseByteArray({platform::toBytes("$@:"), 200}), UnreadableReplyException);
-  std::string trace = testing::internal::GetCapturedStderr();
-  EXPECT_NE(trace.find("ConnectionException: Data cannot be found. Is your project/tag published?"), std::string::npos)
-      << trace;
-  EXPECT_NE(trace.find("status field"), std::string::npos) << trace;
+// What the checks raise is printed once, where the run ends: they print nothing themselves.
+TEST_F(ResponsesTest, theChecksPrintNothingEvenWithAllowExceptions) {
+  for (bool allowExceptions : {false, true}) {
+    SCOPED_TRACE(allowExceptions);
+    GLOBAL_ALLOW_EXCEPTIONS = allowExceptions;
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(processHttpResponseByteArray({std::nullopt, 404}), ConnectionException);
+    EXPECT_THROW(processHttpResponseByteArray({platform::toBytes("$@:"), 200}), UnreadableReplyException);
+    EXPECT_THROW(processHttpResponseData({std::nullopt, 404}), ConnectionException);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  }
 }
 
 TEST_F(ResponsesTest, aReplyEndedAtItsLimitIsUnreadableWhereTheTextIsReadAndEmptyWhereBytesAre) {

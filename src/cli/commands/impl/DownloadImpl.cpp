@@ -154,9 +154,12 @@ void DownloadImpl::run() {
                            config::Config::parameterMap(params_));
   std::string branch = tools::selectBranch(config.branch, branch_);
   tools::requireSendableInHeader(tag_, "tag name");
-  // Conversion parameters travel as headers of requests made only after the download has begun.
+  // Conversion types and parameters travel as headers of requests made only after the download has begun.
   if (config.conversion) {
     for (const config::ConversionOutput &action : config.conversion->actions) {
+      tools::requireSendableInHeader(action.type, "conversion type");
+      tools::requireSendableInHeader(action.arrayType.value_or(""), "conversion array type");
+      tools::requireSendableInHeader(action.pluralType.value_or(""), "conversion plural type");
       for (const auto &[name, value] : action.params) {
         tools::requireSendableInHeader(name, "conversion parameter name");
         tools::requireSendableInHeader(value, "value of the conversion parameter `" + name + "`");
@@ -281,6 +284,8 @@ platform::Bytes DownloadImpl::fetch(const Run &run) const {
   } catch (const exceptions::HttpException &) {
     throw;
   } catch (const exceptions::ConnectionException &) {
+    throw;
+  } catch (const platform::http::RefusedHeaderException &) {
     throw;
   } catch (const std::exception &) {
     throw DownloadException(std::string(kConnectionFailed), std::current_exception());

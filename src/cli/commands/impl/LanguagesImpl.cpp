@@ -74,6 +74,8 @@ void LanguagesImpl::process() {
         config::Config::load(tools::joinPath(GLOBAL_WORKING_DIR, configPath_), keyFile_, writeKey_, readKey_,
                              config::ConfigRequirements{.writeKey = adding, .readKey = true, .configFile = false}, {});
     const std::string branch = tools::selectBranch(config.branch, branch_);
+    const std::string added = adding ? tools::joined(*languagesToAdd_, ",") : std::string();
+    tools::requireSendableInHeader(added, "list of languages to add");
     if (!TOTAL_QUIET_MODE) {
       line("Downloading data...\n");
     }
@@ -83,7 +85,7 @@ void LanguagesImpl::process() {
       headers.emplace_back("X-Parlento-Branch", branch);
     }
     if (adding) {
-      headers.emplace_back("X-Parlento-Add-Languages", tools::joined(*languagesToAdd_, ","));
+      headers.emplace_back("X-Parlento-Add-Languages", added);
     }
     const platform::http::TextResponse reply =
         platform::http::Http().getText(url_ + "/v2/languages", adding ? config.writeKey : config.readKey, headers);

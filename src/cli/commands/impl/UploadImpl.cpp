@@ -146,6 +146,14 @@ void UploadImpl::run() {
     }
     throw exceptions::NothingToUploadException();
   }
+  // The languages, types and features travel as headers of the verification, the first request.
+  for (const models::OutputFile &file : files) {
+    tools::requireSendableInHeader(file.data.lang, "language of a file to upload");
+    tools::requireSendableInHeader(file.data.type.value_or(""), "type of a file to upload");
+    for (const std::string &feature : file.data.features.value_or(std::vector<std::string>{})) {
+      tools::requireSendableInHeader(feature, "feature of a file to upload");
+    }
+  }
   const models::DownloadResponse project = performVerification(config, branch, files);
 
   if (!quiet_) {

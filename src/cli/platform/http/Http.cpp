@@ -1,6 +1,5 @@
 #include "cli/platform/http/Http.hpp"
 
-#include "cli/ExceptionProcessor.hpp"
 #include "cli/GlobalOptions.hpp"
 #include "cli/Settings.hpp"
 #include "cli/exceptions/ParlentoException.hpp"
@@ -133,6 +132,75 @@ std::string escapeForUrl(std::string_view url) {
          });
 }
 
+// The flags with which libcurl itself reads a URL given as text: a missing scheme is guessed, and a scheme it
+// cannot fetch from still parses (the protocol list refuses it later, as "Unsupported protocol").
+constexpr unsigned int kAddressFlags = CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME;
+
+// The one reading of an address: what the request goes to and what is shown of it. Null, with `refusal` set,
+// when libcurl refuses the address.
+UrlHandle parseAddress(std::string_view url, CURLUcode &refusal) {
+  UrlHandle parsed(curl_url());
+  if (!parsed) {
+    throw std::bad_alloc();
+  }
+  const std::string address = escapeForUrl(url);
+  refusal = curl_url_set(parsed.get(), CURLUPART_URL, address.c_str(), kAddressFlags);
+  if (refusal == CURLUE_OUT_OF_MEMORY) {
+    throw std::bad_alloc();
+  }
+  if (refusal != CURLUE_OK) {
+    parsed.reset();
+  }
+  return parsed;
+}
+
+std::optional<std::string> partOf(CURLU *url, CURLUPart which) {
+  char *text = nullptr;
+  const CURLUcode code = curl_url_get(url, which, &text, 0);
+  if (code == CURLUE_OUT_OF_MEMORY) {
+    throw std::bad_alloc();
+  }
+  if (code != CURLUE_OK || text == nullptr) {
+    return std::nullopt;
+  }
+  std::string copy(text);
+  curl_free(text);
+  return copy;
+}
+
+void dropCredentials(CURLU *url) {
+  for (CURLUPart part : {CURLUPART_USER, CURLUPART_PASSWORD, CURLUPART_OPTIONS}) {
+    curl_url_set(url, part, nullptr, 0);
+  }
+}
+
+bool isSchemeName(std::string_view text) {
+  return !text.empty() && std::isalpha(static_cast<unsigned char>(text.front())) &&
+         std::all_of(text.begin(), text.end(), [](char c) {
+           return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+         });
+}
+
+// For an address libcurl refuses, no reading says where its user name and password end ("http://u:pa/ss@h"
+// holds a "/" in the password): everything after the scheme and its slashes up to the last "@" goes.
+std::string withoutUserInfoText(std::string_view url) {
+  const std::size_t at = url.rfind('@');
+  if (at == std::string_view::npos) {
+    return std::string(url);
+  }
+  const auto isSlash = [](char c) { return c == '/' || c == '\\'; };
+  std::size_t start = 0;
+  const std::size_t colon = url.find(':');
+  if (colon != std::string_view::npos && colon + 1 < url.size() && isSlash(url[colon + 1]) &&
+      isSchemeName(url.substr(0, colon))) {
+    start = colon + 1;
+  }
+  while (start < at && isSlash(url[start])) {
+    ++start;
+  }
+  return std::string(url.substr(0, start)) + std::string(url.substr(at + 1));
+}
+
 void check(CURLcode code, std::string_view what) {
   if (code != CURLE_OK) {
     throw HttpTransportException("Cannot set up the request (" + std::string(what) + "): " + curl_easy_strerror(code));
@@ -140,14 +208,17 @@ void check(CURLcode code, std::string_view what) {
 }
 
 // Values from configuration files and the command line end up in headers; a line break or NUL in them would
-// let them add headers or requests of their own, so they are refused outright.
+// let them add headers or requests of their own, so they are refused outright. Callers check the values they
+// take in before their first request; this is the last guard.
 void appendHeader(HeaderList &list, std::string_view name, std::string_view value) {
   auto unsafe = [](std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != text.npos; };
   if (name.empty() || unsafe(name) || name.find(':') != std::string_view::npos) {
-    throw HttpTransportException("The request header name '" + std::string(name) + "' is not allowed.");
+    throw RefusedHeaderException("The request header name '" + std::string(name) +
+                                 "' is not allowed; the request was not sent.");
   }
   if (unsafe(value)) {
-    throw HttpTransportException("The value of the request header '" + std::string(name) + "' is not allowed.");
+    throw RefusedHeaderException("The value of the request header '" + std::string(name) +
+                                 "' holds a control character (CR, LF or NUL); the request was not sent.");
   }
   // libcurl reads "Name:" as "remove this header"; "Name;" is its way to send a header with an empty value.
   std::string line(name);
@@ -252,10 +323,17 @@ void configureTrust(CURL *handle) {
   }
 }
 
-/// Sends one request; the status and, for status 200, the body. Throws HttpTransportException when the request
-/// cannot be built or completed.
+/// Sends one request; the status and, for status 200, the body. Throws RefusedHeaderException for a header that
+/// cannot be sent, HttpTransportException when the request cannot be built or completed.
 Outcome exchange(const std::string &url, std::string_view methodName, const std::string &key, const Headers &headers,
                  const RequestBody &body, ReplyLimit limit) {
+  // A header that cannot be sent is refused before anything else, whatever else is wrong with the request.
+  HeaderList list;
+  appendHeader(list, "Authorization", "bearer " + key);
+  appendHeader(list, "X-Parlento-CLI-Version", settings::kVersion);
+  for (const auto &[name, value] : headers) {
+    appendHeader(list, name, value);
+  }
   initialiseLibrary();
   EasyHandle handle(curl_easy_init());
   if (!handle) {
@@ -279,15 +357,17 @@ Outcome exchange(const std::string &url, std::string_view methodName, const std:
   check(curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.limit)), "reply limit");
   configureProxy(curl);
   configureTrust(curl);
-  const std::string address = escapeForUrl(url);
-  check(curl_easy_setopt(curl, CURLOPT_URL, address.c_str()), "URL");
-
-  HeaderList list;
-  appendHeader(list, "Authorization", "bearer " + key);
-  appendHeader(list, "X-Parlento-CLI-Version", settings::kVersion);
-  for (const auto &[name, value] : headers) {
-    appendHeader(list, name, value);
+  // The request goes to the reading that withoutCredentials and originOf show, not to a second parse of the text.
+  CURLUcode refusal = CURLUE_OK;
+  const UrlHandle address = parseAddress(url, refusal);
+  if (!address) {
+    // libcurl reports every address it cannot read with this code when it parses the text itself.
+    throw HttpTransportException(
+        std::string(curl_easy_strerror(CURLE_URL_MALFORMAT)),
+        std::make_exception_ptr(HttpTransportException(std::string(curl_url_strerror(refusal)))));
   }
+  check(curl_easy_setopt(curl, CURLOPT_CURLU, address.get()), "URL");
+
   // Waiting for "100 Continue" only adds a round trip; the service reads the body either way.
   appendInternalHeader(list, "Expect:");
 
@@ -350,6 +430,26 @@ Outcome exchange(const std::string &url, std::string_view methodName, const std:
   return {static_cast<std::int32_t>(status), std::move(transfer.received), false};
 }
 
+// The failure a response carries: the transport's reason as its message, which callers show, and as its cause
+// the address (as it was read, without credentials) with libcurl's details, which only the trace of
+// --allow-exceptions shows.
+std::exception_ptr describedFailure(const std::string &url, const std::exception_ptr &failure) {
+  std::optional<std::string> reason;
+  std::optional<std::string> detail;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const exceptions::ParlentoException &e) {
+    reason = e.message();
+    detail = exceptions::messageOf(e.cause());
+  } catch (const std::exception &e) {
+    reason = e.what();
+  }
+  std::string request = "The request to " + Http::withoutCredentials(url) + " failed";
+  request += detail ? ": " + *detail : ".";
+  return std::make_exception_ptr(
+      HttpTransportException(std::move(reason), std::make_exception_ptr(HttpTransportException(std::move(request)))));
+}
+
 template <class Body, class Converter>
 Response<Body> connect(const std::string &url, std::string_view methodName, const std::string &key,
                        const Headers &headers, const RequestBody &body, ReplyLimit limit, Converter convert) {
@@ -359,14 +459,12 @@ Response<Body> connect(const std::string &url, std::string_view methodName, cons
       return {std::nullopt, outcome.status};
     }
     return {convert(std::move(outcome.body)), outcome.status, outcome.tooLarge};
+  } catch (const RefusedHeaderException &) {
+    throw;
   } catch (const std::bad_alloc &) {
     throw;
   } catch (const std::exception &) {
-    if (GLOBAL_ALLOW_EXCEPTIONS) {
-      ExceptionProcessor::printTrace(std::make_exception_ptr(HttpTransportException(
-          "The request to " + Http::withoutCredentials(url) + " failed.", std::current_exception())));
-    }
-    return {std::nullopt, kFailedStatus, false, std::current_exception()};
+    return {std::nullopt, kFailedStatus, false, describedFailure(url, std::current_exception())};
   }
 }
 
@@ -415,17 +513,36 @@ BytesResponse Http::getFile(const std::string &url, const std::string &key, cons
 
 std::string Http::decodeText(ByteView bytes) { return decodeUtf8UpToNul(bytes); }
 
-// The authority ends at the first "/" rather than at "?" or "#" as well: a password may hold those unencoded,
-// and showing the address must not reveal the part after them.
 std::string Http::withoutCredentials(std::string_view url) {
-  const auto schemeEnd = url.find("://");
-  const std::size_t authorityStart = schemeEnd == std::string_view::npos ? 0 : schemeEnd + 3;
-  const std::size_t authorityEnd = std::min(url.find('/', authorityStart), url.size());
-  const auto at = url.substr(authorityStart, authorityEnd - authorityStart).rfind('@');
-  if (at == std::string_view::npos) {
-    return std::string(url);
+  CURLUcode refusal = CURLUE_OK;
+  const UrlHandle parsed = parseAddress(url, refusal);
+  if (!parsed) {
+    return withoutUserInfoText(url);
   }
-  return std::string(url.substr(0, authorityStart)) + std::string(url.substr(authorityStart + at + 1));
+  dropCredentials(parsed.get());
+  return partOf(parsed.get(), CURLUPART_URL).value_or(withoutUserInfoText(url));
+}
+
+std::optional<Origin> Http::originOf(std::string_view url) {
+  CURLUcode refusal = CURLUE_OK;
+  const UrlHandle parsed = parseAddress(url, refusal);
+  if (!parsed) {
+    return std::nullopt;
+  }
+  // libcurl renders the authority itself (an IPv6 host in brackets, its zone, a given port), so it is taken from
+  // the rendering of an address that holds nothing else.
+  dropCredentials(parsed.get());
+  for (CURLUPart part : {CURLUPART_QUERY, CURLUPART_FRAGMENT}) {
+    curl_url_set(parsed.get(), part, nullptr, 0);
+  }
+  curl_url_set(parsed.get(), CURLUPART_PATH, "/", 0);
+  const std::optional<std::string> scheme = partOf(parsed.get(), CURLUPART_SCHEME);
+  const std::optional<std::string> rendered = partOf(parsed.get(), CURLUPART_URL);
+  if (!scheme || !rendered || !rendered->starts_with(*scheme + "://")) {
+    return std::nullopt;
+  }
+  const std::string_view rest = std::string_view(*rendered).substr(scheme->size() + 3);
+  return Origin{*scheme, std::string(rest.substr(0, rest.find('/')))};
 }
 
 // "," and ":" stay: the service splits list values such as "phrases=1,2" and "type=all:latest" on them.

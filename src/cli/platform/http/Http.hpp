@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/exceptions/ParlentoException.hpp"
 #include "cli/platform/Bytes.hpp"
 
 #include <cstdint>
@@ -26,7 +27,8 @@ enum class ReplyLimit : std::uint64_t {
 
 /// A reply: the converted body, present only for status 200, and the status code. A request that got no reply
 /// (it could not be built, sent or completed) comes back as no body with status 500 and `failure` holding why:
-/// a failure whose message is the transport's reason, free of keys and credentials. A status-200 reply ended at
+/// a failure whose message is the transport's reason and whose cause names the address (without credentials)
+/// with libcurl's details, both free of keys and credentials. A status-200 reply ended at
 /// its limit comes back with an empty body and `tooLarge` set: its content was never read.
 template <class Body> struct Response {
   std::optional<Body> body;
@@ -40,14 +42,29 @@ template <class Body> struct Response {
 using TextResponse = Response<std::string>;
 using BytesResponse = Response<Bytes>;
 
+/// A request header that no request may carry: a name or value holding CR, LF or NUL, or a name holding ":" or
+/// empty. It is a local fault (callers check the values they take in before the first request), so nothing was
+/// sent and the run ends with it (exit 90); it is never a failed connection.
+PARLENTO_DECLARE_EXCEPTION(RefusedHeaderException);
+
+/// The scheme ("https") and the authority without user name and password ("host:port") of an address.
+struct Origin {
+  std::string scheme;
+  std::string authority;
+
+  friend bool operator==(const Origin &, const Origin &) = default;
+};
+
 /// The HTTP transport to the service. Every operation sends one request over a connection of its own, blocks
 /// until the whole reply has arrived and never throws for a failed transfer or a status other than 200: both
 /// are values of the returned response. Each request carries `Authorization: bearer <key>` and
-/// `X-Parlento-CLI-Version` before the extra headers. A header name or value holding CR, LF or NUL (or a name
-/// holding ":") is refused and the request reported as failed, without sending anything. Callers encode the
-/// values they put into a URL (encodeQueryValue, encodePathSegment); whatever else may not stand literally in a
-/// URL (blanks, bytes beyond ASCII, "\"<>\\^`{|}#") is sent percent-encoded. Text replies are
-/// limited to ReplyLimit::Document and byte replies to ReplyLimit::Bundle unless the caller says otherwise.
+/// `X-Parlento-CLI-Version` before the extra headers. A header that no request may carry makes the operation
+/// throw RefusedHeaderException before anything is sent. Callers encode the values they put into a URL
+/// (encodeQueryValue, encodePathSegment); whatever else may not stand literally in a URL (blanks, bytes beyond
+/// ASCII, "\"<>\\^`{|}#") is sent percent-encoded. The address is read once, by libcurl's URL parser with the
+/// rules libcurl applies to any URL it is given (a missing scheme is guessed); withoutCredentials and originOf
+/// show what that reading gives. Text replies are limited to ReplyLimit::Document and byte replies to
+/// ReplyLimit::Bundle unless the caller says otherwise.
 class Http {
 public:
   /// POSTs `bytes` as application/octet-stream; the reply as text.
@@ -76,9 +93,14 @@ public:
   /// `value` percent-encoded for use in a URL's query: every byte but A-Z, a-z, 0-9, "-", ".", "_", "~" and the
   /// list separators "," and ":", which the service reads literally.
   static std::string encodeQueryValue(std::string_view value);
-  /// `url` without the user name and password of its authority (everything up to the last "@" before the first
-  /// "/" after the scheme), so that it can be shown or written; everything else stays.
+  /// `url` as the transport reads it, without user name, password and login options, so that it can be shown or
+  /// written: libcurl's own rendering of its reading ("http:/u:p@host/cli" gives "http://host/cli"). An address
+  /// that libcurl refuses has no reading to trust: everything after its scheme's slashes up to its last "@"
+  /// goes, so whatever may be a user name or password never shows; without "@" it stays as it is.
   static std::string withoutCredentials(std::string_view url);
+  /// The scheme and the authority (host and a port that is given, without user name and password) of `url` as
+  /// the transport reads it; none when libcurl refuses the address.
+  static std::optional<Origin> originOf(std::string_view url);
 
   /// `segment` percent-encoded as one segment of a URL's path, under the rule of encodeQueryValue ("/" and "?"
   /// are encoded too).

@@ -194,22 +194,51 @@ TEST_F(HttpTest, aRequestWithoutReplyIsStatus500WithoutBodyAndCarriesTheReason) 
   EXPECT_EQ(http.getText(server.url("/x"), "k"), (TextResponse{std::nullopt, 500}));
 }
 
+// A header that cannot be sent is a local fault: it is thrown, never reported as a request without reply.
 TEST_F(HttpTest, headersWithLineBreaksOrNulAreRefusedBeforeAnythingIsSent) {
-  const Headers refused[] = {
-      {{"X-Parlento-Branch", "dev\r\nX-Injected: yes"}},
-      {{"X-Parlento-Branch", "dev\nX-Injected: yes"}},
-      {{"X-Parlento-Branch", std::string("dev\0x", 5)}},
-      {{"X-Parlento-Branch\r\nX-Injected", "yes"}},
-      {{"X-Injected: yes\r\nX-Parlento-Branch", "dev"}},
-      {{"X-Name:With-Colon", "dev"}},
-      {{"", "dev"}},
+  const std::string notSent = "; the request was not sent.";
+  const std::string controlCharacter = "' holds a control character (CR, LF or NUL)" + notSent;
+  const std::pair<Headers, std::string> refused[] = {
+      {{{"X-Parlento-Branch", "dev\r\nX-Injected: yes"}},
+       "The value of the request header 'X-Parlento-Branch" + controlCharacter},
+      {{{"X-Parlento-Branch", "dev\nX-Injected: yes"}},
+       "The value of the request header 'X-Parlento-Branch" + controlCharacter},
+      {{{"X-Parlento-Conv-Type", std::string("dev\0x", 5)}},
+       "The value of the request header 'X-Parlento-Conv-Type" + controlCharacter},
+      {{{"X-Parlento-Branch\r\nX-Injected", "yes"}},
+       "The request header name 'X-Parlento-Branch\r\nX-Injected' is not allowed" + notSent},
+      {{{"X-Name:With-Colon", "dev"}}, "The request header name 'X-Name:With-Colon' is not allowed" + notSent},
+      {{{"", "dev"}}, "The request header name '' is not allowed" + notSent},
+      {{{"X-Parlento-Tag", "v1"}, {"X-Parlento-Add-Languages", "de\r"}},
+       "The value of the request header 'X-Parlento-Add-Languages" + controlCharacter},
   };
-  for (const auto &headers : refused) {
-    SCOPED_TRACE(headers.front().first + " = " + headers.front().second);
-    EXPECT_NE(reasonWithoutReply(http.getText(server.url("/x"), "k", headers)), "<a reply>");
+  const std::function<void(const Headers &)> operations[] = {
+      [&](const Headers &headers) { http.postFile(server.url("/x"), "k", Bytes{1}, headers); },
+      [&](const Headers &headers) { http.downloadFile(server.url("/x"), "k", Bytes{1}, headers); },
+      [&](const Headers &headers) { http.postJson(server.url("/x"), "k", "{}", headers); },
+      [&](const Headers &headers) { http.getText(server.url("/x"), "k", headers); },
+      [&](const Headers &headers) { http.putText(server.url("/x"), "k", headers); },
+      [&](const Headers &headers) { http.getFile(server.url("/x"), "k", headers); },
+      // The header is refused before the address is even read.
+      [&](const Headers &headers) { http.getText("not a url", "k", headers); },
+  };
+  for (const auto &[headers, message] : refused) {
+    SCOPED_TRACE(message);
+    for (const auto &operation : operations) {
+      try {
+        operation(headers);
+        ADD_FAILURE() << "not refused";
+      } catch (const RefusedHeaderException &e) {
+        EXPECT_EQ(e.message(), message);
+      }
+    }
   }
-  EXPECT_EQ(reasonWithoutReply(http.getText(server.url("/x"), "key\r\nX-Injected: yes")),
-            "The value of the request header 'Authorization' is not allowed.");
+  try {
+    http.getText(server.url("/x"), "key\r\nX-Injected: yes");
+    ADD_FAILURE() << "not refused";
+  } catch (const RefusedHeaderException &e) {
+    EXPECT_EQ(e.message(), "The value of the request header 'Authorization" + controlCharacter);
+  }
   EXPECT_EQ(http.getText(server.url("/x\r\nX-Injected: yes"), "k").status, 500);
   EXPECT_TRUE(server.requests().empty());
 }
@@ -302,38 +331,107 @@ TEST_F(HttpTest, aGivenProxyIsUsedEvenForHostsThatNoProxyNames) {
   EXPECT_TRUE(server.requests().empty());
 }
 
-TEST_F(HttpTest, failuresAreDescribedOnStandardErrorOnlyWithAllowExceptions) {
-  const std::string url = "http://user:secret@127.0.0.1:" + std::to_string(closedPort()) + "/cli";
-  testing::internal::CaptureStderr();
-  http.getText(url, "the-key");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-
-  GLOBAL_ALLOW_EXCEPTIONS = true;
-  testing::internal::CaptureStderr();
-  http.getText(url, "the-key", {{"X-Parlento-Branch", "a\nb"}});
-  http.getText(url, "the-key");
-  std::string trace = testing::internal::GetCapturedStderr();
-  EXPECT_NE(trace.find("HttpTransportException"), std::string::npos) << trace;
-  EXPECT_NE(trace.find("X-Parlento-Branch"), std::string::npos) << trace;
-  EXPECT_EQ(trace.find("the-key"), std::string::npos) << trace;
-  EXPECT_EQ(trace.find("secret"), std::string::npos) << trace;
+// The transport prints nothing, --allow-exceptions or not: the failure travels in the response, and its chain
+// (the reason, then the address without credentials with libcurl's details) is printed once, where the run ends.
+TEST_F(HttpTest, aFailureNamesTheAddressWithoutCredentialsInItsCauseAndPrintsNothing) {
+  const std::string port = std::to_string(closedPort());
+  struct Row {
+    std::string url;
+    std::string reason;
+    std::string request;
+  };
+  const Row rows[] = {
+      {"http://user:secret@127.0.0.1:" + port + "/cli", "Couldn't connect to server",
+       "The request to http://127.0.0.1:" + port + "/cli/v2/project failed: Failed to connect to 127.0.0.1 port " +
+           port},
+      {"http:/user:secret@127.0.0.1:" + port + "/cli", "Couldn't connect to server",
+       "The request to http://127.0.0.1:" + port + "/cli/v2/project failed: Failed to connect to 127.0.0.1 port " +
+           port},
+      {"http://user:se/cret@127.0.0.1:" + port + "/cli", "URL using bad/illegal format or missing URL",
+       "The request to http://127.0.0.1:" + port +
+           "/cli/v2/project failed: Port number was not a decimal number between 0 and 65535"},
+      {"//user:secret@127.0.0.1:" + port + "/cli", "URL using bad/illegal format or missing URL",
+       "The request to //127.0.0.1:" + port + "/cli/v2/project failed: No host part in the URL"},
+  };
+  for (bool allowExceptions : {false, true}) {
+    GLOBAL_ALLOW_EXCEPTIONS = allowExceptions;
+    for (const auto &row : rows) {
+      SCOPED_TRACE(row.url);
+      testing::internal::CaptureStderr();
+      const TextResponse response = http.getText(row.url + "/v2/project", "the-key");
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+      EXPECT_EQ(reasonWithoutReply(response), row.reason);
+      std::exception_ptr cause;
+      try {
+        std::rethrow_exception(response.failure);
+      } catch (const exceptions::ParlentoException &e) {
+        cause = e.cause();
+      }
+      const std::string request = exceptions::messageOf(cause).value_or("<no cause>");
+      EXPECT_TRUE(request.starts_with(row.request)) << request;
+      EXPECT_EQ(request.find("secret"), std::string::npos) << request;
+      EXPECT_EQ(request.find("the-key"), std::string::npos) << request;
+    }
+  }
 }
 
-TEST(HttpAddress, withoutCredentialsDropsUserAndPasswordOnly) {
+// What is shown of an address is libcurl's reading of it, the one the request goes to.
+TEST(HttpAddress, withoutCredentialsShowsTheTransportsReadingWithoutUserAndPassword) {
   const std::pair<std::string, std::string> rows[] = {
       {"http://alice:S3cr3tPw@host:8080/cli?x=1", "http://host:8080/cli?x=1"},
       {"https://alice@host/cli", "https://host/cli"},
-      {"http://alice:S3#cr?t@host/cli", "http://host/cli"},
-      {"http://a@b:c@d@host", "http://host"},
       {"http://host/cli/user@example", "http://host/cli/user@example"},
       {"https://api.parlento.example/cli", "https://api.parlento.example/cli"},
-      {"alice:pw@host/cli", "host/cli"},
+      {"http://127.0.0.1:8080/cli/v2/project", "http://127.0.0.1:8080/cli/v2/project"},
+      {"http://[::1]:8080/cli", "http://[::1]:8080/cli"},
+      // Forms that libcurl reads, with the user name and password where it finds them.
+      {"http:/alice:S3cret@host/cli", "http://host/cli"},
+      {"alice:pw@host/cli", "http://host/cli"},
+      {"http:alice:pw@host/cli", "http://host/cli"},
+      {"http://alice:S3#cr?t@host/cli", "http://host/cli"},
+      {"http://alice:pw;opt@host/cli", "http://host/cli"},
+      // Forms that libcurl refuses: everything up to the last "@" after the scheme's slashes goes.
+      {"http://u:pa/ss@h/cli", "http://h/cli"},
+      {"//u:p@h/cli", "//h/cli"},
+      {"http://a@b:c@d@host", "http://host"},
+      {"u:p@", ""},
+      {"http:\\\\u:p@h\\cli", "http:\\\\h\\cli"},
+      {"not a url", "not a url"},
       {"", ""},
   };
   for (const auto &[url, shown] : rows) {
     SCOPED_TRACE(url);
     EXPECT_EQ(Http::withoutCredentials(url), shown);
   }
+}
+
+TEST(HttpAddress, originOfIsSchemeAndAuthorityAsTheTransportReadsThem) {
+  const std::pair<std::string, std::optional<Origin>> rows[] = {
+      {"http://127.0.0.1:8080/cli", Origin{"http", "127.0.0.1:8080"}},
+      {"https://api.parlento.example/cli", Origin{"https", "api.parlento.example"}},
+      {"https://api.parlento.example:443/cli", Origin{"https", "api.parlento.example:443"}},
+      {"http://alice:S3cret@127.0.0.1:8080/cli?x=1#y", Origin{"http", "127.0.0.1:8080"}},
+      {"http:/alice:S3cret@127.0.0.1:8080/cli", Origin{"http", "127.0.0.1:8080"}},
+      {"127.0.0.1:8080/cli", Origin{"http", "127.0.0.1:8080"}},
+      {"http://[::1]:8080/cli", Origin{"http", "[::1]:8080"}},
+      {"http://u:pa/ss@h/cli", std::nullopt},
+      {"//u:p@h/cli", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto &[url, origin] : rows) {
+    SCOPED_TRACE(url);
+    EXPECT_EQ(Http::originOf(url), origin);
+  }
+}
+
+// The reading that is shown is the one the request goes to; the key's header stays the only authorisation.
+TEST_F(HttpTest, anAddressInTheOneSlashFormGoesWhereItIsShownToGo) {
+  const std::string url = "http:/alice:S3cret@127.0.0.1:" + std::to_string(server.port()) + "/cli/v2/project";
+  EXPECT_EQ(Http::withoutCredentials(url), server.url("/cli/v2/project"));
+  http.getText(url, "RK");
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests().front().target, "/cli/v2/project");
+  EXPECT_EQ(server.requests().front().header("Authorization"), "bearer RK");
 }
 
 TEST(HttpQuery, encodesEverythingButUnreservedCharacters) {

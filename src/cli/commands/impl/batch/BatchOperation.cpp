@@ -23,7 +23,9 @@ BatchQuery &BatchQuery::add(const std::string &key, const std::string &value) {
   return *this;
 }
 
-BatchQuery &BatchQuery::add(const std::string &key, bool value) { return add(key, std::string(value ? "true" : "false")); }
+BatchQuery &BatchQuery::add(const std::string &key, bool value) {
+  return add(key, std::string(value ? "true" : "false"));
+}
 
 platform::http::Headers batchHeaders(std::int16_t languageId, const std::optional<std::string> &phrasesHeader,
                                      const std::string &branch) {
@@ -37,20 +39,19 @@ platform::http::Headers batchHeaders(std::int16_t languageId, const std::optiona
   return headers;
 }
 
-std::string batchSummary(const std::string &prefix, std::int32_t processed, std::int32_t errors,
-                         std::int32_t skipped) {
+std::string batchSummary(const std::string &prefix, std::int32_t processed, std::int32_t errors, std::int32_t skipped) {
   return prefix + std::to_string(processed) + " processed, " + std::to_string(errors) + " errors, " +
          std::to_string(skipped) + " skipped.";
 }
 
 void runBatchOperation(const BatchTarget &target, const BatchOperation &operation) {
   try {
-    const config::Config config =
-        config::Config::load(tools::joinPath(GLOBAL_WORKING_DIR, target.config), target.keyFile, target.writeKey,
-                             target.readKey,
-                             config::ConfigRequirements{.writeKey = true, .readKey = false, .configFile = false}, {});
+    const config::Config config = config::Config::load(
+        tools::joinPath(GLOBAL_WORKING_DIR, target.config), target.keyFile, target.writeKey, target.readKey,
+        config::ConfigRequirements{.writeKey = true, .readKey = false, .configFile = false}, {});
     const std::string &key = config.writeKey;
     const std::string branch = tools::selectBranch(config.branch, target.branch);
+    tools::requireSendableInHeader(operation.phrasesHeader.value_or(""), "list of phrases");
 
     line("Resolving language...", {"mt"});
     const std::int16_t languageId = tools::resolveLanguageId(target.url, key, target.lang, branch);
@@ -64,8 +65,8 @@ void runBatchOperation(const BatchTarget &target, const BatchOperation &operatio
         platform::http::Http().putText(target.url + operation.path + operation.query(sourceLangId), key,
                                        batchHeaders(languageId, operation.phrasesHeader, branch));
     tools::requireReply(reply);
-    const auto started = tools::records::fromJson<models::BatchResult>(
-        platform::unicode::trim(reply.body.value_or("")), tools::preparedJson());
+    const auto started = tools::records::fromJson<models::BatchResult>(platform::unicode::trim(reply.body.value_or("")),
+                                                                       tools::preparedJson());
     if (!started.result) {
       throw exceptions::HttpException(started.message.value_or(operation.failureText));
     }

@@ -5,7 +5,8 @@
 namespace cli::commands::impl::upload {
 
 /// With --allow-exceptions, prints the chain of `error` and its causes (type and message of each) to standard
-/// error before a handler passes the failure on or replaces it; otherwise does nothing. Never throws.
+/// error before a handler replaces the failure with one that does not keep it as its cause (a failure passed on
+/// is printed where the run ends); otherwise does nothing. Never throws.
 void printTraceIfAllowed(const std::exception_ptr &error) noexcept;
 
 } // namespace cli::commands::impl::upload

@@ -105,14 +105,17 @@ void UploadTransfer::upload(const std::string &writeKey, const std::string &bran
   } catch (const std::bad_alloc &) {
     throw;
   } catch (...) {
-    printTraceIfAllowed(std::current_exception());
     try {
       throw;
     } catch (const HttpException &) {
       throw;
     } catch (const ConnectionException &) {
       throw;
+    } catch (const platform::http::RefusedHeaderException &) {
+      throw;
     } catch (...) {
+      // The replacement carries no cause (its message stands alone), so this is the only place to show it.
+      printTraceIfAllowed(std::current_exception());
       throw UploadException(std::string("The connection to the Parlento servers has failed."));
     }
   }

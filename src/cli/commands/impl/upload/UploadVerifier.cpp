@@ -1,7 +1,6 @@
 #include "cli/commands/impl/upload/UploadVerifier.hpp"
 
 #include "cli/Printer.hpp"
-#include "cli/commands/impl/upload/FailureTrace.hpp"
 #include "cli/exceptions/Exceptions.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/tools/JsonSettings.hpp"
@@ -102,13 +101,16 @@ models::DownloadResponse UploadVerifier::verify(const std::string &readKey, cons
   } catch (const std::bad_alloc &) {
     throw;
   } catch (...) {
+    // The replacement keeps the failure as its cause, so the trace of --allow-exceptions shows it where the run
+    // ends.
     const std::exception_ptr failure = std::current_exception();
-    printTraceIfAllowed(failure);
     try {
       throw;
     } catch (const HttpException &) {
       throw;
     } catch (const ConnectionException &) {
+      throw;
+    } catch (const platform::http::RefusedHeaderException &) {
       throw;
     } catch (...) {
       throw UploadException(std::string("The connection to the Parlento servers has failed."), failure);
