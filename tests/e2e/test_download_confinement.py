@@ -94,14 +94,19 @@ def test_dot_dot_after_a_link_is_taken_where_the_link_leads(standin, tmp_path):
         assert (project / "parlento.json").read_bytes() == config, mode
 
 
-def test_an_absolute_link_back_into_the_project_through_a_linked_path_is_followed(standin, tmp_path):
-    """a -> <tmp>/logical/project/real-a, where logical -> phys: another text, the same folder."""
+@pytest.mark.parametrize("link", ["absolute, through a linked path", "relative, by the project's name"])
+def test_a_link_that_leads_back_into_the_project_by_another_way_is_followed(standin, tmp_path, link):
+    """a -> <tmp>/logical/<project>/real-a, where logical -> phys; or a -> ../<project>/real-a: another text, the
+    same folder."""
     content = one_file(standin, "a", "x.json")
     (tmp_path / "logical").symlink_to("phys", target_is_directory=True)
     for mode, args in MODES.items():
         project = tmp_path / "phys" / mode
         (project / "real-a").mkdir(parents=True)
-        (project / "a").symlink_to(tmp_path / "logical" / mode / "real-a", target_is_directory=True)
+        if link.startswith("absolute"):
+            (project / "a").symlink_to(tmp_path / "logical" / mode / "real-a", target_is_directory=True)
+        else:
+            (project / "a").symlink_to(f"../{mode}/real-a", target_is_directory=True)
         write_config(project, {"files": [{"output": "${path}/${file}"}]})
         for simulate in (["-s"], []):
             result = run_download(standin, project, *simulate, *args)

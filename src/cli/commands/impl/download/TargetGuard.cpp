@@ -166,16 +166,33 @@ TargetGuard::Reached TargetGuard::walk(std::string_view target, Walk use) const 
   }
   if (reached.outcome == Reached::Outcome::Exhausted) {
     reached.outcome = use == Walk::Deepest && reached.folder ? Reached::Outcome::Inside : Reached::Outcome::Failed;
+    reached.folder = use == Walk::Deepest ? reached.folder : nullptr;
+  }
+  return reached;
+}
+
+std::optional<TargetGuard::Held> TargetGuard::step(const Held &from, const std::string &name, int flags,
+                                                   int &error) const {
+  Step taken{from.identity, name};
+  if (std::optional<Held> known = cached(taken)) {
+    return known;
+  }
+  std::optional<Held> reached = openHeld(from.folder->get(), name.c_str(), flags, error);
+  if (reached) {
+    remember(std::move(taken), *reached);
   }
   return reached;
 }
 
 // The walk: the folder part of the target, from the root that holds it by text, part by part as the system
-// resolves it. A link is read and its destination walked in its place: a relative one from the folder that holds
-// it, an absolute one from "/", which must come back to the root (the same folder, not the same text) by its
-// end. ".." takes the folder the walk came from, which is the parent of what was actually reached. Leaving the
-// root is refused at once. A missing folder is made (Create), ends the walk (Deepest) or is taken as an empty
-// folder that the parts after it may climb out of again (Check).
+// resolves it, with the rule:
+// - a name is opened without following a link; a link is read and its destination walked in its place, a
+//   relative one from the folder that holds it, an absolute one from "/";
+// - ".." takes the folder the walk came from, the parent of the folder actually reached;
+// - the target's own parts never leave the root; a link's destination may pass outside it, but must be back in
+//   the root (the same folder, whatever its text) by its end;
+// - a missing folder is made (Create), ends the walk (Deepest) or is taken as an empty folder that the parts
+//   after it may climb out of again (Check); none is made outside the root.
 TargetGuard::Reached TargetGuard::walkOnce(std::string_view target, Walk use) const {
   using Outcome = Reached::Outcome;
   if (holdsControlByte(target)) {
@@ -207,21 +224,43 @@ TargetGuard::Reached TargetGuard::walkOnce(std::string_view target, Walk use) co
   }
   int error = 0;
   const std::optional<Held> root = rootOf(*chosen, error);
+  const auto failed = [&](int failure) {
+    return Reached{failure == EMFILE || failure == ENFILE ? Outcome::Exhausted : Outcome::Failed, nullptr, failure};
+  };
   if (!root) {
-    return {error == EMFILE || error == ENFILE ? Outcome::Exhausted : Outcome::Failed, nullptr, error};
+    return failed(error);
   }
   std::deque<std::string> ahead(parts.begin() + static_cast<std::ptrdiff_t>(roots_[*chosen].parts.size()), parts.end());
-  // The folders from the root (or from "/" while an absolute link is walked) to where the walk stands.
+  // The folders from the root (or, outside it, from where a link led) to where the walk stands.
   std::vector<Held> way{*root};
   bool inside = true;
   Folder lastInside = root->folder;
-  const auto stop = [&](Outcome outcome, int failure = 0) -> Reached {
-    if (use == Walk::Deepest) {
-      return {Outcome::Inside, lastInside};
+  const auto stop = [&](Reached reached) {
+    if (use != Walk::Deepest) {
+      return reached;
     }
-    return {outcome, nullptr, failure};
+    return reached.outcome == Outcome::Exhausted ? Reached{Outcome::Exhausted, lastInside, reached.error}
+                                                 : Reached{Outcome::Inside, lastInside, 0};
+  };
+  // One folder further down, or back in the root by a way of its own.
+  const auto reach = [&](const Held &next) {
+    if (!inside && next.identity == root->identity) {
+      way.assign(1, *root);
+      inside = true;
+    } else {
+      way.push_back(next);
+    }
+    lastInside = inside ? next.folder : lastInside;
+  };
+  // The walk goes on from `from`, above the folders it came by ("/" for an absolute link).
+  const auto restart = [&](const Held &from) {
+    inside = false;
+    way.clear();
+    reach(from);
   };
   unsigned links = 0;
+  // The ends of link destinations ahead that the walk met inside the root.
+  std::size_t linkEnds = 0;
   // Parts below a missing folder, in a check.
   std::size_t imagined = 0;
   bool made = false;
@@ -230,8 +269,9 @@ TargetGuard::Reached TargetGuard::walkOnce(std::string_view target, Walk use) co
     std::string part = std::move(ahead.front());
     ahead.pop_front();
     if (part == kLinkEnd) {
+      --linkEnds;
       if (!inside) {
-        return stop(Outcome::Outside);
+        return stop({Outcome::Outside, nullptr, 0});
       }
       continue;
     }
@@ -243,42 +283,39 @@ TargetGuard::Reached TargetGuard::walkOnce(std::string_view target, Walk use) co
       if (way.size() > 1) {
         way.pop_back();
         lastInside = inside ? way.back().folder : lastInside;
-      } else if (inside) {
-        return stop(Outcome::Outside);
-      } // ".." of "/" is "/"
+        continue;
+      }
+      if (inside && linkEnds == 0) {
+        return stop({Outcome::Outside, nullptr, 0});
+      }
+      // Above where the walk began: the parent is opened from the folder reached.
+      const std::optional<Held> parent = step(way.back(), part, O_RDONLY | O_DIRECTORY | O_CLOEXEC, error);
+      if (!parent) {
+        return stop(error == EMFILE || error == ENFILE ? failed(error) : Reached{Outcome::Outside, nullptr, 0});
+      }
+      restart(*parent);
       continue;
     }
-    const int from = way.back().folder->get();
-    Step step{way.back().identity, part};
-    std::optional<Held> next = cached(step);
-    if (!next && (next = openHeld(from, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, error))) {
-      remember(std::move(step), *next);
-    }
-    if (next) {
+    if (const std::optional<Held> next =
+            step(way.back(), part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, error)) {
       made = false;
-      if (!inside && next->identity == root->identity) {
-        way.assign(1, *root); // back in the root, through a way of its own
-        inside = true;
-        lastInside = root->folder;
-      } else {
-        way.push_back(*next);
-        lastInside = inside ? next->folder : lastInside;
-      }
+      reach(*next);
       continue;
     }
     if (error == EMFILE || error == ENFILE) {
-      return {Outcome::Exhausted, lastInside, error};
+      return stop(failed(error));
     }
+    const int from = way.back().folder->get();
     if (error == ENOENT && !made) {
       if (!inside) {
-        return stop(Outcome::Outside); // no folder is made outside the root
+        return stop({Outcome::Outside, nullptr, 0});
       }
       if (use == Walk::Check) {
         imagined = 1;
         continue;
       }
       if (use == Walk::Deepest) {
-        return stop(Outcome::Inside);
+        return stop({Outcome::Inside, nullptr, 0});
       }
       if (!checked) {
         // Nothing is made on a way that turns out to lead out further on.
@@ -288,7 +325,7 @@ TargetGuard::Reached TargetGuard::walkOnce(std::string_view target, Walk use) co
         }
       }
       if (::mkdirat(from, part.c_str(), 0755) != 0 && errno != EEXIST) {
-        return {Outcome::Failed, nullptr, errno};
+        return failed(errno);
       }
       made = true; // opened on the next round, whoever made it
       ahead.push_front(std::move(part));
@@ -299,35 +336,33 @@ TargetGuard::Reached TargetGuard::walkOnce(std::string_view target, Walk use) co
       // No folder, or one that cannot be searched: nothing is written through it, and making the file fails
       // there with the system's reason.
       if (!inside) {
-        return stop(Outcome::Outside);
+        return stop({Outcome::Outside, nullptr, 0});
       }
-      return use == Walk::Check ? Reached{Outcome::Inside, nullptr, 0} : stop(Outcome::Failed, error);
+      return use == Walk::Check ? Reached{Outcome::Inside, nullptr, 0} : stop(failed(error));
     }
     if (++links > kMaxLinks) {
-      return stop(Outcome::Failed, ELOOP);
+      return stop(failed(ELOOP));
+    }
+    if (inside) {
+      ahead.emplace_front(kLinkEnd);
+      ++linkEnds;
     }
     const std::vector<std::string> into = partsOf(destination, "/");
+    ahead.insert(ahead.begin(), into.begin(), into.end());
     if (destination.front() == '/') {
       if (!fileSystemRoot_) {
         fileSystemRoot_ = openHeld(AT_FDCWD, "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC, error);
         if (!fileSystemRoot_) {
-          return error == EMFILE || error == ENFILE ? Reached{Outcome::Exhausted, lastInside, error}
-                                                    : stop(Outcome::Failed, error);
+          return stop(failed(error));
         }
       }
-      if (inside) {
-        ahead.emplace_front(kLinkEnd); // where the walk must be back inside
-      }
-      inside = fileSystemRoot_->identity == root->identity;
-      way.assign(1, inside ? *root : *fileSystemRoot_);
-      lastInside = inside ? root->folder : lastInside;
+      restart(*fileSystemRoot_);
     }
-    ahead.insert(ahead.begin(), into.begin(), into.end());
   }
   if (!inside) {
-    return stop(Outcome::Outside);
+    return stop({Outcome::Outside, nullptr, 0});
   }
-  return {Outcome::Inside, imagined > 0 ? nullptr : way.back().folder};
+  return {Outcome::Inside, imagined > 0 ? nullptr : way.back().folder, 0};
 }
 
 bool TargetGuard::allows(std::string_view target) const {

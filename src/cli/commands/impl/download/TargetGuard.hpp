@@ -93,6 +93,7 @@ private:
   Reached walkOnce(std::string_view target, Walk use) const;
   std::optional<Held> openHeld(int folder, const char *name, int flags, int &error) const;
   std::optional<Held> rootOf(std::size_t index, int &error) const;
+  std::optional<Held> step(const Held &from, const std::string &name, int flags, int &error) const;
   std::optional<Held> cached(const Step &step) const;
   void remember(Step step, const Held &held) const;
   void makeRoom() const;

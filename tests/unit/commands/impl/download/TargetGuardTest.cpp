@@ -98,6 +98,9 @@ TEST_F(TargetGuardTest, oneWalkFollowsLinksAsTheSystemDoes) {
   fs::create_directory_symlink("res/deep", dir_ / "project" / "l");
   fs::create_directory_symlink(dir_ / "outside", dir_ / "project" / "out");
   fs::create_directory_symlink("..", dir_ / "project" / "up");
+  // A relative link may pass above the project too, as long as it ends inside.
+  fs::create_directory_symlink("../project/res", dir_ / "project" / "back");
+  fs::create_directory_symlink("../outside", dir_ / "project" / "side");
   // An absolute link back into the project, spelled through a linked folder: equal as folders, not as text.
   fs::create_directory_symlink(dir_, dir_ / "logical");
   fs::create_directory_symlink(dir_ / "logical" / "project" / "res", dir_ / "project" / "abs");
@@ -122,11 +125,13 @@ TEST_F(TargetGuardTest, oneWalkFollowsLinksAsTheSystemDoes) {
       {"abs/x.json", true, Outcome::Opened, res, res},
       {"abs/deep/../x.json", true, Outcome::Opened, res, res},
       {"through/x.json", true, Outcome::Opened, res, res},
+      {"back/deep/x.json", true, Outcome::Opened, res / "deep", res / "deep"},
       {"res\\deep\\x.json", true, Outcome::Opened, res / "deep", res / "deep"},
       {"dangling/x.json", true, Outcome::Opened, res / "new", res},
       {"out/x.json", false, Outcome::Outside, {}, root},
       {"inner/../../outside/x.json", false, Outcome::Outside, {}, root},
       {"up/project/x.json", false, Outcome::Outside, {}, root},
+      {"side/x.json", false, Outcome::Outside, {}, root},
       {"l/../../../x.json", false, Outcome::Outside, {}, root},
       {"res\\..\\..\\x.json", false, Outcome::Outside, {}, root},
       {"loop1/x.json", false, Outcome::Failed, "Too many levels of symbolic links", root},
