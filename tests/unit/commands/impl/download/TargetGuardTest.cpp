@@ -272,8 +272,12 @@ TEST_F(TargetGuardTest, heldFoldersStayWithinTheirBudget) {
   const std::size_t before = openDescriptors();
   {
     const TargetGuard guard({project()}, kBudget);
+    // A folder in use all along is held all along: those used longest ago are closed first.
+    const std::string keep = project() + "/keep/x.json";
+    const std::weak_ptr<const platform::io::UniqueFd> kept = guard.folder(keep, TargetGuard::FolderUse::Create);
     std::vector<TargetGuard::Folder> busy;
     for (int index = 0; index < 40; ++index) {
+      EXPECT_EQ(guard.folder(keep, TargetGuard::FolderUse::Create), kept.lock());
       const std::string folder = "f" + std::to_string(index % 20);
       SCOPED_TRACE(folder);
       const TargetGuard::Folder held =
