@@ -19,9 +19,10 @@ namespace cli::commands::impl::download {
 // Keeps every file the download writes inside the folder the user allowed. Paths the service sends
 // ("../../x", absolute names, backslash forms, links planted on the way) end up in output templates, so one walk
 // decides and opens: from the allowed folder that holds the target by text, part by part, each link followed
-// as the system follows it and each ".." applied to the folder actually reached, refusing the moment the way
-// leaves that folder. Folders it opened are held and found again by what the walk resolved, so a file is made in
-// the folder that was checked, whatever is planted at its path later.
+// as the system follows it and each ".." applied to the folder actually reached, refusing the moment the target's
+// own parts leave that folder or a link's destination ends outside it. Folders it opened are held and found again
+// by what the walk resolved, so a file is made in the folder that was checked, whatever is planted at its path
+// later; within a budget of descriptors, those used longest ago are closed and walked to again when needed.
 class TargetGuard {
 public:
   static constexpr std::size_t kDefaultHeldFolders = 256;
@@ -54,8 +55,8 @@ public:
   /// from several threads, as are check and allows.
   Folder folder(const std::string &target, FolderUse use) const;
 
-  /// Closes the held folders that no file is being written in, for a caller that ran out of descriptors; a
-  /// folder needed again is walked again from the allowed folder.
+  /// Lets go of every held folder, for a caller that ran out of descriptors (one a file is still written in
+  /// closes when that file is done); a folder needed again is walked again from the allowed folder.
   void releaseFolders() const;
 
 private:
