@@ -11,6 +11,7 @@
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/Utf8.hpp"
 #include "cli/platform/http/Http.hpp"
+#include "cli/platform/io/DescriptorBudget.hpp"
 #include "cli/platform/io/SafeFileWriter.hpp"
 #include "cli/platform/io/TmpFileReader.hpp"
 #include "cli/tools/JsonSettings.hpp"
@@ -204,7 +205,7 @@ void DownloadImpl::run() {
   Run state{std::move(config),
             std::move(branch),
             baseFolder,
-            download::TargetGuard(std::move(roots)),
+            download::TargetGuard(std::move(roots), platform::io::DescriptorBudget::available() / 2),
             DownloadResponse{},
             {},
             {},

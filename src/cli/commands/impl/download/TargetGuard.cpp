@@ -6,72 +6,37 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
+#include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace cli::commands::impl::download {
-namespace fs = std::filesystem;
-
 namespace {
 
-std::string withSlashes(std::string_view text) {
-  std::string normalised(text.empty() ? std::string_view(".") : text);
-  std::replace(normalised.begin(), normalised.end(), '\\', '/');
-  return normalised;
-}
+// As many links as the system follows in one path before it gives up with ELOOP.
+constexpr unsigned kMaxLinks = 40;
+// Stands in the queue of parts where the destination of an absolute link ends; no part holds a "/".
+constexpr std::string_view kLinkEnd = "/";
 
-// "." and ".." folded without touching the disk; no trailing separator.
-fs::path folded(const fs::path &absolute) {
-  fs::path normal = absolute.lexically_normal();
-  if (normal.has_filename() || normal == normal.root_path()) {
-    return normal;
+// The parts of path between separators, without empty parts and "." ("a//b/./c" is a, b, c). Targets and
+// roots count a backslash as a separator too; the text of a link is read as the system reads it.
+std::vector<std::string> partsOf(std::string_view path, std::string_view separators) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find_first_of(separators, start), path.size());
+    const std::string_view part = path.substr(start, end - start);
+    if (!part.empty() && part != ".") {
+      parts.emplace_back(part);
+    }
+    start = end + 1;
   }
-  return normal.parent_path(); // "a/b/" -> "a/b"
-}
-
-// The path as the system will resolve it once the download has made its missing folders: part by part, each
-// link followed where it stands and each ".." applied to what was reached so far. Folding "missing/.." away
-// first would be wrong: the download creates "missing", and a link after it must still count. A link that
-// cannot be resolved gives the empty path, which no root contains.
-fs::path resolved(const fs::path &absolute) {
-  fs::path current = absolute.root_path();
-  for (const fs::path &part : absolute.relative_path()) {
-    if (part.empty() || part == ".") {
-      continue;
-    }
-    if (part == "..") {
-      current = current.parent_path();
-      continue;
-    }
-    current /= part;
-    std::error_code error;
-    if (fs::is_symlink(fs::symlink_status(current, error)) && !error) {
-      current = fs::canonical(current, error);
-      if (error) {
-        return {};
-      }
-    }
-  }
-  return current;
-}
-
-bool inside(const fs::path &candidate, const fs::path &root) {
-  auto candidatePart = candidate.begin();
-  for (auto rootPart = root.begin(); rootPart != root.end(); ++rootPart, ++candidatePart) {
-    if (rootPart->empty()) {
-      continue; // the empty last element of a path ending in a separator
-    }
-    if (candidatePart == candidate.end() || *candidatePart != *rootPart) {
-      return false;
-    }
-  }
-  return true;
+  return parts;
 }
 
 // The system reads a path only up to its first NUL, so a target holding one would be judged here as one path and
@@ -81,24 +46,8 @@ bool holdsControlByte(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x20; });
 }
 
-// The target as it may be shown on a terminal: each control byte written as its JSON escape ("\u0000").
-std::string printable(std::string_view text) {
-  std::string shown;
-  shown.reserve(text.size());
-  for (const char byte : text) {
-    if (static_cast<unsigned char>(byte) < 0x20) {
-      char escape[7];
-      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(byte)));
-      shown += escape;
-    } else {
-      shown += byte;
-    }
-  }
-  return shown;
-}
-
-[[noreturn]] void failOpening(const std::string &target, int error) {
-  throw platform::io::MpIOException("Cannot open file " + printable(target) + ".",
+[[noreturn]] void failOpening(std::string_view target, int error) {
+  throw platform::io::MpIOException("Cannot open file " + std::string(target) + ".",
                                     std::make_exception_ptr(std::runtime_error(std::strerror(error))));
 }
 
@@ -113,174 +62,341 @@ std::string linkText(int folder, const std::string &name) {
   return text;
 }
 
-constexpr unsigned kMaxLinks = 40;
-constexpr std::size_t kMaxOpenFolders = 256;
-
-bool insideAny(const fs::path &candidate, const std::vector<fs::path> &roots) {
-  return std::any_of(roots.begin(), roots.end(), [&](const fs::path &root) { return inside(candidate, root); });
-}
-
 } // namespace
 
-TargetGuard::TargetGuard(std::vector<std::string> roots) : roots_(std::move(roots)) {
+struct TargetGuard::Reached {
+  enum class Outcome { Inside, Outside, Failed, Exhausted };
+  Outcome outcome = Outcome::Inside;
+  // Inside: the folder reached, none when a check ends in folders yet to be made. Exhausted: the deepest folder
+  // reached inside.
+  Folder folder;
+  int error = 0;
+};
+
+std::size_t TargetGuard::StepHash::operator()(const Step &step) const noexcept {
+  std::size_t hash = std::hash<std::string>{}(step.name);
+  for (const std::size_t part : {std::hash<dev_t>{}(step.from.device), std::hash<ino_t>{}(step.from.inode)}) {
+    hash ^= part + 0x9e3779b97f4a7c15ULL + (hash << 6U) + (hash >> 2U);
+  }
+  return hash;
+}
+
+TargetGuard::TargetGuard(std::vector<std::string> roots, std::size_t heldFolders) : heldFolders_(heldFolders) {
   std::error_code error;
-  currentDirectory_ = fs::current_path(error);
-  for (const std::string &root : roots_) {
-    lexicalRoots_.push_back(folded(absolute(root)));
-    resolvedRoots_.push_back(resolved(absolute(root)));
+  currentDirectory_ = std::filesystem::current_path(error).string();
+  for (std::string &root : roots) {
+    std::replace(root.begin(), root.end(), '\\', '/');
+    if (root.empty()) {
+      root = ".";
+    }
+    if (root.front() != '/') {
+      root = currentDirectory_ + "/" + root;
+    }
+    std::vector<std::string> parts = partsOf(root, "/");
+    roots_.push_back(Root{std::move(root), std::move(parts), std::nullopt});
   }
 }
 
-fs::path TargetGuard::absolute(std::string_view path) const {
-  const fs::path given(withSlashes(path));
-  return given.is_absolute() ? given : currentDirectory_ / given;
+std::optional<TargetGuard::Held> TargetGuard::openHeld(int folder, const char *name, int flags, int &error) const {
+  makeRoom();
+  platform::io::UniqueFd opened(::openat(folder, name, flags));
+  struct stat status {};
+  if (!opened || ::fstat(opened.get(), &status) != 0) {
+    error = errno;
+    return std::nullopt;
+  }
+  auto owned = std::make_unique<platform::io::UniqueFd>(std::move(opened));
+  ++*open_;
+  Folder held(owned.release(), [count = open_](const platform::io::UniqueFd *closing) {
+    delete closing;
+    --*count;
+  });
+  return Held{std::move(held), Identity{status.st_dev, status.st_ino}};
 }
 
-bool TargetGuard::folderAllowed(const std::string &folder) const {
-  auto known = folders_.find(folder);
-  if (known != folders_.end()) {
-    return known->second;
+// Held folders beyond the budget are closed, those used longest ago first. One a file is still written in
+// stays open until that file is done, and counts until then.
+void TargetGuard::makeRoom() const {
+  while (*open_ >= heldFolders_ && !uses_.empty()) {
+    cache_.erase(uses_.back());
+    uses_.pop_back();
   }
-  // Resolved the way the system resolves it when the file is created: through every existing link, with ".."
-  // applied after the links.
-  const bool allowed = insideAny(resolved(absolute(folder)), resolvedRoots_);
-  folders_.emplace(folder, allowed);
-  return allowed;
+}
+
+std::optional<TargetGuard::Held> TargetGuard::cached(const Step &step) const {
+  const auto found = cache_.find(step);
+  if (found == cache_.end()) {
+    return std::nullopt;
+  }
+  uses_.splice(uses_.begin(), uses_, found->second.use);
+  return found->second.held;
+}
+
+void TargetGuard::remember(Step step, const Held &held) const {
+  uses_.push_front(step);
+  cache_.emplace(std::move(step), Cached{held, uses_.begin()});
+}
+
+void TargetGuard::dropHeld() const {
+  cache_.clear();
+  uses_.clear();
+  fileSystemRoot_.reset();
+}
+
+void TargetGuard::releaseFolders() const {
+  const std::lock_guard lock(mutex_);
+  dropHeld();
+}
+
+std::optional<TargetGuard::Held> TargetGuard::rootOf(std::size_t index, int &error) const {
+  Root &root = roots_[index];
+  if (!root.held) {
+    // The user's choice: links on the way to it are followed.
+    root.held = openHeld(AT_FDCWD, root.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, error);
+  }
+  return root.held;
+}
+
+TargetGuard::Reached TargetGuard::walk(std::string_view target, Walk use) const {
+  Reached reached = walkOnce(target, use);
+  if (reached.outcome == Reached::Outcome::Exhausted) {
+    // Out of descriptors: the held folders are closed and the way is walked again, from the root.
+    dropHeld();
+    reached = walkOnce(target, use);
+  }
+  if (reached.outcome == Reached::Outcome::Exhausted) {
+    reached.outcome = use == Walk::Deepest && reached.folder ? Reached::Outcome::Inside : Reached::Outcome::Failed;
+    reached.folder = use == Walk::Deepest ? reached.folder : nullptr;
+  }
+  return reached;
+}
+
+std::optional<TargetGuard::Held> TargetGuard::step(const Held &from, const std::string &name, int flags,
+                                                   int &error) const {
+  Step taken{from.identity, name};
+  if (std::optional<Held> known = cached(taken)) {
+    return known;
+  }
+  std::optional<Held> reached = openHeld(from.folder->get(), name.c_str(), flags, error);
+  if (reached) {
+    remember(std::move(taken), *reached);
+  }
+  return reached;
+}
+
+// The walk: the folder part of the target, from the root that holds it by text, part by part as the system
+// resolves it, with the rule:
+// - a name is opened without following a link; a link is read and its destination walked in its place, a
+//   relative one from the folder that holds it, an absolute one from "/";
+// - ".." takes the folder the walk came from, the parent of the folder actually reached;
+// - the target's own parts never leave the root; a link's destination may pass outside it, but must be back in
+//   the root (the same folder, whatever its text) by its end;
+// - a missing folder is made (Create), ends the walk (Deepest) or is taken as an empty folder that the parts
+//   after it may climb out of again (Check); none is made outside the root.
+TargetGuard::Reached TargetGuard::walkOnce(std::string_view target, Walk use) const {
+  using Outcome = Reached::Outcome;
+  if (holdsControlByte(target)) {
+    return {Outcome::Outside, nullptr, 0};
+  }
+  std::string text(target.empty() ? std::string_view(".") : target);
+  std::replace(text.begin(), text.end(), '\\', '/');
+  if (text.front() != '/') {
+    text = currentDirectory_ + "/" + text;
+  }
+  const std::size_t slash = text.rfind('/');
+  const std::string_view name = std::string_view(text).substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") {
+    return {Outcome::Outside, nullptr, 0}; // names a folder, not a file in one
+  }
+  const std::vector<std::string> parts = partsOf(std::string_view(text).substr(0, slash), "/");
+  // The root that holds the target by text: the deepest, so the download folder wins over the working
+  // directory that holds it.
+  std::optional<std::size_t> chosen;
+  for (std::size_t index = 0; index < roots_.size(); ++index) {
+    const std::vector<std::string> &rootParts = roots_[index].parts;
+    if (rootParts.size() <= parts.size() && std::equal(rootParts.begin(), rootParts.end(), parts.begin()) &&
+        (!chosen || rootParts.size() > roots_[*chosen].parts.size())) {
+      chosen = index;
+    }
+  }
+  if (!chosen) {
+    return {Outcome::Outside, nullptr, 0};
+  }
+  int error = 0;
+  const std::optional<Held> root = rootOf(*chosen, error);
+  const auto failed = [&](int failure) {
+    return Reached{failure == EMFILE || failure == ENFILE ? Outcome::Exhausted : Outcome::Failed, nullptr, failure};
+  };
+  if (!root) {
+    return failed(error);
+  }
+  std::deque<std::string> ahead(parts.begin() + static_cast<std::ptrdiff_t>(roots_[*chosen].parts.size()), parts.end());
+  // The folders from the root (or, outside it, from where a link led) to where the walk stands.
+  std::vector<Held> way{*root};
+  bool inside = true;
+  Folder lastInside = root->folder;
+  const auto stop = [&](Reached reached) {
+    if (use != Walk::Deepest) {
+      return reached;
+    }
+    return reached.outcome == Outcome::Exhausted ? Reached{Outcome::Exhausted, lastInside, reached.error}
+                                                 : Reached{Outcome::Inside, lastInside, 0};
+  };
+  // One folder further down, or back in the root by a way of its own.
+  const auto reach = [&](const Held &next) {
+    if (!inside && next.identity == root->identity) {
+      way.assign(1, *root);
+      inside = true;
+    } else {
+      way.push_back(next);
+    }
+    lastInside = inside ? next.folder : lastInside;
+  };
+  // The walk goes on from `from`, above the folders it came by ("/" for an absolute link).
+  const auto restart = [&](const Held &from) {
+    inside = false;
+    way.clear();
+    reach(from);
+  };
+  unsigned links = 0;
+  // The ends of link destinations ahead that the walk met inside the root.
+  std::size_t linkEnds = 0;
+  // Parts below a missing folder, in a check.
+  std::size_t imagined = 0;
+  bool made = false;
+  bool checked = false;
+  while (!ahead.empty()) {
+    std::string part = std::move(ahead.front());
+    ahead.pop_front();
+    if (part == kLinkEnd) {
+      --linkEnds;
+      if (!inside) {
+        return stop({Outcome::Outside, nullptr, 0});
+      }
+      continue;
+    }
+    if (imagined > 0) {
+      imagined = part == ".." ? imagined - 1 : imagined + 1;
+      continue;
+    }
+    if (part == "..") {
+      if (way.size() > 1) {
+        way.pop_back();
+        lastInside = inside ? way.back().folder : lastInside;
+        continue;
+      }
+      if (inside && linkEnds == 0) {
+        return stop({Outcome::Outside, nullptr, 0});
+      }
+      // Above where the walk began: the parent is opened from the folder reached.
+      const std::optional<Held> parent = step(way.back(), part, O_RDONLY | O_DIRECTORY | O_CLOEXEC, error);
+      if (!parent) {
+        return stop(error == EMFILE || error == ENFILE ? failed(error) : Reached{Outcome::Outside, nullptr, 0});
+      }
+      restart(*parent);
+      continue;
+    }
+    if (const std::optional<Held> next =
+            step(way.back(), part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, error)) {
+      made = false;
+      reach(*next);
+      continue;
+    }
+    if (error == EMFILE || error == ENFILE) {
+      return stop(failed(error));
+    }
+    const int from = way.back().folder->get();
+    if (error == ENOENT && !made) {
+      if (!inside) {
+        return stop({Outcome::Outside, nullptr, 0});
+      }
+      if (use == Walk::Check) {
+        imagined = 1;
+        continue;
+      }
+      if (use == Walk::Deepest) {
+        return stop({Outcome::Inside, nullptr, 0});
+      }
+      if (!checked) {
+        // Nothing is made on a way that turns out to lead out further on.
+        checked = true;
+        if (Reached whole = walkOnce(target, Walk::Check); whole.outcome != Outcome::Inside) {
+          return whole;
+        }
+      }
+      if (::mkdirat(from, part.c_str(), 0755) != 0 && errno != EEXIST) {
+        return failed(errno);
+      }
+      made = true; // opened on the next round, whoever made it
+      ahead.push_front(std::move(part));
+      continue;
+    }
+    const std::string destination = error == ELOOP || error == ENOTDIR ? linkText(from, part) : std::string();
+    if (destination.empty()) {
+      // No folder, or one that cannot be searched: nothing is written through it, and making the file fails
+      // there with the system's reason.
+      if (!inside) {
+        return stop({Outcome::Outside, nullptr, 0});
+      }
+      return use == Walk::Check ? Reached{Outcome::Inside, nullptr, 0} : stop(failed(error));
+    }
+    if (++links > kMaxLinks) {
+      return stop(failed(ELOOP));
+    }
+    if (inside) {
+      ahead.emplace_front(kLinkEnd);
+      ++linkEnds;
+    }
+    const std::vector<std::string> into = partsOf(destination, "/");
+    ahead.insert(ahead.begin(), into.begin(), into.end());
+    if (destination.front() == '/') {
+      if (!fileSystemRoot_) {
+        fileSystemRoot_ = openHeld(AT_FDCWD, "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC, error);
+        if (!fileSystemRoot_) {
+          return stop(failed(error));
+        }
+      }
+      restart(*fileSystemRoot_);
+    }
+  }
+  if (!inside) {
+    return stop({Outcome::Outside, nullptr, 0});
+  }
+  return {Outcome::Inside, imagined > 0 ? nullptr : way.back().folder, 0};
 }
 
 bool TargetGuard::allows(std::string_view target) const {
-  if (holdsControlByte(target)) {
-    return false;
-  }
-  const fs::path lexical = folded(absolute(target));
-  if (lexical == lexical.root_path() || !insideAny(lexical, lexicalRoots_)) {
-    return false;
-  }
-  const std::string text = withSlashes(target);
-  const std::string::size_type slash = text.rfind('/');
-  return folderAllowed(slash == std::string::npos ? std::string(".") : text.substr(0, slash == 0 ? 1 : slash));
+  const std::lock_guard lock(mutex_);
+  return walk(target, Walk::Check).outcome == Reached::Outcome::Inside;
 }
 
 void TargetGuard::refuse(std::string_view target) const {
-  throw exceptions::DownloadException("The target file `" + printable(target) +
+  throw exceptions::DownloadException("The target file `" + std::string(target) +
                                       "` lies outside the folder the download may write to. Nothing was "
                                       "written to it.");
 }
 
 void TargetGuard::check(std::string_view target) const {
-  if (!allows(target)) {
+  const std::lock_guard lock(mutex_);
+  const Reached reached = walk(target, Walk::Check);
+  if (reached.outcome == Reached::Outcome::Outside) {
     refuse(target);
   }
-}
-
-const TargetGuard::Folder &TargetGuard::rootFolder(std::size_t root, const std::string &target) const {
-  rootFolders_.resize(roots_.size());
-  if (!rootFolders_[root]) {
-    // The root is the user's choice: links on the way to it are followed.
-    platform::io::UniqueFd opened(::open(lexicalRoots_[root].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!opened) {
-      failOpening(target, errno);
-    }
-    rootFolders_[root] = std::make_shared<const platform::io::UniqueFd>(std::move(opened));
+  if (reached.outcome == Reached::Outcome::Failed) {
+    failOpening(target, reached.error);
   }
-  return rootFolders_[root];
 }
 
 TargetGuard::Folder TargetGuard::folder(const std::string &target, FolderUse use) const {
-  if (holdsControlByte(target)) {
+  const std::lock_guard lock(mutex_);
+  const Reached reached = walk(target, use == FolderUse::Deepest ? Walk::Deepest : Walk::Create);
+  if (reached.outcome == Reached::Outcome::Outside) {
     refuse(target);
   }
-  const std::lock_guard opening(openingMutex_);
-  // Most targets share their folder with an earlier one, spelled the same.
-  const std::string_view key = std::string_view(target).substr(0, target.rfind('/') + 1);
-  if (auto known = opened_.find(key); known != opened_.end()) {
-    return known->second;
+  if (reached.outcome == Reached::Outcome::Failed) {
+    failOpening(target, reached.error);
   }
-  const fs::path lexical = folded(absolute(target)).parent_path();
-  const auto root = std::find_if(lexicalRoots_.begin(), lexicalRoots_.end(),
-                                 [&](const fs::path &candidate) { return inside(lexical, candidate); });
-  if (root == lexicalRoots_.end()) {
-    refuse(target);
-  }
-  const std::size_t rootIndex = static_cast<std::size_t>(root - lexicalRoots_.begin());
-  const fs::path &resolvedRoot = resolvedRoots_[rootIndex];
-  std::deque<std::string> ahead;
-  for (const fs::path &part : lexical.lexically_relative(*root)) {
-    ahead.push_back(part.string());
-  }
-  // The folders opened from the root down; the root itself when empty.
-  std::vector<Folder> way;
-  const auto current = [&]() -> const Folder & { return way.empty() ? rootFolder(rootIndex, target) : way.back(); };
-  unsigned links = 0;
-  while (!ahead.empty()) {
-    const std::string part = std::move(ahead.front());
-    ahead.pop_front();
-    if (part.empty() || part == ".") {
-      continue;
-    }
-    if (part == "..") {
-      if (way.empty()) {
-        return use == FolderUse::Deepest ? current() : (refuse(target), nullptr);
-      }
-      way.pop_back();
-      continue;
-    }
-    const int parent = current()->get();
-    platform::io::UniqueFd next(::openat(parent, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (next) {
-      way.push_back(std::make_shared<const platform::io::UniqueFd>(std::move(next)));
-      continue;
-    }
-    const int error = errno;
-    if (use == FolderUse::Deepest) {
-      if (error != ELOOP && error != ENOTDIR) {
-        return current();
-      }
-    } else if (error == ENOENT) {
-      if (::mkdirat(parent, part.c_str(), 0755) != 0 && errno != EEXIST) {
-        failOpening(target, errno);
-      }
-      ahead.push_front(part); // opened on the next round, whoever made it
-      continue;
-    }
-    std::string destination;
-    if (error == ELOOP || error == ENOTDIR) {
-      destination = linkText(parent, part);
-    }
-    if (destination.empty()) {
-      if (use == FolderUse::Deepest) {
-        return current();
-      }
-      failOpening(target, error);
-    }
-    // A link: its destination is walked in place of it, and must stay inside the root.
-    if (++links > kMaxLinks) {
-      return use == FolderUse::Deepest ? current() : (failOpening(target, ELOOP), nullptr);
-    }
-    fs::path into(destination);
-    if (into.is_absolute()) {
-      const fs::path relative = into.lexically_normal().lexically_relative(resolvedRoot);
-      if (relative.empty() || *relative.begin() == "..") {
-        return use == FolderUse::Deepest ? current() : (refuse(target), nullptr);
-      }
-      way.clear();
-      into = relative;
-    }
-    std::vector<std::string> parts;
-    for (const fs::path &step : into) {
-      parts.push_back(step.string());
-    }
-    ahead.insert(ahead.begin(), parts.begin(), parts.end());
-  }
-  Folder found = current();
-  if (use == FolderUse::Create) {
-    // Enough to keep every folder of a large download open without nearing the limit of descriptors.
-    if (opened_.size() >= kMaxOpenFolders) {
-      opened_.clear();
-    }
-    opened_.emplace(std::string(key), found);
-  }
-  return found;
+  return reached.folder;
 }
 
 } // namespace cli::commands::impl::download

@@ -2,74 +2,115 @@
 
 #include "cli/platform/io/UniqueFd.hpp"
 
-#include <filesystem>
-#include <functional>
+#include <atomic>
+#include <cstddef>
+#include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <unordered_map>
 #include <vector>
 
 namespace cli::commands::impl::download {
 
-// Keeps every file the download writes inside the folders the user allowed. Paths the service sends
-// ("../../x", absolute names, backslash forms) end up in output templates, so a target is checked both as
-// text (it must not climb out of every allowed root) and on disk (its folder must not lead out of them
-// through a symbolic link). The answer for a folder is kept for the guard's lifetime: the download itself only
-// ever adds plain folders.
+// Keeps every file the download writes inside the folder the user allowed. Paths the service sends
+// ("../../x", absolute names, backslash forms, links planted on the way) end up in output templates, so one walk
+// decides and opens: from the allowed folder that holds the target by text, part by part, each link followed
+// as the system follows it and each ".." applied to the folder actually reached, refusing the moment the target's
+// own parts leave that folder or a link's destination ends outside it. Folders it opened are held and found again
+// by what the walk resolved, so a file is made in the folder that was checked, whatever is planted at its path
+// later; within a budget of descriptors, those used longest ago are closed and walked to again when needed.
 class TargetGuard {
 public:
-  // roots: the allowed folders, relative to the current directory (taken once, now) or absolute.
-  explicit TargetGuard(std::vector<std::string> roots);
+  static constexpr std::size_t kDefaultHeldFolders = 256;
 
-  // Throws DownloadException naming target when the path (relative to the current directory or absolute)
-  // lies outside every allowed root, or when its folder resolves outside them, or when it holds a control byte.
-  // The message shows each control byte escaped ("\u0000").
+  // roots: the allowed folders, relative to the current directory (taken once, now) or absolute; each is the
+  // user's choice, so links on the way to it are followed. heldFolders: how many descriptors the folders held
+  // open may take at once.
+  explicit TargetGuard(std::vector<std::string> roots, std::size_t heldFolders = kDefaultHeldFolders);
+
+  // Throws DownloadException naming target when the walk leaves the allowed folder, or when the target holds a
+  // control byte (below 0x20), which would end or bend the path where the system reads it; throws MpIOException
+  // "Cannot open file <target>." with the system's reason when the walk cannot be made (a loop of links). Makes
+  // no folder: one that is missing is taken as empty, as the download will make it.
   void check(std::string_view target) const;
 
-  // True when target lies inside one of the roots, by text and through the links of its existing folders, and
-  // holds no control byte (below 0x20): a NUL would end the path early where the system reads it.
+  // True when check would pass.
   bool allows(std::string_view target) const;
-
-  const std::vector<std::string> &roots() const noexcept { return roots_; }
 
   /// A folder held open: files are made and renamed relative to it, never through its path again.
   using Folder = std::shared_ptr<const platform::io::UniqueFd>;
   enum class FolderUse {
-    /// The deepest folder of the target's folder that exists now; a missing part or one that is no folder ends
-    /// the way there without a failure.
+    /// The deepest folder of the target's folder that exists now inside the allowed folder; a missing part, one
+    /// that is no folder or a way out ends the walk there without a failure.
     Deepest,
     /// The target's folder itself; missing folders are made.
     Create,
   };
-  /// Opens the folder of target: from the allowed root that holds it by text, part by part without following a
-  /// link, except a link whose destination lies inside that root, which is taken to its destination the same way.
-  /// So the folder opened is the folder checked, whatever is planted at its path later. Use Create throws
-  /// DownloadException (as check) for a way that leads out of the root and MpIOException "Cannot open file
-  /// <target>." with the system's reason when a folder cannot be opened or made. Safe to call from several
-  /// threads (check and allows are not).
+  /// Opens the folder of target by the same walk as check. Use Create throws as check does, and MpIOException
+  /// "Cannot open file <target>." with the system's reason when a folder cannot be opened or made. Safe to call
+  /// from several threads, as are check and allows.
   Folder folder(const std::string &target, FolderUse use) const;
 
-private:
-  std::filesystem::path absolute(std::string_view path) const;
-  bool folderAllowed(const std::string &folder) const;
-  [[noreturn]] void refuse(std::string_view target) const;
-  const Folder &rootFolder(std::size_t root, const std::string &target) const;
+  /// Lets go of every held folder, for a caller that ran out of descriptors (one a file is still written in
+  /// closes when that file is done); a folder needed again is walked again from the allowed folder.
+  void releaseFolders() const;
 
-  std::filesystem::path currentDirectory_;
-  std::vector<std::string> roots_;
-  std::vector<std::filesystem::path> lexicalRoots_;
-  std::vector<std::filesystem::path> resolvedRoots_;
-  mutable std::unordered_map<std::string, bool> folders_;
-  mutable std::mutex openingMutex_;
-  mutable std::vector<Folder> rootFolders_;
-  // Folders opened for Create, by the folder part of the target as spelled (up to its last "/").
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+private:
+  enum class Walk { Check, Deepest, Create };
+  struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const Identity &) const = default;
   };
-  mutable std::unordered_map<std::string, Folder, TextHash, std::equal_to<>> opened_;
+  struct Held {
+    Folder folder;
+    Identity identity;
+  };
+  // One step of a walk: the folder it starts in and the name it takes there.
+  struct Step {
+    Identity from;
+    std::string name;
+    bool operator==(const Step &) const = default;
+  };
+  struct StepHash {
+    std::size_t operator()(const Step &step) const noexcept;
+  };
+  struct Cached {
+    Held held;
+    std::list<Step>::iterator use;
+  };
+  struct Reached;
+  struct Root {
+    std::string path;
+    std::vector<std::string> parts;
+    std::optional<Held> held;
+  };
+
+  Reached walk(std::string_view target, Walk use) const;
+  Reached walkOnce(std::string_view target, Walk use) const;
+  std::optional<Held> openHeld(int folder, const char *name, int flags, int &error) const;
+  std::optional<Held> rootOf(std::size_t index, int &error) const;
+  std::optional<Held> step(const Held &from, const std::string &name, int flags, int &error) const;
+  std::optional<Held> cached(const Step &step) const;
+  void remember(Step step, const Held &held) const;
+  void makeRoom() const;
+  void dropHeld() const;
+  [[noreturn]] void refuse(std::string_view target) const;
+
+  std::string currentDirectory_;
+  mutable std::mutex mutex_;
+  mutable std::vector<Root> roots_;
+  mutable std::optional<Held> fileSystemRoot_;
+  // Folders the walk opened, by the step that reached them; the front of uses_ was used last.
+  mutable std::unordered_map<Step, Cached, StepHash> cache_;
+  mutable std::list<Step> uses_;
+  std::size_t heldFolders_;
+  // The folders this guard opened that are still open, held here or by a file being written.
+  std::shared_ptr<std::atomic<std::size_t>> open_ = std::make_shared<std::atomic<std::size_t>>(0);
 };
 
 } // namespace cli::commands::impl::download

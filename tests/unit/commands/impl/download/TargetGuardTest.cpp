@@ -4,14 +4,19 @@
 #include "cli/platform/io/MpIOException.hpp"
 
 #include <cstdlib>
+#include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
+#include <vector>
 
 namespace cli::commands::impl::download {
 namespace target_guard_test {
 namespace fs = std::filesystem;
+
+constexpr std::string_view kOutside = "` lies outside the folder the download may write to. Nothing was written to it.";
 
 class TargetGuardTest : public ::testing::Test {
 protected:
@@ -32,6 +37,19 @@ protected:
   fs::path dir_;
 };
 
+// The folder a file goes to, as the writer opens it: the path of the folder the descriptor holds.
+std::string heldPath(const TargetGuard::Folder &folder) {
+  return fs::read_symlink("/proc/self/fd/" + std::to_string(folder->get())).string();
+}
+
+std::size_t openDescriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto &entry : fs::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count - 1; // the listing's own
+}
+
 TEST_F(TargetGuardTest, acceptsPathsInsideAndRefusesPathsThatClimbOut) {
   const TargetGuard guard({project()});
   struct Row {
@@ -48,6 +66,7 @@ TEST_F(TargetGuardTest, acceptsPathsInsideAndRefusesPathsThatClimbOut) {
       {project() + "\\..\\..\\x.json", false},
       {"/etc/passwd", false},
       {project() + "/..", false},
+      {project() + "/res/.", false},
       {dir_.string() + "/projectX/file", false},
   };
   for (const Row &row : rows) {
@@ -69,15 +88,76 @@ TEST_F(TargetGuardTest, relativeTargetsAreResolvedAgainstTheCurrentDirectory) {
   EXPECT_FALSE(absolute);
 }
 
-TEST_F(TargetGuardTest, refusesAFolderThatLeadsOutThroughALink) {
-  fs::create_directory_symlink(dir_ / "outside", dir_ / "project" / "res" / "escape");
-  fs::create_directory_symlink(dir_ / "project" / "res", dir_ / "project" / "alias");
+// Each target is walked three ways: the check, the deepest existing folder and the folder made for it. All three
+// follow links where the system follows them and apply ".." to the folder the link led to.
+TEST_F(TargetGuardTest, oneWalkFollowsLinksAsTheSystemDoes) {
+  const fs::path res = dir_ / "project" / "res";
+  fs::create_directories(res / "deep");
+  std::ofstream(res / "plain") << "a file";
+  fs::create_directory_symlink("res", dir_ / "project" / "inner");
+  fs::create_directory_symlink("res/deep", dir_ / "project" / "l");
+  fs::create_directory_symlink(dir_ / "outside", dir_ / "project" / "out");
+  fs::create_directory_symlink("..", dir_ / "project" / "up");
+  // A relative link may pass above the project too, as long as it ends inside.
+  fs::create_directory_symlink("../project/res", dir_ / "project" / "back");
+  fs::create_directory_symlink("../outside", dir_ / "project" / "side");
+  // An absolute link back into the project, spelled through a linked folder: equal as folders, not as text.
+  fs::create_directory_symlink(dir_, dir_ / "logical");
+  fs::create_directory_symlink(dir_ / "logical" / "project" / "res", dir_ / "project" / "abs");
+  fs::create_directory_symlink(dir_ / "outside" / ".." / "project" / "res", dir_ / "project" / "through");
+  fs::create_directory_symlink("res/new", dir_ / "project" / "dangling");
+  fs::create_directory_symlink("loop2", dir_ / "project" / "loop1");
+  fs::create_directory_symlink("loop1", dir_ / "project" / "loop2");
+  const fs::path root = dir_ / "project";
+  enum class Outcome { Opened, Outside, Failed };
+  struct Row {
+    std::string target; // below the project
+    bool allowed;       // by the check: a part that is no folder fails only when the file is made
+    Outcome created;    // by check and by Create
+    fs::path folder;    // where Create opens it; for a failure, the cause
+    fs::path deepest;   // where Deepest stops
+  };
+  const Row rows[] = {
+      {"inner/x.json", true, Outcome::Opened, res, res},
+      {"l/../x.json", true, Outcome::Opened, res, res},
+      {"l/../../x.json", true, Outcome::Opened, root, root},
+      {"l/./../deep/x.json", true, Outcome::Opened, res / "deep", res / "deep"},
+      {"abs/x.json", true, Outcome::Opened, res, res},
+      {"abs/deep/../x.json", true, Outcome::Opened, res, res},
+      {"through/x.json", true, Outcome::Opened, res, res},
+      {"back/deep/x.json", true, Outcome::Opened, res / "deep", res / "deep"},
+      {"res\\deep\\x.json", true, Outcome::Opened, res / "deep", res / "deep"},
+      {"dangling/x.json", true, Outcome::Opened, res / "new", res},
+      {"out/x.json", false, Outcome::Outside, {}, root},
+      {"inner/../../outside/x.json", false, Outcome::Outside, {}, root},
+      {"up/project/x.json", false, Outcome::Outside, {}, root},
+      {"side/x.json", false, Outcome::Outside, {}, root},
+      {"l/../../../x.json", false, Outcome::Outside, {}, root},
+      {"res\\..\\..\\x.json", false, Outcome::Outside, {}, root},
+      {"loop1/x.json", false, Outcome::Failed, "Too many levels of symbolic links", root},
+      {"res/plain/x.json", true, Outcome::Failed, "Not a directory", res},
+  };
   const TargetGuard guard({project()});
-  EXPECT_FALSE(guard.allows(project() + "/res/escape/x.json"));
-  EXPECT_FALSE(guard.allows(project() + "/res/escape/new/deeper/x.json"));
-  // The link's ".." is taken where the link points, as the system does.
-  EXPECT_FALSE(guard.allows(project() + "/res/escape/../x.json"));
-  EXPECT_TRUE(guard.allows(project() + "/alias/x.json"));
+  for (const Row &row : rows) {
+    const std::string target = project() + "/" + row.target;
+    SCOPED_TRACE(target);
+    EXPECT_EQ(heldPath(guard.folder(target, TargetGuard::FolderUse::Deepest)), row.deepest.string());
+    try {
+      guard.check(target);
+      const TargetGuard::Folder folder = guard.folder(target, TargetGuard::FolderUse::Create);
+      EXPECT_EQ(row.created, Outcome::Opened);
+      EXPECT_EQ(heldPath(folder), row.folder.string());
+    } catch (const exceptions::DownloadException &e) {
+      EXPECT_EQ(row.created, Outcome::Outside);
+      EXPECT_EQ(*e.message(), "The target file `" + target + std::string(kOutside));
+    } catch (const platform::io::MpIOException &e) {
+      EXPECT_EQ(row.created, Outcome::Failed) << *e.message();
+      EXPECT_EQ(*e.message(), "Cannot open file " + target + ".");
+      EXPECT_EQ(exceptions::messageOf(e.cause()), row.folder.string());
+    }
+    EXPECT_EQ(guard.allows(target), row.allowed);
+  }
+  EXPECT_TRUE(fs::is_empty(dir_ / "outside"));
 }
 
 TEST_F(TargetGuardTest, aLinkReachedThroughAFolderThatDoesNotExistYetStillCounts) {
@@ -89,8 +169,12 @@ TEST_F(TargetGuardTest, aLinkReachedThroughAFolderThatDoesNotExistYetStillCounts
   for (const std::string &target : rows) {
     SCOPED_TRACE(target);
     EXPECT_FALSE(guard.allows(target));
+    EXPECT_THROW(guard.folder(target, TargetGuard::FolderUse::Create), exceptions::DownloadException);
   }
   EXPECT_TRUE(guard.allows(project() + "/new/../res/x.json"));
+  EXPECT_FALSE(guard.allows(project() + "/new/../../x.json"));
+  // A check makes no folder.
+  EXPECT_FALSE(fs::exists(dir_ / "project" / "new"));
 }
 
 TEST_F(TargetGuardTest, aLinkAtTheTargetItselfIsNotFollowed) {
@@ -99,9 +183,17 @@ TEST_F(TargetGuardTest, aLinkAtTheTargetItselfIsNotFollowed) {
   EXPECT_TRUE(guard.allows(project() + "/res/strings.xml"));
 }
 
-TEST_F(TargetGuardTest, anyOfSeveralRootsWillDo) {
-  const TargetGuard guard({project(), (dir_ / "outside").string()});
-  EXPECT_TRUE(guard.allows((dir_ / "outside" / "x.json").string()));
+TEST_F(TargetGuardTest, theDownloadFolderIsTheRootOfWhatItHoldsLinkOrNot) {
+  // The user chose "linked", which leads out of the project: what lies under it by text is walked from where it
+  // leads, and may not climb out of it.
+  fs::create_directories(dir_ / "outside" / "sub");
+  fs::create_directory_symlink(dir_ / "outside", dir_ / "project" / "linked");
+  const TargetGuard guard({project(), project() + "/linked"});
+  EXPECT_EQ(heldPath(guard.folder(project() + "/linked/sub/x.json", TargetGuard::FolderUse::Create)),
+            (dir_ / "outside" / "sub").string());
+  EXPECT_FALSE(guard.allows(project() + "/linked/../../x.json"));
+  EXPECT_FALSE(guard.allows(project() + "/linked/sub/../../x.json"));
+  EXPECT_TRUE(guard.allows(project() + "/res/x.json"));
   EXPECT_FALSE(guard.allows((dir_ / "x.json").string()));
 }
 
@@ -112,89 +204,53 @@ TEST_F(TargetGuardTest, checkNamesTheTargetInItsFailure) {
     guard.check(target);
     FAIL() << "no exception";
   } catch (const exceptions::DownloadException &e) {
-    EXPECT_EQ(*e.message(), "The target file `" + target +
-                                "` lies outside the folder the download may write to. Nothing was written to it.");
+    EXPECT_EQ(*e.message(), "The target file `" + target + std::string(kOutside));
   }
   EXPECT_NO_THROW(guard.check(project() + "/res/x.json"));
 }
 
-TEST_F(TargetGuardTest, refusesATargetHoldingAControlByteAndShowsItEscaped) {
-  // Each looks inside the project as a whole text; the system would stop at the NUL and act beside it.
+TEST_F(TargetGuardTest, refusesATargetHoldingAControlByte) {
+  // Each looks inside the project as a whole text; the system would stop at the NUL and act beside it. The
+  // message holds the target as it came: the printer escapes it on its way to the terminal.
   const TargetGuard guard({project()});
-  struct Row {
-    std::string target;
-    std::string shown;
-  };
   const std::string nul(1, '\0');
-  const Row rows[] = {
-      {project() + "/../ESC" + nul + "/../project/x.json", project() + "/../ESC\\u0000/../project/x.json"},
-      {project() + "/res/x" + nul, project() + "/res/x\\u0000"},
-      {project() + "/res/line\nbreak.json", project() + "/res/line\\u000abreak.json"},
-      {project() + "/res/\x1b[31mred.json", project() + "/res/\\u001b[31mred.json"},
-      {project() + "/res/\x1f.json", project() + "/res/\\u001f.json"},
+  const std::string rows[] = {
+      project() + "/../ESC" + nul + "/../project/x.json",
+      project() + "/res/x" + nul,
+      project() + "/res/line\nbreak.json",
+      project() + "/res/\x1b[31mred.json",
+      project() + "/res/\x1f.json",
   };
-  for (const Row &row : rows) {
-    SCOPED_TRACE(row.shown);
-    EXPECT_FALSE(guard.allows(row.target));
+  for (const std::string &target : rows) {
+    SCOPED_TRACE(target);
+    EXPECT_FALSE(guard.allows(target));
+    for (const auto use : {TargetGuard::FolderUse::Deepest, TargetGuard::FolderUse::Create}) {
+      EXPECT_THROW(guard.folder(target, use), exceptions::DownloadException);
+    }
     try {
-      guard.check(row.target);
+      guard.check(target);
       ADD_FAILURE() << "no exception";
     } catch (const exceptions::DownloadException &e) {
-      EXPECT_EQ(*e.message(), "The target file `" + row.shown +
-                                  "` lies outside the folder the download may write to. Nothing was written to it.");
+      EXPECT_EQ(*e.message(), "The target file `" + target + std::string(kOutside));
     }
   }
+  EXPECT_FALSE(fs::exists(dir_ / "ESC"));
   // Blanks, DEL and bytes beyond ASCII are ordinary name characters.
   EXPECT_TRUE(guard.allows(project() + "/res/a b \x7f \xc3\xa9.json"));
 }
 
-// The folder a file goes to, as the writer opens it: the path of the folder the descriptor holds.
-std::string heldPath(const TargetGuard::Folder &folder) {
-  return fs::read_symlink("/proc/self/fd/" + std::to_string(folder->get())).string();
-}
-
-TEST_F(TargetGuardTest, opensTheFolderOfATargetWithoutLeavingTheRoot) {
-  fs::create_directory_symlink(dir_ / "outside", dir_ / "project" / "res" / "escape");
+TEST_F(TargetGuardTest, aFolderIsHeldOnceWhateverTheSpellingThatReachesIt) {
   fs::create_directory_symlink("res", dir_ / "project" / "alias");
-  fs::create_directory_symlink(dir_ / "project" / "res", dir_ / "project" / "absolute-alias");
-  std::ofstream(dir_ / "project" / "res" / "plain") << "a file";
   const TargetGuard guard({project()});
-  enum class Outcome { Opened, Outside, NotAFolder };
-  struct Row {
-    std::string target;
-    Outcome created;
-    fs::path folder;  // where Create opens it
-    fs::path deepest; // where Deepest stops
-  };
-  const fs::path res = dir_ / "project" / "res";
-  const Row rows[] = {
-      {project() + "/res/x.json", Outcome::Opened, res, res},
-      {project() + "/alias/x.json", Outcome::Opened, res, res},
-      {project() + "/absolute-alias/x.json", Outcome::Opened, res, res},
-      {project() + "/res/new/deeper/x.json", Outcome::Opened, res / "new" / "deeper", res},
-      {project() + "/res/escape/x.json", Outcome::Outside, {}, res},
-      {project() + "/alias/escape/new/x.json", Outcome::Outside, {}, res},
-      {project() + "/res/plain/x.json", Outcome::NotAFolder, {}, res},
-  };
-  for (const Row &row : rows) {
-    SCOPED_TRACE(row.target);
-    EXPECT_EQ(heldPath(guard.folder(row.target, TargetGuard::FolderUse::Deepest)), row.deepest.string());
-    try {
-      const TargetGuard::Folder folder = guard.folder(row.target, TargetGuard::FolderUse::Create);
-      EXPECT_EQ(row.created, Outcome::Opened);
-      EXPECT_EQ(heldPath(folder), row.folder.string());
-    } catch (const exceptions::DownloadException &e) {
-      EXPECT_EQ(row.created, Outcome::Outside) << *e.message();
-    } catch (const platform::io::MpIOException &e) {
-      EXPECT_EQ(row.created, Outcome::NotAFolder) << *e.message();
-      EXPECT_EQ(*e.message(), "Cannot open file " + row.target + ".");
-      EXPECT_EQ(exceptions::messageOf(e.cause()), "Not a directory");
-    }
+  const TargetGuard::Folder first = guard.folder(project() + "/res/x.json", TargetGuard::FolderUse::Create);
+  for (const std::string spelling : {"./res", "res//", "res/.", "alias", "res\\", "alias/../res"}) {
+    SCOPED_TRACE(spelling);
+    EXPECT_EQ(guard.folder(project() + "/" + spelling + "/x.json", TargetGuard::FolderUse::Create), first);
+    EXPECT_EQ(guard.folder(project() + "/" + spelling + "/x.json", TargetGuard::FolderUse::Deepest), first);
   }
-  EXPECT_TRUE(fs::is_empty(dir_ / "outside"));
 }
 
-TEST_F(TargetGuardTest, aFolderOnceOpenedStaysTheFolderWrittenTo) {
+TEST_F(TargetGuardTest, aFolderOnceOpenedStaysTheFolderWrittenToUntilItIsReleased) {
   const TargetGuard guard({project()});
   const std::string target = project() + "/res/sub/x.json";
   const TargetGuard::Folder first = guard.folder(target, TargetGuard::FolderUse::Create);
@@ -203,9 +259,67 @@ TEST_F(TargetGuardTest, aFolderOnceOpenedStaysTheFolderWrittenTo) {
   fs::create_directory_symlink(dir_ / "outside", dir_ / "project" / "res" / "sub");
   EXPECT_EQ(heldPath(guard.folder(target, TargetGuard::FolderUse::Create)),
             (dir_ / "project" / "res" / "moved").string());
-  // A guard that never opened it refuses the link.
-  const TargetGuard fresh({project()});
-  EXPECT_THROW(fresh.folder(target, TargetGuard::FolderUse::Create), exceptions::DownloadException);
+  EXPECT_NO_THROW(guard.check(target));
+  // Released, it is walked again: the link is met and refused.
+  guard.releaseFolders();
+  EXPECT_THROW(guard.check(target), exceptions::DownloadException);
+  EXPECT_THROW(guard.folder(target, TargetGuard::FolderUse::Create), exceptions::DownloadException);
+  EXPECT_TRUE(fs::is_empty(dir_ / "outside"));
+}
+
+TEST_F(TargetGuardTest, heldFoldersStayWithinTheirBudget) {
+  constexpr std::size_t kBudget = 8;
+  const std::size_t before = openDescriptors();
+  {
+    const TargetGuard guard({project()}, kBudget);
+    // A folder in use all along is held all along: those used longest ago are closed first.
+    const std::string keep = project() + "/keep/x.json";
+    const std::weak_ptr<const platform::io::UniqueFd> kept = guard.folder(keep, TargetGuard::FolderUse::Create);
+    std::vector<TargetGuard::Folder> busy;
+    for (int index = 0; index < 40; ++index) {
+      EXPECT_EQ(guard.folder(keep, TargetGuard::FolderUse::Create), kept.lock());
+      const std::string folder = "f" + std::to_string(index % 20);
+      SCOPED_TRACE(folder);
+      const TargetGuard::Folder held =
+          guard.folder(project() + "/res/" + folder + "/x.json", TargetGuard::FolderUse::Create);
+      EXPECT_EQ(heldPath(held), (dir_ / "project" / "res" / folder).string());
+      // The folders of files still being written stay open beside the budget; the rest of it holds.
+      if (index % 10 == 0) {
+        busy.push_back(held);
+      }
+      EXPECT_LE(openDescriptors(), before + kBudget + busy.size());
+    }
+    busy.clear();
+    EXPECT_LE(openDescriptors(), before + kBudget);
+  }
+  EXPECT_EQ(openDescriptors(), before);
+}
+
+TEST_F(TargetGuardTest, runningOutOfDescriptorsClosesTheHeldFoldersAndWalksAgain) {
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  // Room for ten more descriptors, far fewer than the guard would hold.
+  rlimit low = saved;
+  low.rlim_cur = openDescriptors() + 10;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<std::string> failures;
+  {
+    const TargetGuard guard({project()}, 1000);
+    for (int index = 0; index < 30; ++index) {
+      const std::string target = project() + "/res/f" + std::to_string(index) + "/x.json";
+      try {
+        guard.check(target);
+        if (heldPath(guard.folder(target, TargetGuard::FolderUse::Create)) !=
+            (dir_ / "project" / "res" / ("f" + std::to_string(index))).string()) {
+          failures.push_back(target + ": another folder");
+        }
+      } catch (const std::exception &e) {
+        failures.push_back(target + ": " + e.what());
+      }
+    }
+  }
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(failures, std::vector<std::string>{});
 }
 
 } // namespace target_guard_test

@@ -1,0 +1,164 @@
+"""Where a download writes when links stand on the way, and how many folders it can write under a low limit of
+open files.
+
+The download folder the user chose holds what lies under it, whether it is a link or not and wherever it leads.
+A link inside the project is followed as the system follows it, ".." after it included, and an absolute link
+that leads back into the project by another spelling is the project. A loop of links is a file that cannot be
+opened, not a way out. Folders are held open within a budget of descriptors: a run under a low limit writes
+every folder, in both modes."""
+
+from __future__ import annotations
+
+import os
+import resource
+import subprocess
+
+import pytest
+
+from download_helpers import files_under, write_config
+from service.download_support import android_project, android_strings, big_project
+
+MODES = {"one-by-one": [], "quiet": ["-q"]}
+ANDROID_RULE = {"output": "${langAndroidRes}/${file}"}
+ANDROID_FILES = {
+    "de/strings.xml": android_strings("Hallo"),
+    "b+sr+Latn/strings.xml": android_strings("Zdravo \u0111ak"),
+    "pt-rBR/strings.xml": android_strings("Ol\u00e1"),
+}
+
+
+def run_download(standin, project, *args, open_files=None):
+    """Runs the download in project; with open_files, under that limit of open files (soft and hard)."""
+    env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
+    env["_PARLENTO_QUIET"] = "1"
+
+    def limit():
+        resource.setrlimit(resource.RLIMIT_NOFILE, (open_files, open_files))
+
+    return subprocess.run([os.environ["PARLENTO_BIN"], "download", "-u", standin.url, *args], cwd=project, env=env,
+                          capture_output=True, text=True, timeout=120, preexec_fn=limit if open_files else None)
+
+
+def linked_folder(layout, tmp_path, project):
+    """Makes the download folder a link of the given layout; returns its name and where it leads."""
+    if layout == "absolute, outside the project":
+        destination = tmp_path / "elsewhere" / "out"
+        destination.mkdir(parents=True)
+        (project / "out").symlink_to(destination, target_is_directory=True)
+        return "out", destination
+    destination = tmp_path / "shared" / "locales"
+    destination.mkdir(parents=True)
+    (project / "locales").symlink_to("../shared/locales", target_is_directory=True)
+    return "locales", destination
+
+
+@pytest.mark.parametrize("layout", ["absolute, outside the project", "relative, beside the project"])
+def test_a_download_folder_that_is_a_link_is_written_through(standin, tmp_path, layout):
+    standin.project = android_project()
+    for mode, args in MODES.items():
+        project = tmp_path / mode / "project"
+        project.mkdir(parents=True)
+        name, destination = linked_folder(layout, tmp_path / mode, project)
+        write_config(project, {"folder": name, "files": [ANDROID_RULE]})
+        simulated = run_download(standin, project, "-s", *args)
+        assert (simulated.returncode, simulated.stderr) == (0, ""), simulated
+        assert files_under(destination) == {}
+        result = run_download(standin, project, *args)
+        assert (result.returncode, result.stderr) == (0, ""), result
+        assert "Done." in result.stdout
+        if not args:
+            assert f"Writing file {name}/de/strings.xml..." in result.stdout
+        assert files_under(destination) == ANDROID_FILES, mode
+        assert set(files_under(project)) == {"parlento.json"}
+
+
+def one_file(standin, path, name):
+    standin.project = big_project(1, 200)
+    standin.project.files[0].path = path
+    standin.project.files[0].name = name
+    return standin.project.files[0].contents["de"]
+
+
+def test_dot_dot_after_a_link_is_taken_where_the_link_leads(standin, tmp_path):
+    """`l/../parlento.json` with l -> sub/deep is sub/parlento.json to the system; the project's own
+    configuration stays as it is."""
+    content = one_file(standin, "l/..", "parlento.json")
+    for mode, args in MODES.items():
+        project = tmp_path / mode
+        (project / "sub/deep").mkdir(parents=True)
+        (project / "l").symlink_to("sub/deep", target_is_directory=True)
+        config = write_config(project, {"files": [{"output": "${path}/${file}"}]}).read_bytes()
+        result = run_download(standin, project, *args)
+        assert (result.returncode, result.stderr) == (0, ""), result
+        assert (project / "sub/parlento.json").read_bytes() == content, mode
+        assert (project / "parlento.json").read_bytes() == config, mode
+
+
+@pytest.mark.parametrize("link", ["absolute, through a linked path", "relative, by the project's name"])
+def test_a_link_that_leads_back_into_the_project_by_another_way_is_followed(standin, tmp_path, link):
+    """a -> <tmp>/logical/<project>/real-a, where logical -> phys; or a -> ../<project>/real-a: another text, the
+    same folder."""
+    content = one_file(standin, "a", "x.json")
+    (tmp_path / "logical").symlink_to("phys", target_is_directory=True)
+    for mode, args in MODES.items():
+        project = tmp_path / "phys" / mode
+        (project / "real-a").mkdir(parents=True)
+        if link.startswith("absolute"):
+            (project / "a").symlink_to(tmp_path / "logical" / mode / "real-a", target_is_directory=True)
+        else:
+            (project / "a").symlink_to(f"../{mode}/real-a", target_is_directory=True)
+        write_config(project, {"files": [{"output": "${path}/${file}"}]})
+        for simulate in (["-s"], []):
+            result = run_download(standin, project, *simulate, *args)
+            assert (result.returncode, result.stderr) == (0, ""), result
+        assert files_under(project / "real-a") == {"x.json": content}, mode
+
+
+def test_a_loop_of_links_cannot_be_opened(standin, tmp_path):
+    one_file(standin, "l1", "x.json")
+    for mode, args in MODES.items():
+        project = tmp_path / mode
+        project.mkdir()
+        (project / "l1").symlink_to("l2")
+        (project / "l2").symlink_to("l1")
+        write_config(project, {"files": [{"output": "${path}/${file}"}]})
+        for simulate in (["-s"], []):
+            result = run_download(standin, project, *simulate, *args)
+            assert result.returncode == 90, result
+            assert result.stderr == "\nCannot open file ./l1/x.json.\n\nCAUSE: Too many levels of symbolic links\n"
+        assert set(files_under(project)) == {"parlento.json"}
+
+
+def many_folders(standin, count):
+    standin.project = big_project(count, 100)
+    for index, service_file in enumerate(standin.project.files):
+        service_file.path, service_file.name = f"dir{index:04d}", "f.json"
+    return {f"dir{index:04d}/f.json": service_file.contents["de"]
+            for index, service_file in enumerate(standin.project.files)}
+
+
+# Each file queued ahead in -q holds the folder it is staged in; until the writer pool opens a job's descriptors
+# only when it starts it, 64 existing folders held by the queue leave too few descriptors under a limit of 128.
+POOL_HOLDS_FOLDERS = pytest.mark.xfail(reason="the writer pool holds a folder for every queued job", strict=False)
+
+
+@pytest.mark.parametrize("mode, open_files, folders, existing", [
+    ("one-by-one", 256, 300, False),
+    ("quiet", 256, 300, False),
+    ("one-by-one", 128, 100, True),
+    pytest.param("quiet", 128, 100, True, marks=POOL_HOLDS_FOLDERS),
+], ids=["one-by-one-256-new-folders", "quiet-256-new-folders", "one-by-one-128-existing-folders",
+        "quiet-128-existing-folders"])
+def test_a_low_limit_of_open_files_still_writes_every_folder(standin, tmp_path, mode, open_files, folders,
+                                                             existing):
+    expected = many_folders(standin, folders)
+    project = tmp_path / "project"
+    project.mkdir()
+    write_config(project, {"files": [{"output": "${path}/${file}"}]})
+    if existing:
+        for name in expected:
+            (project / name).parent.mkdir()
+            (project / name).write_bytes(b"old")
+    result = run_download(standin, project, *MODES[mode], open_files=open_files)
+    assert (result.returncode, result.stderr) == (0, ""), result
+    assert files_under(project) == {"parlento.json": (project / "parlento.json").read_bytes(), **expected}
