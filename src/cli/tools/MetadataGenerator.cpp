@@ -1,6 +1,7 @@
 #include "cli/tools/MetadataGenerator.hpp"
 
 #include "cli/Settings.hpp"
+#include "cli/platform/KeyedHash.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/tools/Languages.hpp"
 #include "cli/tools/Paths.hpp"
@@ -11,7 +12,6 @@
 #include <iterator>
 #include <map>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -58,9 +58,9 @@ std::string quoted(std::string_view text) { return json::JsonWriter::quote(text)
 // The first file of every base-file id, in the order the ids first occur.
 std::vector<const DownloadFile *> baseFiles(const std::vector<DownloadFile> &files) {
   std::vector<const DownloadFile *> result;
-  std::unordered_map<std::string_view, bool> seen;
+  platform::KeyedSet<std::string_view> seen;
   for (const DownloadFile &file : files) {
-    if (seen.emplace(file.parlentoBaseFileId, true).second) {
+    if (seen.insert(file.parlentoBaseFileId).second) {
       result.push_back(&file);
     }
   }
@@ -328,7 +328,7 @@ std::vector<MetadataLanguageEntry> MetadataGenerator::generateLanguages(const st
                                                                         const LanguageAliases &aliases,
                                                                         const LanguageExpansions &expansions) {
   std::vector<std::vector<const DownloadFile *>> groups;
-  std::unordered_map<std::int16_t, std::size_t> groupOfId;
+  platform::KeyedMap<std::int16_t, std::size_t> groupOfId;
   for (const DownloadFile &file : files) {
     auto [position, added] = groupOfId.emplace(file.langParlentoId, groups.size());
     if (added) {
@@ -513,7 +513,7 @@ bool MetadataGenerator::isPlainPluralExpression(std::string_view rule) { return 
 
 std::vector<std::string> MetadataGenerator::refusedPluralRules(const std::vector<DownloadFile> &files) {
   std::vector<std::string> codes;
-  std::unordered_map<std::int16_t, bool> seen;
+  platform::KeyedMap<std::int16_t, bool> seen;
   for (const DownloadFile &file : files) {
     if (!seen.emplace(file.langParlentoId, true).second) {
       continue;

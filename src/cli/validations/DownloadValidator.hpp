@@ -3,6 +3,7 @@
 #include "cli/config/DownloadOutput.hpp"
 #include "cli/config/TransformationRule.hpp"
 #include "cli/models/DownloadFile.hpp"
+#include "cli/platform/KeyedHash.hpp"
 #include "cli/platform/io/MpFile.hpp"
 #include "cli/tools/records/OrderedMap.hpp"
 #include "cli/transforms/Transformer.hpp"
@@ -11,7 +12,6 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -39,9 +39,9 @@ public:
   private:
     platform::io::MpFile baseFolder_;
     std::vector<Destination> destinations_;
-    std::unordered_map<std::string, std::size_t> index_;
+    platform::KeyedMap<std::string, std::size_t> index_;
     // Each folder spelling seen, with the folder as the system finds it.
-    std::unordered_map<std::string, std::string> folders_;
+    platform::KeyedMap<std::string, std::string> folders_;
   };
 
   /// What a walk does with a rule whose conditions failed and with a target.

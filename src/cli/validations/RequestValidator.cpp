@@ -1,6 +1,7 @@
 #include "cli/validations/RequestValidator.hpp"
 
 #include "cli/Settings.hpp"
+#include "cli/platform/KeyedHash.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/tools/Languages.hpp"
 #include "cli/tools/Paths.hpp"
@@ -88,9 +89,10 @@ struct GroupedKey {
 
 struct GroupedKeyHash {
   std::size_t operator()(const GroupedKey &key) const noexcept {
-    std::size_t hash = std::hash<std::size_t>{}(key.group);
+    const platform::KeyedHash keyed;
+    std::size_t hash = keyed(key.group);
     for (std::string_view part : {key.lang, key.path}) {
-      hash = hash * 1099511628211U ^ std::hash<std::string_view>{}(part);
+      hash = hash * 1099511628211U ^ keyed(part);
     }
     return hash;
   }
@@ -107,7 +109,7 @@ public:
   const std::vector<std::string> &items() const noexcept { return items_; }
 
 private:
-  std::unordered_set<std::string> seen_;
+  platform::KeyedSet<std::string> seen_;
   std::vector<std::string> items_;
 };
 
@@ -123,7 +125,7 @@ public:
   }
 
 private:
-  std::unordered_map<std::string, std::string> values_;
+  platform::KeyedMap<std::string, std::string> values_;
 };
 
 /// One batch file in the duplicate check: its language (lower-cased, trimmed) and its place in the batch.
@@ -140,7 +142,7 @@ checkDuplicateLanguages(const std::vector<models::OutputFile> &batch) {
   // Files grouped by their parameters, groups in order of first occurrence; a file that repeats a language and
   // path already in its group is left out.
   std::vector<std::vector<LangAndIndex>> groups;
-  std::unordered_map<std::string, std::size_t> groupIndex;
+  platform::KeyedMap<std::string, std::size_t> groupIndex;
   std::unordered_set<GroupedKey, GroupedKeyHash> seenFiles;
   seenFiles.reserve(batch.size());
   std::unordered_map<GroupedKey, std::size_t, GroupedKeyHash> languageCounts;
@@ -170,7 +172,7 @@ checkDuplicateLanguages(const std::vector<models::OutputFile> &batch) {
   const std::vector<LangAndIndex> &files = groups[static_cast<std::size_t>(first - duplicated.begin())];
   // Languages in order of first occurrence, each with its files in group order.
   std::vector<std::pair<std::string, std::vector<const LangAndIndex *>>> languages;
-  std::unordered_map<std::string, std::size_t> languageIndex;
+  platform::KeyedMap<std::string, std::size_t> languageIndex;
   for (const LangAndIndex &file : files) {
     auto [found, inserted] = languageIndex.emplace(std::string(file.lang), languages.size());
     if (inserted) {
@@ -205,7 +207,7 @@ std::optional<RequestValidator::ValidationResult> checkMissingSources(const std:
   };
 
   LanguageCache languages;
-  std::unordered_set<std::string> sourceKeys;
+  platform::KeyedSet<std::string> sourceKeys;
   std::vector<std::string> batchKeys;
   batchKeys.reserve(batch.size());
   // The source files are only described when the check fails.

@@ -5,6 +5,7 @@
 #include "cli/Settings.hpp"
 #include "cli/commands/impl/branch/TableRule.hpp"
 #include "cli/commands/impl/branch/Utf16Order.hpp"
+#include "cli/platform/KeyedHash.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/http/Http.hpp"
 #include "cli/tools/JsonSettings.hpp"
@@ -13,8 +14,6 @@
 #include <algorithm>
 #include <exception>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 namespace cli::commands::impl {
@@ -101,13 +100,15 @@ std::vector<BranchListImpl::BranchInfo> BranchListImpl::normalise(std::vector<Br
 }
 
 void BranchListImpl::printStructure(const std::vector<BranchInfo> &branches) {
-  std::unordered_map<std::string_view, std::vector<const BranchInfo *>> childrenOf;
+  // The ids come from the reply: hashed with the run's key, so that ids crafted to collide cannot make the walk
+  // take time in the square of their number.
+  platform::KeyedMap<std::string_view, std::vector<const BranchInfo *>> childrenOf;
   for (const BranchInfo &branch : branches) {
     childrenOf[*branch.sourceId].push_back(&branch);
   }
   // Each id lists its children once at most: a reply that names a branch "_e0", repeats an id or links
   // branches in a loop then still prints every reachable branch once, and the walk ends.
-  std::unordered_set<std::string_view> listed{kRootId};
+  platform::KeyedSet<std::string_view> listed{kRootId};
   struct Level {
     const std::vector<const BranchInfo *> &children;
     std::size_t next = 0;

@@ -6,11 +6,11 @@
 #include "cli/commands/impl/listing/CdnLinks.hpp"
 #include "cli/commands/impl/listing/ProjectRequest.hpp"
 #include "cli/config/Config.hpp"
+#include "cli/platform/KeyedHash.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/tools/Paths.hpp"
 #include "cli/tools/Strings.hpp"
 
-#include <unordered_map>
 #include <vector>
 
 namespace cli::commands::impl {
@@ -92,7 +92,7 @@ void CdnListImpl::printLinks(const models::DownloadResponse &project) {
 
   // Files grouped by service file, in the order each file first appears, however the reply interleaves them.
   std::vector<std::vector<const DownloadFile *>> groups;
-  std::unordered_map<std::string_view, std::size_t> groupIndex;
+  platform::KeyedMap<std::string_view, std::size_t> groupIndex;
   for (const DownloadFile &file : project.files) {
     const auto [position, added] = groupIndex.emplace(file.parlentoFile, groups.size());
     if (added) {

@@ -7,6 +7,7 @@
 #include "cli/commands/impl/download/OverwriteReport.hpp"
 #include "cli/conditions/ConditionsManager.hpp"
 #include "cli/exceptions/Exceptions.hpp"
+#include "cli/platform/KeyedHash.hpp"
 #include "cli/platform/ThreadStart.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/Utf8.hpp"
@@ -26,8 +27,6 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace cli::commands::impl {
 namespace {
@@ -455,7 +454,7 @@ void DownloadImpl::convert(Run &run) const {
     const config::ConversionOutput *const action = entry.first;
     const std::vector<const DownloadFile *> &files = entry.second;
     std::vector<std::vector<const DownloadFile *>> sets;
-    std::unordered_map<std::string, std::size_t> setOf;
+    platform::KeyedMap<std::string, std::size_t> setOf;
     for (const DownloadFile *file : files) {
       auto [position, added] = setOf.emplace(file->parlentoFile, sets.size());
       if (added) {

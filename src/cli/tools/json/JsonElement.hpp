@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/platform/KeyedHash.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -54,14 +56,11 @@ public:
   friend bool operator==(const JsonObject &left, const JsonObject &right);
 
 private:
-  struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
-  };
-
   std::optional<std::size_t> find(std::string_view key) const;
 
-  using Index = std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>>;
+  // Member names come from the text read, so they are hashed with the run's secret key: names crafted to share a
+  // bucket would make reading an object take time in the square of its size.
+  using Index = platform::KeyedMap<std::string, std::size_t>;
 
   std::vector<Member> members_;
   // Built only once an object grows past a few dozen members, so small objects stay cheap and large ones keep

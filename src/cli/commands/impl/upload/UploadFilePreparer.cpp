@@ -5,6 +5,7 @@
 #include "cli/conditions/ConditionsManager.hpp"
 #include "cli/detector/LanguageDetector.hpp"
 #include "cli/exceptions/Exceptions.hpp"
+#include "cli/platform/KeyedHash.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/tools/Languages.hpp"
 #include "cli/tools/Paths.hpp"
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <new>
 #include <optional>
-#include <unordered_set>
 #include <utility>
 
 namespace cli::commands::impl::upload {
@@ -197,7 +197,7 @@ UploadFilePreparer::preprocessFilesAndPrintInfo(const config::Config &config, co
   const Colors &c = colors();
   const auto parameters = config::Config::parameterMap(params_);
   std::vector<models::OutputFile> result;
-  std::unordered_set<std::string> takenPaths;
+  platform::KeyedSet<std::string> takenPaths;
   takenPaths.reserve(found.size());
   result.reserve(found.size());
   std::int32_t appendId = 1;
