@@ -1,6 +1,7 @@
 #include "cli/commands/impl/download/TargetGuard.hpp"
 
 #include "cli/exceptions/Exceptions.hpp"
+#include "cli/platform/KeyedHash.hpp"
 #include "cli/platform/io/MpIOException.hpp"
 
 #include <algorithm>
@@ -74,8 +75,10 @@ struct TargetGuard::Reached {
 };
 
 std::size_t TargetGuard::StepHash::operator()(const Step &step) const noexcept {
-  std::size_t hash = std::hash<std::string>{}(step.name);
-  for (const std::size_t part : {std::hash<dev_t>{}(step.from.device), std::hash<ino_t>{}(step.from.inode)}) {
+  // Names come from the service's reply: keyed, so that none can be built to share a bucket.
+  const platform::KeyedHash keyed;
+  std::size_t hash = keyed(step.name);
+  for (const std::size_t part : {keyed(step.from.device), keyed(step.from.inode)}) {
     hash ^= part + 0x9e3779b97f4a7c15ULL + (hash << 6U) + (hash >> 2U);
   }
   return hash;
