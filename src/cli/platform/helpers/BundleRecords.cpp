@@ -43,14 +43,17 @@ BundleRecords::Record BundleRecords::Index::at(std::int32_t id) const {
   return found->second;
 }
 
-BundleRecords::Record BundleRecords::Index::recordAt(std::size_t at) const {
-  const Entry &entry = entries_[at];
-  // The header was checked when the entry was made: a non-negative length that stays inside the bundle.
-  const std::uint8_t *header = bundle_.data() + entry.offset;
+ByteView BundleRecords::Entry::compressedIn(ByteView bundle) const {
+  // The length is not kept: the header it was read from is still there, checked when the entry was made.
+  const std::uint8_t *header = bundle.data() + offset;
   const std::uint32_t length = static_cast<std::uint32_t>(header[0]) << 24 |
                                static_cast<std::uint32_t>(header[1]) << 16 |
                                static_cast<std::uint32_t>(header[2]) << 8 | static_cast<std::uint32_t>(header[3]);
-  return {bundle_.subspan(entry.offset + std::size_t{8}, length), entry.size};
+  return bundle.subspan(offset + std::size_t{8}, length);
+}
+
+BundleRecords::Record BundleRecords::Index::recordAt(std::size_t at) const {
+  return {entries_[at].compressedIn(bundle_), entries_[at].size};
 }
 
 } // namespace cli::platform::helpers

@@ -29,6 +29,9 @@ struct BundleRecords {
     std::uint32_t offset = 0;
     /// The size of the content.
     std::uint32_t size = 0;
+
+    /// The zlib data of the record in `bundle`, whose header at `offset` holds a length that stays inside it.
+    ByteView compressedIn(ByteView bundle) const;
   };
 
   /// The file records by id, one per id, in a flat array sorted by id; looked up like a map.

@@ -228,19 +228,11 @@ helpers::BundleRecords TmpFileReader::index(ByteView bundle, Limits limits, std:
     std::size_t at = 0;
     std::exception_ptr failure;
   };
-  const auto recordAt = [&](std::size_t at) {
-    // The header was checked by the walk above.
-    const std::uint8_t *header = bundle.data() + entries[at].offset;
-    const std::uint32_t length = static_cast<std::uint32_t>(header[0]) << 24 |
-                                 static_cast<std::uint32_t>(header[1]) << 16 |
-                                 static_cast<std::uint32_t>(header[2]) << 8 | static_cast<std::uint32_t>(header[3]);
-    return bundle.subspan(entries[at].offset + std::size_t{8}, length);
-  };
   const auto check = [&](std::size_t from, std::size_t to, Failure &found) {
     for (std::size_t at = from; at < to && !stopped.load(std::memory_order_relaxed); ++at) {
       try {
         const bool keep = at == lastHead;
-        const std::uint64_t size = inflateTo(recordAt(at), recordLimit, [&](ByteView piece) {
+        const std::uint64_t size = inflateTo(entries[at].compressedIn(bundle), recordLimit, [&](ByteView piece) {
           if (stopped.load(std::memory_order_relaxed)) {
             throw CheckStopped{};
           }

@@ -557,13 +557,17 @@ TEST(TmpFileReaderDeathTest, theBudgetStopsTheInflateInsideARecord) {
   start.insert(start.end(), bomb.begin(), bomb.begin() + static_cast<std::ptrdiff_t>(readable - head.size()));
   const ByteView bundle = pages.place(start, bomb.size() - (readable - head.size()));
   ASSERT_EQ(bundle.size(), head.size() + bomb.size());
-  for (const auto &[name, limits] : {std::pair{"the total", BundleLimits{1u << 30, 1u << 20}},
-                                     std::pair{"the record", BundleLimits{1u << 20, 1u << 30}}}) {
-    SCOPED_TRACE(name);
-    expectRefusedWithoutFault([&] { TmpFileReader::index(bundle, limits); });
+  struct Row {
+    const char *name;
+    BundleLimits limits;
+  };
+  for (const Row &row :
+       {Row{"the total", BundleLimits{1u << 30, 1u << 20}}, Row{"the record", BundleLimits{1u << 20, 1u << 30}}}) {
+    SCOPED_TRACE(row.name);
+    expectRefusedWithoutFault([&] { TmpFileReader::index(bundle, row.limits); });
     expectRefusedWithoutFault([&] {
       DataHolder holder;
-      TmpFileReader(holder, limits).load(bundle);
+      TmpFileReader(holder, row.limits).load(bundle);
     });
   }
 }
