@@ -1,10 +1,12 @@
 // Reads any bytes as a reply bundle. The first byte picks the mode:
 // - even: the rest is a bundle, read under small limits taken from the next four bytes, so the limit checks
 //   of the streaming inflate are reached with inputs of a few kilobytes; no record may pass its limit, the
-//   records kept may not pass the total limit, and a failure is one of the three documented kinds;
+//   records kept may not pass the total limit, and a failure is one of the three documented kinds; the check
+//   that the download runs (index) fails exactly where load fails, or keeps the same records;
 // - odd: the rest, cut into pieces at 0xFF bytes, is written as records of a new bundle, which must read
 //   back as exactly those records.
 #include "FuzzCheck.hpp"
+#include "cli/platform/helpers/BundleRecords.hpp"
 #include "cli/platform/helpers/DataHolder.hpp"
 #include "cli/platform/io/TmpFileReader.hpp"
 #include "cli/platform/io/TmpFileWriter.hpp"
@@ -13,17 +15,69 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 using cli::platform::Bytes;
 using cli::platform::ByteView;
+using cli::platform::helpers::BundleRecords;
 using cli::platform::helpers::DataHolder;
 using cli::platform::io::BundleLimits;
 using cli::platform::io::TmpFileReader;
 using cli::platform::io::TmpFileWriter;
 
 namespace {
+
+using Failure = std::optional<std::pair<std::string, std::string>>;
+
+template <class Read> Failure failureOf(Read read) {
+  try {
+    read();
+    return std::nullopt;
+  } catch (const std::exception &error) {
+    return std::make_pair(std::string(typeid(error).name()), std::string(error.what()));
+  }
+}
+
+// The check agrees with load: the same failure (these bundles are small enough to be checked on one thread),
+// or the records load kept, the last record 0 apart. A record 0 held to a smaller limit is either kept the same
+// or noted as too large.
+void compareWithLoad(ByteView bundle, const BundleLimits &limits, const Failure &loadFailure, const DataHolder &loaded,
+                     std::uint64_t headLimit) {
+  std::optional<BundleRecords> indexed;
+  const Failure failure = failureOf([&] { indexed = TmpFileReader::index(bundle, limits, limits.maxRecordSize); });
+  FUZZ_CHECK(failure == loadFailure);
+  if (!indexed) {
+    return;
+  }
+  std::map<std::int32_t, Bytes> records;
+  for (const auto &[id, record] : indexed->data) {
+    FUZZ_CHECK(id != 0);
+    const Bytes content = TmpFileReader::inflate(record.compressed, limits.maxRecordSize);
+    FUZZ_CHECK(content.size() == record.size);
+    records.emplace(id, content);
+  }
+  std::map<std::int32_t, Bytes> expected = loaded.data;
+  const auto head = expected.find(0);
+  FUZZ_CHECK(indexed->head.has_value() == (head != expected.end()));
+  if (head != expected.end()) {
+    FUZZ_CHECK(!indexed->head->tooLarge && indexed->head->content == head->second);
+    // A record 0 held to a smaller limit: the same content, or noted as too large.
+    const BundleRecords small = TmpFileReader::index(bundle, limits, headLimit);
+    FUZZ_CHECK(small.head.has_value());
+    if (head->second.size() <= headLimit) {
+      FUZZ_CHECK(!small.head->tooLarge && small.head->content == head->second);
+    } else {
+      FUZZ_CHECK(small.head->tooLarge && small.head->content.empty());
+    }
+    expected.erase(head);
+  }
+  FUZZ_CHECK(records == expected);
+}
 
 void readHostile(ByteView input) {
   if (input.size() < 4) {
@@ -37,12 +91,16 @@ void readHostile(ByteView input) {
   DataHolder holder;
   TmpFileReader reader(holder, limits);
   bool loaded = false;
+  Failure loadFailure;
   try {
     reader.load(bundle);
     loaded = true;
-  } catch (const std::out_of_range &) {
-  } catch (const std::invalid_argument &) {
-  } catch (const std::runtime_error &) {
+  } catch (const std::out_of_range &error) {
+    loadFailure = std::make_pair(std::string(typeid(error).name()), std::string(error.what()));
+  } catch (const std::invalid_argument &error) {
+    loadFailure = std::make_pair(std::string(typeid(error).name()), std::string(error.what()));
+  } catch (const std::runtime_error &error) {
+    loadFailure = std::make_pair(std::string(typeid(error).name()), std::string(error.what()));
   }
   std::uint64_t total = 0;
   for (const auto &[id, content] : holder.data) {
@@ -51,6 +109,7 @@ void readHostile(ByteView input) {
     FUZZ_CHECK(reader.getFileAsString(id).has_value());
   }
   FUZZ_CHECK(total <= limits.maxTotalSize);
+  compareWithLoad(bundle, limits, loadFailure, holder, limits.maxRecordSize / 2);
 
   // The record-by-record walk sees each record in bundle order; a complete load kept the last one of each id.
   std::map<std::int32_t, Bytes> last;

@@ -80,6 +80,17 @@ def main():
     write("bundle_reader", "replaced_record.bin", b"\x00" + limits + bundle([(7, de), (7, b"")]))
     write("bundle_reader", "over_limit.bin", b"\x00" + bytes([0, 0x20, 0, 0x40]) + bundle([(0, strings)]))
     write("bundle_reader", "truncated.bin", b"\x00" + limits + bundle([(0, de)])[:-5])
+    # Many tiny records, as a hostile reply sends millions of them; each seed stays within the 4 KiB that the
+    # fuzz runs take.
+    write("bundle_reader", "many_empty_records.bin",
+          b"\x00" + limits + struct.pack(">i", 1) + b"".join(struct.pack(">ii", 8, i) + zlib.compress(b"") for i in range(1, 256)))
+    write("bundle_reader", "many_records_under_one_id.bin",
+          b"\x00" + bytes([0x10, 0x00, 0x01, 0x00]) + bundle([(3, b"%02d tiny record." % i) for i in range(100)]))
+    write("bundle_reader", "tiny_records_then_zero_bytes.bin",
+          b"\x00" + limits + bundle([(i, b"") for i in range(100)]) + bytes(2000))
+    write("bundle_reader", "tiny_records_and_heads.bin",
+          b"\x00" + bytes([0x00, 0x40, 0x10, 0x00]) +
+          bundle([(0, b"{" + b" " * 100 + b"}")] + [(i % 7, b"r%d" % i) for i in range(1, 150)] + [(0, b"{}")]))
     # Round-trip mode (odd first byte): record contents separated by 0xFF.
     write("bundle_reader", "round_trip.bin", b"\x01" + de + b"\xff" + strings + b"\xff\xff" + de)
 

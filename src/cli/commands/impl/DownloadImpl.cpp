@@ -47,10 +47,15 @@ bool contains(const std::vector<std::string> &items, const std::string &item) {
   return std::find(items.begin(), items.end(), item) != items.end();
 }
 
-// Reads a reply bundle: every record is checked now, and inflated only when it is written.
+// The description is JSON like any other reply of the service and held to the same limit, however little of
+// the reply its compressed form takes.
+constexpr auto kMaxHeadSize = static_cast<std::uint64_t>(platform::http::ReplyLimit::Document);
+
+// Reads a reply bundle: every record is checked now, and inflated only when it is written; the description is
+// kept as the check inflated it.
 platform::helpers::BundleRecords loadBundle(platform::ByteView bytes) {
   try {
-    return platform::io::TmpFileReader::index(bytes);
+    return platform::io::TmpFileReader::index(bytes, {}, kMaxHeadSize);
   } catch (const platform::ThreadStartException &) {
     throw; // a local failure, not one of the data
   } catch (const std::exception &) {
@@ -60,25 +65,14 @@ platform::helpers::BundleRecords loadBundle(platform::ByteView bytes) {
 
 DownloadResponse decodeHead(platform::helpers::BundleRecords &records) {
   try {
-    auto head = records.data.find(0);
-    if (head == records.data.end()) {
+    if (!records.head) {
       throw std::runtime_error("the bundle has no record 0");
     }
-    // The description is JSON like any other reply of the service and held to the same limit, however little
-    // of the reply its compressed form takes.
-    constexpr auto kMaxHeadSize = static_cast<std::uint64_t>(platform::http::ReplyLimit::Document);
-    if (head->second.size > kMaxHeadSize) {
+    if (records.head->tooLarge) {
       throw std::runtime_error("record 0 is larger than a JSON reply may be");
     }
-    platform::Bytes content;
-    content.reserve(static_cast<std::size_t>(head->second.size));
-    platform::io::TmpFileReader::inflateTo(head->second.compressed, kMaxHeadSize, [&](platform::ByteView piece) {
-      content.insert(content.end(), piece.begin(), piece.end());
-    });
-    const std::string text = platform::decodeUtf8UpToNul(content);
-    content = {};
-    // The files' records are looked up by their appendId, which is never 0.
-    records.data.erase(head);
+    const std::string text = platform::decodeUtf8UpToNul(records.head->content);
+    records.head.reset();
     return tools::records::decode<DownloadResponse>(tools::JSON(text), tools::preparedJson());
   } catch (const std::exception &) {
     throw DownloadException(std::string(kMalformedHead), std::current_exception());

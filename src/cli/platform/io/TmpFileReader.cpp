@@ -4,12 +4,12 @@
 #include "cli/platform/Utf8.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <memory>
 #include <new>
 #include <stdexcept>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 #include <zlib.h>
 
@@ -106,8 +106,27 @@ std::uint64_t TmpFileReader::inflateTo(ByteView compressed, std::uint64_t maxSiz
 
 namespace {
 
-// Walks the bundle's framing: the version, then each record's length, id and compressed bytes, handed to `visit`
-// in order. Throws on a negative length, a record running past the end, or a bundle over 2 GiB.
+// True when `data` can hold a zlib stream that inflate accepts: the shortest one (a final empty block and the
+// checksum) takes 8 bytes, and its first two bytes must name deflate with a window inflate takes, carry a valid
+// check value and ask for no preset dictionary. Checked while walking the frames, so that a reply of garbage
+// (zero bytes read as endless empty frames, say) ends at its first frame instead of being walked to its end.
+bool couldBeZlib(ByteView data) {
+  constexpr std::size_t kShortestStream = 8;
+  if (data.size() < kShortestStream) {
+    return false;
+  }
+  const unsigned method = data[0];
+  const unsigned flags = data[1];
+  constexpr unsigned kDeflate = 8;
+  constexpr unsigned kLargestWindow = 7;
+  constexpr unsigned kPresetDictionary = 0x20;
+  return (method & 0x0F) == kDeflate && (method >> 4) <= kLargestWindow && (method << 8 | flags) % 31 == 0 &&
+         (flags & kPresetDictionary) == 0;
+}
+
+// Walks the bundle's framing: the version, then each record's id, header offset and compressed bytes, handed to
+// `visit` in order. Throws on a negative length, a record running past the end, a record that cannot be a zlib
+// stream, or a bundle over 2 GiB; nothing after the first such frame is read.
 template <class Visit> void forEachFrame(ByteView bundle, Visit visit) {
   if (bundle.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     throw std::out_of_range("The bundle is larger than 2 GiB.");
@@ -115,6 +134,7 @@ template <class Visit> void forEachFrame(ByteView bundle, Visit visit) {
   TmpFileReader::DataPointer pointer;
   TmpFileReader::readFromArray(bundle, pointer);
   while (static_cast<std::size_t>(pointer.value) < bundle.size()) {
+    const auto offset = static_cast<std::uint32_t>(pointer.value);
     const std::int32_t length = TmpFileReader::readFromArray(bundle, pointer);
     const std::int32_t id = TmpFileReader::readFromArray(bundle, pointer);
     if (length < 0) {
@@ -126,11 +146,44 @@ template <class Visit> void forEachFrame(ByteView bundle, Visit visit) {
                               " bytes but only " + std::to_string(remaining) + " remain.");
     }
     ByteView data = bundle.subspan(static_cast<std::size_t>(pointer.value), static_cast<std::size_t>(length));
+    if (!couldBeZlib(data)) {
+      throw std::runtime_error("Record " + std::to_string(id) + " at offset " + std::to_string(offset) +
+                               " cannot hold a zlib stream.");
+    }
     // The bundle is at most 2 GiB, so the position stays within 32 bits.
     pointer.value += length;
-    visit(id, data);
+    visit(id, offset, data);
   }
 }
+
+[[noreturn]] void overBudget(std::uint64_t budget) {
+  throw std::runtime_error("The bundle's contents exceed " + std::to_string(budget) + " bytes.");
+}
+
+// What every record inflated so far has produced, replaced records included: a reply cannot get more content
+// inflated by repeating an id. Shared by the checking threads.
+class Budget {
+public:
+  explicit Budget(std::uint64_t limit) : limit_(limit) {}
+
+  // Counts `size` more bytes; throws once the total passes the limit.
+  void spend(std::uint64_t size) {
+    const std::uint64_t before = spent_.fetch_add(size, std::memory_order_relaxed);
+    if (before > limit_ || size > limit_ - before) {
+      overBudget(limit_);
+    }
+  }
+
+private:
+  const std::uint64_t limit_;
+  std::atomic<std::uint64_t> spent_{0};
+};
+
+// Thrown into a checking thread's inflate when another thread has failed: the check is over.
+struct CheckStopped {};
+
+// Thrown out of the inflate of record 0 once it passes its own limit.
+struct HeadTooLarge {};
 
 } // namespace
 
@@ -140,82 +193,138 @@ Bytes TmpFileReader::inflate(ByteView compressed, std::uint64_t maxSize) {
   return content;
 }
 
-helpers::BundleRecords TmpFileReader::index(ByteView bundle, Limits limits) {
-  struct Record {
-    std::int32_t id;
-    ByteView data;
-  };
-  // The framing first; a failure there comes after the records before it, as in load.
-  std::vector<Record> records;
+helpers::BundleRecords TmpFileReader::index(ByteView bundle, Limits limits, std::uint64_t maxHeadSize) {
+  using Entry = helpers::BundleRecords::Entry;
+  // The framing first, counted before anything is kept so that the entries take one allocation of their exact
+  // size. A framing failure comes after the records before it, as in load.
+  std::size_t frames = 0;
   std::exception_ptr framingFailure;
   try {
-    forEachFrame(bundle, [&](std::int32_t id, ByteView data) { records.push_back({id, data}); });
+    forEachFrame(bundle, [&](std::int32_t, std::uint32_t, ByteView) { ++frames; });
   } catch (const std::exception &) {
     framingFailure = std::current_exception();
   }
+  std::vector<Entry> entries;
+  entries.reserve(frames);
+  std::optional<std::size_t> lastHead;
+  try {
+    forEachFrame(bundle, [&](std::int32_t id, std::uint32_t offset, ByteView) {
+      if (id == 0) {
+        lastHead = entries.size();
+      }
+      entries.push_back({id, offset, 0});
+    });
+  } catch (const std::exception &) {
+    // The same failure as the count's.
+  }
 
-  // Every record is inflated once, its content dropped piece by piece, to learn its size or its fault.
-  std::vector<std::uint64_t> sizes(records.size());
-  std::vector<std::exception_ptr> failures(records.size());
-  const auto check = [&](std::size_t from, std::size_t to) {
-    for (std::size_t at = from; at < to; ++at) {
+  // Every record is inflated once, to learn its size or its fault; its content is dropped piece by piece, but
+  // for the last record 0, which is kept. Sizes are kept in 32 bits.
+  const std::uint64_t recordLimit = std::min<std::uint64_t>(limits.maxRecordSize, 0xFFFF'FFFFu);
+  Budget budget(limits.maxTotalSize);
+  std::atomic<bool> stopped{false};
+  helpers::BundleRecords::Head head;
+  struct Failure {
+    std::size_t at = 0;
+    std::exception_ptr failure;
+  };
+  const auto check = [&](std::size_t from, std::size_t to, Failure &found) {
+    for (std::size_t at = from; at < to && !stopped.load(std::memory_order_relaxed); ++at) {
       try {
-        sizes[at] = inflateTo(records[at].data, limits.maxRecordSize, [](ByteView) {});
+        const bool keep = at == lastHead;
+        const std::uint64_t size = inflateTo(entries[at].compressedIn(bundle), recordLimit, [&](ByteView piece) {
+          if (stopped.load(std::memory_order_relaxed)) {
+            throw CheckStopped{};
+          }
+          budget.spend(piece.size());
+          if (keep) {
+            if (piece.size() > maxHeadSize - head.content.size()) {
+              throw HeadTooLarge{};
+            }
+            head.content.insert(head.content.end(), piece.begin(), piece.end());
+          }
+        });
+        entries[at].size = static_cast<std::uint32_t>(size);
+      } catch (const CheckStopped &) {
+        return;
+      } catch (const HeadTooLarge &) {
+        head = {{}, true};
       } catch (...) {
-        failures[at] = std::current_exception();
-        return; // only the first fault in order is ever reported
+        found = {at, std::current_exception()};
+        stopped = true;
+        return;
       }
     }
   };
+  std::vector<Failure> failures(1);
   const unsigned threads = std::min(kMaxCheckThreads, std::max(1U, std::thread::hardware_concurrency()));
-  if (threads < 2 || bundle.size() < kParallelCheckBytes || records.size() < kParallelCheckRecords) {
-    check(0, records.size());
+  if (threads < 2 || bundle.size() < kParallelCheckBytes || entries.size() < kParallelCheckRecords) {
+    check(0, entries.size(), failures[0]);
   } else {
-    const std::size_t share = (records.size() + threads - 1) / threads;
+    const std::size_t share = (entries.size() + threads - 1) / threads;
     // Worker i checks the share after the (i + 1)-th; this thread checks the first one.
-    const auto others = static_cast<unsigned>((records.size() - 1) / share);
+    const auto others = static_cast<unsigned>((entries.size() - 1) / share);
+    failures.resize(others + 1);
     std::vector<std::thread> workers;
     startThreads(
         workers, others,
         [&](unsigned worker) {
           const std::size_t from = (worker + 1) * share;
-          check(from, std::min(records.size(), from + share));
+          check(from, std::min(entries.size(), from + share), failures[worker + 1]);
         },
-        "The threads that check the received data");
-    check(0, std::min(records.size(), share));
+        "The threads that check the received data", [&] { stopped = true; });
+    check(0, std::min(entries.size(), share), failures[0]);
     for (std::thread &worker : workers) {
       worker.join();
     }
   }
-
-  helpers::BundleRecords result;
-  result.maxRecordSize = limits.maxRecordSize;
-  result.data.reserve(records.size());
-  std::unordered_map<std::int32_t, std::uint64_t> kept;
-  kept.reserve(records.size());
-  std::uint64_t total = 0;
-  for (std::size_t at = 0; at < records.size(); ++at) {
-    if (failures[at]) {
-      std::rethrow_exception(failures[at]);
+  // Once one thread fails the others stop, so of several faults the first one in order that was found is
+  // reported: on one thread, always the first one.
+  const Failure *first = nullptr;
+  for (const Failure &failure : failures) {
+    if (failure.failure && (first == nullptr || failure.at < first->at)) {
+      first = &failure;
     }
-    // Replacing a record frees its earlier content, so only the contents kept count.
-    auto earlier = kept.try_emplace(records[at].id, 0).first;
-    if (total - earlier->second + sizes[at] > limits.maxTotalSize) {
-      throw std::runtime_error("The bundle's contents exceed " + std::to_string(limits.maxTotalSize) + " bytes.");
-    }
-    total = total - earlier->second + sizes[at];
-    earlier->second = sizes[at];
-    result.data.insert_or_assign(records[at].id, helpers::BundleRecords::Record{records[at].data, sizes[at]});
+  }
+  if (first != nullptr) {
+    std::rethrow_exception(first->failure);
   }
   if (framingFailure) {
     std::rethrow_exception(framingFailure);
   }
+
+  // One entry per id, the last record with it, sorted by id for lookups; record 0 is kept apart.
+  std::erase_if(entries, [](const Entry &entry) { return entry.id == 0; });
+  const auto inOrder = [](const Entry &left, const Entry &right) {
+    return left.id != right.id ? left.id < right.id : left.offset < right.offset;
+  };
+  if (!std::is_sorted(entries.begin(), entries.end(), inOrder)) {
+    std::sort(entries.begin(), entries.end(), inOrder);
+  }
+  std::size_t kept = 0;
+  for (std::size_t at = 0; at < entries.size(); ++at) {
+    if (at + 1 == entries.size() || entries[at + 1].id != entries[at].id) {
+      entries[kept++] = entries[at];
+    }
+  }
+  entries.resize(kept);
+  if (kept < entries.capacity() / 2) {
+    entries.shrink_to_fit();
+  }
+
+  helpers::BundleRecords result;
+  result.data = helpers::BundleRecords::Index(bundle, std::move(entries));
+  if (lastHead) {
+    result.head = std::move(head);
+  }
+  result.maxRecordSize = limits.maxRecordSize;
   return result;
 }
 
 void TmpFileReader::forEachRecord(ByteView bundle, const std::function<void(std::int32_t, Bytes)> &visit,
                                   Limits limits) {
-  forEachFrame(bundle, [&](std::int32_t id, ByteView data) { visit(id, inflate(data, limits.maxRecordSize)); });
+  forEachFrame(bundle,
+               [&](std::int32_t id, std::uint32_t, ByteView data) { visit(id, inflate(data, limits.maxRecordSize)); });
 }
 
 void TmpFileReader::load(ByteView bundle) {
@@ -223,19 +332,18 @@ void TmpFileReader::load(ByteView bundle) {
   for (const auto &[id, content] : holder_.data) {
     total += content.size();
   }
-  forEachRecord(
-      bundle,
-      [&](std::int32_t id, Bytes content) {
-        // Replacing a record frees its earlier content, so only the contents kept count.
-        auto earlier = holder_.data.find(id);
-        const std::uint64_t replaced = earlier == holder_.data.end() ? 0 : earlier->second.size();
-        if (total - replaced + content.size() > limits_.maxTotalSize) {
-          throw std::runtime_error("The bundle's contents exceed " + std::to_string(limits_.maxTotalSize) + " bytes.");
-        }
-        total = total - replaced + content.size();
-        holder_.data.insert_or_assign(id, std::move(content));
-      },
-      limits_);
+  forEachFrame(bundle, [&](std::int32_t id, std::uint32_t, ByteView data) {
+    Bytes content;
+    inflateTo(data, limits_.maxRecordSize, [&](ByteView piece) {
+      // Every record inflated counts, a replaced one too, and the total is checked as the content grows.
+      if (total > limits_.maxTotalSize || piece.size() > limits_.maxTotalSize - total) {
+        overBudget(limits_.maxTotalSize);
+      }
+      total += piece.size();
+      content.insert(content.end(), piece.begin(), piece.end());
+    });
+    holder_.data.insert_or_assign(id, std::move(content));
+  });
 }
 
 std::optional<std::string> TmpFileReader::getFileAsString(std::int32_t id) const {

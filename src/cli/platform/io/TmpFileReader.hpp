@@ -28,8 +28,9 @@ struct BundleLimits {
 ///
 /// Failures on malformed data carry a short description; callers report them with texts of their own:
 /// std::out_of_range for data that ends inside the version, a record header or a record's data;
-/// std::invalid_argument for a negative record length; std::runtime_error for zlib data that is damaged,
-/// truncated or empty, and for content beyond the limits.
+/// std::invalid_argument for a negative record length; std::runtime_error for a record too short for a zlib
+/// stream or not starting like one, for zlib data that is damaged or truncated, and for content beyond the
+/// limits.
 class TmpFileReader {
 public:
   /// A read position inside a bundle.
@@ -49,7 +50,8 @@ public:
 
   /// Reads every record of `bundle` into the holder; a later record with an id replaces an earlier one. The
   /// version's value is ignored. Records read before a failure stay in the holder. Throws as described above,
-  /// also when the contents together exceed maxTotalSize.
+  /// also as soon as the contents inflated (replaced ones included, and those already in the holder) exceed
+  /// maxTotalSize.
   void load(ByteView bundle);
 
   /// The content of record `id` as text: the bytes before the first zero byte as UTF-8, U+FFFD for each
@@ -61,11 +63,15 @@ public:
   static void forEachRecord(ByteView bundle, const std::function<void(std::int32_t id, Bytes content)> &visit,
                             Limits limits = {});
 
-  /// Checks `bundle` as load would, failing with load's failures in the same order, but keeps no content:
-  /// the result holds each record's zlib data inside `bundle` (a later record with an id replacing an earlier
-  /// one), to be inflated when needed with inflateTo. Large bundles are checked on several threads; when those
-  /// cannot be started, throws ThreadStartException instead.
-  static helpers::BundleRecords index(ByteView bundle, Limits limits = {});
+  /// Checks `bundle` as load would, but keeps no content except record 0's: the result holds each other
+  /// record's place inside `bundle` (a later record with an id replacing an earlier one), to be inflated when
+  /// needed with inflateTo, and the last record 0 as inflated, or a note that it passed `maxHeadSize`. The
+  /// check stops at the first frame that cannot be valid and as soon as the contents inflated pass maxTotalSize.
+  /// Large bundles are checked on several threads, and then of several faults the first in order that was found
+  /// is reported (on one thread, load's failure); when the threads cannot be started, throws
+  /// ThreadStartException instead. A record's content is held to at most 4 GiB - 1 whatever maxRecordSize says.
+  static helpers::BundleRecords index(ByteView bundle, Limits limits = {},
+                                      std::uint64_t maxHeadSize = kBundleMaxContentSize);
 
   /// Receives inflated content piece by piece, in order.
   using Sink = std::function<void(ByteView piece)>;

@@ -3,8 +3,11 @@
 #include "cli/platform/ThreadStart.hpp"
 #include "cli/platform/io/TmpFileWriter.hpp"
 
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -13,6 +16,7 @@
 #include <system_error>
 #include <thread>
 #include <typeinfo>
+#include <unistd.h>
 #include <utility>
 #include <zlib.h>
 
@@ -173,14 +177,37 @@ TEST(TmpFileReader, contentBeyondTheLimitsIsRefused) {
     EXPECT_THROW(TmpFileReader(holder, BundleLimits{999, 1000}).load(bundle), std::runtime_error);
     EXPECT_TRUE(holder.data.empty());
   }
-  // The total counts what stays in the holder: a replaced record no longer counts.
-  const Bytes twice = BundleBuilder().record(1, Bytes(600, 'a')).record(1, Bytes(600, 'b')).bytes;
-  const Bytes two = BundleBuilder().record(1, Bytes(600, 'a')).record(2, Bytes(600, 'b')).bytes;
-  DataHolder replaced;
-  EXPECT_NO_THROW(TmpFileReader(replaced, BundleLimits{1000, 1000}).load(twice));
-  DataHolder tooMuch;
-  EXPECT_THROW(TmpFileReader(tooMuch, BundleLimits{1000, 1000}).load(two), std::runtime_error);
-  EXPECT_EQ(tooMuch.data.size(), 1u);
+  // The total counts every record inflated: replacing a record does not give its share back.
+  struct Row {
+    const char *name;
+    Bytes bundle;
+    bool refused;
+  };
+  const auto repeated = [](std::int32_t id, int count) {
+    BundleBuilder builder;
+    for (int at = 0; at < count; ++at) {
+      builder.record(id, Bytes(100, static_cast<std::uint8_t>(at)));
+    }
+    return builder.bytes;
+  };
+  const std::vector<Row> rows = {
+      {"one id twice", BundleBuilder().record(1, Bytes(600, 'a')).record(1, Bytes(600, 'b')).bytes, true},
+      {"two ids", BundleBuilder().record(1, Bytes(600, 'a')).record(2, Bytes(600, 'b')).bytes, true},
+      {"record 0 twice", BundleBuilder().record(0, Bytes(600, 'a')).record(0, Bytes(600, 'b')).bytes, true},
+      {"ten under one id", repeated(3, 10), false},
+      {"eleven under one id", repeated(3, 11), true},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    DataHolder holder;
+    if (row.refused) {
+      EXPECT_THROW(TmpFileReader(holder, BundleLimits{1000, 1000}).load(row.bundle), std::runtime_error);
+      EXPECT_THROW(TmpFileReader::index(row.bundle, BundleLimits{1000, 1000}), std::runtime_error);
+    } else {
+      EXPECT_NO_THROW(TmpFileReader(holder, BundleLimits{1000, 1000}).load(row.bundle));
+      EXPECT_NO_THROW(TmpFileReader::index(row.bundle, BundleLimits{1000, 1000}));
+    }
+  }
 }
 
 TEST(TmpFileReader, inflateHonoursEveryLimitUpToTheLargest) {
@@ -328,8 +355,10 @@ TEST(TmpFileReader, indexFailsWhereLoadFailsWithTheSameFailure) {
        none},
       {"one record beyond its limit", manyRecords(80).bytes, BundleLimits{20'050, kBundleMaxContentSize}},
       {"contents together beyond the limit", manyRecords(80).bytes, BundleLimits{30'000, 1'000'000}},
-      {"a replaced record frees its share", BundleBuilder().record(1, patterned(600)).record(1, patterned(600)).bytes,
+      {"a replaced record counts too", BundleBuilder().record(1, patterned(600)).record(1, patterned(600)).bytes,
        BundleLimits{1000, 1000}},
+      {"a frame that cannot be zlib after a damaged record",
+       BundleBuilder().raw(static_cast<std::uint32_t>(damaged.size()), 1, damaged).raw(0, 2, {}).bytes, none},
       {"well formed", manyRecords(100).bytes, none},
   };
   for (const Row &row : rows) {
@@ -367,19 +396,180 @@ TEST(TmpFileReader, checkingThreadsThatCannotStartAreALocalFailure) {
 }
 
 TEST(TmpFileReader, indexKeepsTheLastRecordOfEachIdForInflatingLater) {
-  Bytes bundle = manyRecords(120).record(5, "replaced").bytes;
-  helpers::DataHolder loaded;
-  TmpFileReader(loaded).load(bundle);
-  const helpers::BundleRecords indexed = TmpFileReader::index(bundle);
-  ASSERT_EQ(indexed.data.size(), loaded.data.size());
-  for (const auto &[id, content] : loaded.data) {
-    SCOPED_TRACE(id);
-    const auto found = indexed.data.find(id);
-    ASSERT_NE(found, indexed.data.end());
-    EXPECT_EQ(found->second.size, content.size());
-    EXPECT_EQ(TmpFileReader::inflate(found->second.compressed, indexed.maxRecordSize), content);
+  // Ids out of order and repeated, record 0 too, on one thread and on several.
+  for (const std::int32_t count : {3, 120}) {
+    SCOPED_TRACE(count);
+    Bytes bundle =
+        manyRecords(count).record(5, "replaced").record(-4, "negative").record(0, "last head").record(2, "two").bytes;
+    helpers::DataHolder loaded;
+    TmpFileReader(loaded).load(bundle);
+    const helpers::BundleRecords indexed = TmpFileReader::index(bundle);
+    ASSERT_TRUE(indexed.head.has_value());
+    EXPECT_EQ(indexed.head->content, toBytes("last head"));
+    EXPECT_FALSE(indexed.head->tooLarge);
+    EXPECT_EQ(indexed.data.find(0), indexed.data.end());
+    loaded.data.erase(0);
+    // Every other record, in the order of their ids.
+    std::map<std::int32_t, Bytes> inflated;
+    for (const auto &[id, record] : indexed.data) {
+      EXPECT_EQ(record.size, loaded.data[id].size()) << id;
+      inflated.emplace(id, TmpFileReader::inflate(record.compressed, indexed.maxRecordSize));
+    }
+    EXPECT_EQ(inflated, loaded.data);
+    EXPECT_EQ(indexed.data.size(), loaded.data.size());
+    EXPECT_EQ(TmpFileReader::inflate(indexed.data.at(5).compressed, indexed.maxRecordSize), toBytes("replaced"));
+    EXPECT_EQ(TmpFileReader::inflate(indexed.data.at(2).compressed, indexed.maxRecordSize), toBytes("two"));
+    EXPECT_EQ(indexed.data.find(count + 1), indexed.data.end());
+    EXPECT_THROW(indexed.data.at(count + 1), std::out_of_range);
   }
-  EXPECT_EQ(TmpFileReader::inflate(indexed.data.at(5).compressed, indexed.maxRecordSize), toBytes("replaced"));
+}
+
+TEST(TmpFileReader, indexKeepsRecordZeroAsInflatedUnderItsOwnLimit) {
+  struct Row {
+    const char *name;
+    Bytes bundle;
+    std::optional<helpers::BundleRecords::Head> head;
+  };
+  const Bytes atLimit = patterned(1000);
+  const std::vector<Row> rows = {
+      {"no record 0", BundleBuilder().record(1, "a").bytes, std::nullopt},
+      {"at its limit", BundleBuilder().record(0, atLimit).bytes, helpers::BundleRecords::Head{atLimit, false}},
+      {"empty", BundleBuilder().record(0, "").record(1, "a").bytes, helpers::BundleRecords::Head{{}, false}},
+      {"past its limit", BundleBuilder().record(0, patterned(1001)).record(1, "a").bytes,
+       helpers::BundleRecords::Head{{}, true}},
+      // Only the record 0 that is kept is held to the limit.
+      {"replaced after passing it", BundleBuilder().record(0, patterned(5000)).record(0, "{}").bytes,
+       helpers::BundleRecords::Head{toBytes("{}"), false}},
+      {"replaced by one past it", BundleBuilder().record(0, "{}").record(0, patterned(5000)).bytes,
+       helpers::BundleRecords::Head{{}, true}},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    const helpers::BundleRecords indexed = TmpFileReader::index(row.bundle, {}, 1000);
+    ASSERT_EQ(indexed.head.has_value(), row.head.has_value());
+    if (row.head) {
+      EXPECT_EQ(indexed.head->content, row.head->content);
+      EXPECT_EQ(indexed.head->tooLarge, row.head->tooLarge);
+    }
+    EXPECT_EQ(indexed.data.find(0), indexed.data.end());
+  }
+}
+
+// Two pages: the first readable, the second not. A bundle placed at the end of the first page runs on into the
+// second, so a reader that goes past where it should stop faults.
+class GuardedPages {
+public:
+  GuardedPages() {
+    page_ = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    void *pages = ::mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) {
+      return;
+    }
+    base_ = static_cast<std::uint8_t *>(pages);
+    if (::mprotect(base_ + page_, page_, PROT_NONE) != 0) {
+      ::munmap(base_, 2 * page_);
+      base_ = nullptr;
+    }
+  }
+  GuardedPages(const GuardedPages &) = delete;
+  GuardedPages &operator=(const GuardedPages &) = delete;
+  ~GuardedPages() {
+    if (base_ != nullptr) {
+      ::munmap(base_, 2 * page_);
+    }
+  }
+  bool ready() const { return base_ != nullptr; }
+  std::size_t pageSize() const { return page_; }
+
+  // `readable` copied to the end of the first page; the view goes on for `guarded` bytes into the second.
+  ByteView place(ByteView readable, std::size_t guarded) {
+    std::uint8_t *start = base_ + page_ - readable.size();
+    std::copy(readable.begin(), readable.end(), start);
+    return ByteView(start, readable.size() + guarded);
+  }
+
+private:
+  std::size_t page_ = 0;
+  std::uint8_t *base_ = nullptr;
+};
+
+// Runs `read` in a child process: it passes when `read` throws std::runtime_error; reading a guarded page kills
+// the child instead.
+template <class Read> void expectRefusedWithoutFault(Read read) {
+  EXPECT_EXIT(
+      {
+        try {
+          read();
+        } catch (const std::runtime_error &) {
+          std::_Exit(0);
+        } catch (...) {
+          std::_Exit(2);
+        }
+        std::_Exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(TmpFileReaderDeathTest, theWalkStopsAtTheFirstFrameThatCannotBeValid) {
+  GuardedPages pages;
+  if (!pages.ready()) {
+    GTEST_SKIP() << "cannot map guarded pages";
+  }
+  const Bytes empty = zlibOf({});
+  struct Row {
+    const char *name;
+    std::uint32_t length;
+    Bytes data;
+  };
+  const std::vector<Row> rows = {
+      {"zero length", 0, {}},
+      {"too short for zlib", 7, Bytes(empty.begin(), empty.begin() + 7)},
+      {"no zlib header", 16, Bytes(16, 0)},
+      {"bad check bits", 8, Bytes{0x78, 0x9D, 3, 0, 0, 0, 0, 1}},
+      {"window too large", 8, Bytes{0x88, 0x98, 3, 0, 0, 0, 0, 1}},
+      {"preset dictionary", 12, Bytes{0x78, 0xBB, 0, 0, 0, 1, 3, 0, 0, 0, 0, 1}},
+  };
+  // The check bits of the last three rows are right, so only the field that each row names is wrong.
+  ASSERT_EQ((0x88 << 8 | 0x98) % 31, 0);
+  ASSERT_EQ((0x78 << 8 | 0xBB) % 31, 0);
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    // A good record, the frame, then zero bytes up to the guarded page: read as frames, they would go on into it.
+    Bytes readable = BundleBuilder().record(1, "ok").raw(row.length, 2, row.data).bytes;
+    readable.resize(pages.pageSize() / 2, 0);
+    const ByteView bundle = pages.place(readable, pages.pageSize());
+    expectRefusedWithoutFault([&] { TmpFileReader::index(bundle); });
+  }
+}
+
+TEST(TmpFileReaderDeathTest, theBudgetStopsTheInflateInsideARecord) {
+  GuardedPages pages;
+  if (!pages.ready()) {
+    GTEST_SKIP() << "cannot map guarded pages";
+  }
+  // 64 MiB of zeros compress to about 64 KiB; only the first compressed bytes are readable, good for far more
+  // than the 1 MiB that the limits allow. Inflating the record to its end would reach the guarded page.
+  const Bytes bomb = zlibOf(Bytes(64u << 20, 0));
+  const std::size_t readable = pages.pageSize() - 16;
+  ASSERT_GT(bomb.size(), readable + pages.pageSize());
+  const Bytes head = BundleBuilder().record(1, "ok").raw(static_cast<std::uint32_t>(bomb.size()), 2, {}).bytes;
+  Bytes start = head;
+  start.insert(start.end(), bomb.begin(), bomb.begin() + static_cast<std::ptrdiff_t>(readable - head.size()));
+  const ByteView bundle = pages.place(start, bomb.size() - (readable - head.size()));
+  ASSERT_EQ(bundle.size(), head.size() + bomb.size());
+  struct Row {
+    const char *name;
+    BundleLimits limits;
+  };
+  for (const Row &row :
+       {Row{"the total", BundleLimits{1u << 30, 1u << 20}}, Row{"the record", BundleLimits{1u << 20, 1u << 30}}}) {
+    SCOPED_TRACE(row.name);
+    expectRefusedWithoutFault([&] { TmpFileReader::index(bundle, row.limits); });
+    expectRefusedWithoutFault([&] {
+      DataHolder holder;
+      TmpFileReader(holder, row.limits).load(bundle);
+    });
+  }
 }
 
 TEST(TmpFileReader, inflateToHandsOverTheContentInBoundedPieces) {
