@@ -171,3 +171,18 @@ def test_a_reply_that_cannot_be_read_ends_early_and_writes_nothing(parlento, sta
     assert (status, stderr) == (40, f"\n{MALFORMED_BUNDLE}\n")
     assert set(files_under(workdir)) == {"parlento.json"}
     assert peak < peak_limit, f"peak {peak >> 20} MiB, limit {peak_limit >> 20} MiB"
+
+
+def test_a_conversion_reply_that_cannot_be_a_bundle_ends_early_and_writes_nothing(parlento, standin, workdir):
+    # A converted file comes back as a bundle too, and is checked the same way while it arrives.
+    standin.project = android_project()
+    standin.reply("POST", "/v2/conversions/download",
+                  Reply(body=b"", declared_length=512 * MIB, endless=True, filler=b"\0"))
+    write_config(workdir, {"files": []}, conversion={"actions": [{"type": "po", "output": "conv/${lang}.po"}]})
+
+    status, stderr, peak = run_measured(["download", "-u", standin.url], workdir)
+
+    assert (status, stderr) == (40, f"\n{MALFORMED_BUNDLE}\n")
+    assert len(standin.find("/v2/conversions/download", "POST")) == 1
+    assert set(files_under(workdir)) == {"parlento.json"}
+    assert peak < PEAK_ABOVE_REPLY, f"peak {peak >> 20} MiB"

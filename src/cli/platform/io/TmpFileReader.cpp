@@ -353,6 +353,19 @@ helpers::BundleRecords TmpFileReader::index(ByteView bundle, Limits limits, std:
   return result;
 }
 
+namespace {
+
+// A record's header and the first two bytes of its data.
+constexpr std::size_t kFrameStart = 10;
+
+std::int32_t bigEndian(const std::uint8_t *bytes) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) << 24 |
+                                   static_cast<std::uint32_t>(bytes[1]) << 16 |
+                                   static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]));
+}
+
+} // namespace
+
 bool TmpFileReader::FrameCheck::refuse(std::exception_ptr why) {
   stage_ = Stage::Refused;
   failure_ = std::move(why);
@@ -378,10 +391,6 @@ bool TmpFileReader::FrameCheck::accept(ByteView piece) {
     piece = piece.subspan(count);
     return fieldSize_ == size;
   };
-  const auto fieldValue = [&](std::size_t at) {
-    TmpFileReader::DataPointer pointer{static_cast<std::int32_t>(at)};
-    return TmpFileReader::readFromArray(ByteView(field_.data(), fieldSize_), pointer);
-  };
   constexpr std::string_view kEnvelopeMark = "$@:";
   while (!piece.empty()) {
     switch (stage_) {
@@ -400,12 +409,32 @@ bool TmpFileReader::FrameCheck::accept(ByteView piece) {
       break;
     }
     case Stage::Header:
+      // Frames whose header and first two data bytes lie inside the piece are read in place: replies of millions
+      // of tiny records are made of little else.
+      while (fieldSize_ == 0 && piece.size() >= kFrameStart) {
+        const std::int32_t length = bigEndian(piece.data());
+        if (const FrameFault fault = frameFault(length, piece.subspan(8, 2)); fault != FrameFault::None) {
+          return refuse(frameFailure(fault, bigEndian(piece.data() + 4), static_cast<std::uint32_t>(taken_)));
+        }
+        const std::uint64_t dataLeft = static_cast<std::uint64_t>(length) - 2;
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(dataLeft, piece.size() - kFrameStart));
+        taken_ += kFrameStart + count;
+        piece = piece.subspan(kFrameStart + count);
+        if (count < dataLeft) {
+          dataLeft_ = dataLeft - count;
+          stage_ = Stage::Data;
+          break;
+        }
+      }
+      if (stage_ != Stage::Header || piece.empty()) {
+        break;
+      }
       if (fieldSize_ == 0) {
         offset_ = static_cast<std::uint32_t>(taken_);
       }
       if (fill(8)) {
-        length_ = fieldValue(0);
-        id_ = fieldValue(4);
+        length_ = bigEndian(field_.data());
+        id_ = bigEndian(field_.data() + 4);
         fieldSize_ = 0;
         if (const FrameFault fault = frameFault(length_, {}); fault != FrameFault::None) {
           return refuse(frameFailure(fault, id_, offset_));
