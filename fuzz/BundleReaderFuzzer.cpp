@@ -2,7 +2,9 @@
 // - even: the rest is a bundle, read under small limits taken from the next four bytes, so the limit checks
 //   of the streaming inflate are reached with inputs of a few kilobytes; no record may pass its limit, the
 //   records kept may not pass the total limit, and a failure is one of the three documented kinds; the check
-//   that the download runs (index) fails exactly where load fails, or keeps the same records;
+//   that the download runs (index) fails exactly where load fails, or keeps the same records; the check of the
+//   framing while a reply arrives refuses the bundle only where load fails too, with the same verdict however
+//   the bundle is cut into pieces;
 // - odd: the rest, cut into pieces at 0xFF bytes, is written as records of a new bundle, which must read
 //   back as exactly those records.
 #include "FuzzCheck.hpp"
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -79,6 +82,29 @@ void compareWithLoad(ByteView bundle, const BundleLimits &limits, const Failure 
   FUZZ_CHECK(records == expected);
 }
 
+// What the framing check says of `bundle` handed over whole, and in pieces whose sizes the bundle's own bytes
+// pick: a refusal is a failure load finds too, and both ways agree.
+void checkFraming(ByteView bundle, const Failure &loadFailure) {
+  TmpFileReader::FrameCheck whole;
+  const bool accepted = whole.accept(bundle);
+  FUZZ_CHECK(accepted == (whole.failure() == nullptr));
+  FUZZ_CHECK(accepted || loadFailure.has_value());
+  TmpFileReader::FrameCheck inPieces;
+  bool piecesAccepted = true;
+  for (std::size_t at = 0; at < bundle.size();) {
+    const std::size_t size = std::min<std::size_t>(bundle.size() - at, bundle[at] % 17 + 1);
+    const bool piece = inPieces.accept(bundle.subspan(at, size));
+    FUZZ_CHECK(piecesAccepted || !piece);
+    piecesAccepted = piecesAccepted && piece;
+    at += size;
+  }
+  FUZZ_CHECK(piecesAccepted == accepted);
+  if (!accepted) {
+    FUZZ_CHECK(failureOf([&] { std::rethrow_exception(whole.failure()); }) ==
+               failureOf([&] { std::rethrow_exception(inPieces.failure()); }));
+  }
+}
+
 void readHostile(ByteView input) {
   if (input.size() < 4) {
     return;
@@ -110,6 +136,7 @@ void readHostile(ByteView input) {
   }
   FUZZ_CHECK(total <= limits.maxTotalSize);
   compareWithLoad(bundle, limits, loadFailure, holder, limits.maxRecordSize / 2);
+  checkFraming(bundle, loadFailure);
 
   // The record-by-record walk sees each record in bundle order; a complete load kept the last one of each id.
   std::map<std::int32_t, Bytes> last;

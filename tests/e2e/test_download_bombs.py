@@ -1,7 +1,8 @@
 """Download replies built to cost the reader: millions of tiny records, a reply of zero bytes, records that inflate
 to gigabytes. The check keeps a few bytes per record, ends at the first frame that cannot be valid, and ends the
 run as soon as the contents inflated pass 2 GiB in all, repeated ids included. Each run is measured: its peak
-resident memory may exceed the reply it holds by at most PEAK_ABOVE_REPLY."""
+resident memory may exceed the reply it holds by at most PEAK_ABOVE_REPLY, and a reply whose framing cannot be
+a bundle is ended while it arrives, so it is never held: its run stays under PEAK_ABOVE_REPLY in all."""
 
 from __future__ import annotations
 
@@ -137,35 +138,51 @@ def test_four_million_empty_records_are_checked_in_little_memory(parlento, stand
     assert peak < reply_size + PEAK_ABOVE_REPLY, f"peak {peak >> 20} MiB for a reply of {reply_size >> 20} MiB"
 
 
+# Each returns the most resident memory its run may take.
 def zero_reply(standin) -> int:
-    size = 512 * MIB
-    # Streamed by the stand-in, never held: the declared length, then zero bytes until the client has them all.
+    # Streamed by the stand-in, never held: the declared length, then zero bytes until the client stops reading.
+    # The first frame (a length of zero) cannot be valid, so the client ends the transfer there.
     standin.reply("GET", "/v2/download",
-                  Reply(body=b"", declared_length=size, endless=True, filler=b"\0"))
-    return size
+                  Reply(body=b"", declared_length=512 * MIB, endless=True, filler=b"\0"))
+    return PEAK_ABOVE_REPLY
 
 
 def thirty_bombs(standin) -> int:
     body = project_reply(standin, b"".join(record(5 + index, large_bomb()) for index in range(30)))
     standin.reply("GET", "/v2/download", Reply(body=body))
-    return len(body)
+    return len(body) + PEAK_ABOVE_REPLY
 
 
 def bombs_under_one_id(standin) -> int:
     # Each replaces the last, and no file asks for the id: only the total of all inflated contents can stop it.
     body = project_reply(standin, record(5, large_bomb()) * 128)
     standin.reply("GET", "/v2/download", Reply(body=body))
-    return len(body)
+    return len(body) + PEAK_ABOVE_REPLY
 
 
 @pytest.mark.parametrize("serve", [zero_reply, thirty_bombs, bombs_under_one_id],
                          ids=["512-mib-of-zero-bytes", "30-records-of-2-gib", "128-records-of-2-gib-under-one-id"])
 def test_a_reply_that_cannot_be_read_ends_early_and_writes_nothing(parlento, standin, workdir, serve):
-    reply_size = serve(standin)
+    peak_limit = serve(standin)
     write_config(workdir, CONFIG)
 
     status, stderr, peak = run_measured(["download", "-u", standin.url], workdir)
 
     assert (status, stderr) == (40, f"\n{MALFORMED_BUNDLE}\n")
     assert set(files_under(workdir)) == {"parlento.json"}
-    assert peak < reply_size + PEAK_ABOVE_REPLY, f"peak {peak >> 20} MiB for a reply of {reply_size >> 20} MiB"
+    assert peak < peak_limit, f"peak {peak >> 20} MiB, limit {peak_limit >> 20} MiB"
+
+
+def test_a_conversion_reply_that_cannot_be_a_bundle_ends_early_and_writes_nothing(parlento, standin, workdir):
+    # A converted file comes back as a bundle too, and is checked the same way while it arrives.
+    standin.project = android_project()
+    standin.reply("POST", "/v2/conversions/download",
+                  Reply(body=b"", declared_length=512 * MIB, endless=True, filler=b"\0"))
+    write_config(workdir, {"files": []}, conversion={"actions": [{"type": "po", "output": "conv/${lang}.po"}]})
+
+    status, stderr, peak = run_measured(["download", "-u", standin.url], workdir)
+
+    assert (status, stderr) == (40, f"\n{MALFORMED_BUNDLE}\n")
+    assert len(standin.find("/v2/conversions/download", "POST")) == 1
+    assert set(files_under(workdir)) == {"parlento.json"}
+    assert peak < PEAK_ABOVE_REPLY, f"peak {peak >> 20} MiB"

@@ -63,6 +63,19 @@ platform::helpers::BundleRecords loadBundle(platform::ByteView bytes) {
   }
 }
 
+// A reply bundle's framing is checked while it arrives (FrameCheck), so that a reply that cannot be a bundle
+// (gigabytes of zero bytes, say) is ended at its first frame instead of being received whole. Such a reply is as
+// malformed as one that the full check refuses, and reads the same; no connection failed.
+platform::http::BodyCheck checkingFrames(platform::io::TmpFileReader::FrameCheck &frames) {
+  return [&frames](platform::ByteView piece) { return frames.accept(piece); };
+}
+
+void requireFraming(const platform::http::BytesResponse &reply, const platform::io::TmpFileReader::FrameCheck &frames) {
+  if (reply.refused) {
+    throw DownloadException(std::string(kMalformedBundle), frames.failure());
+  }
+}
+
 DownloadResponse decodeHead(platform::helpers::BundleRecords &records) {
   try {
     if (!records.head) {
@@ -265,12 +278,14 @@ platform::Bytes DownloadImpl::fetch(const Run &run) const {
     if (!isBlank(run.branch)) {
       headers.emplace_back("X-Parlento-Branch", run.branch);
     }
-    platform::http::BytesResponse reply =
-        platform::http::Http().getFile(url_ + "/v2/download", run.config.readKey, headers);
+    platform::io::TmpFileReader::FrameCheck frames;
+    platform::http::BytesResponse reply = platform::http::Http().getFile(
+        url_ + "/v2/download", run.config.readKey, headers, platform::http::ReplyLimit::Bundle, checkingFrames(frames));
     tools::processHttpResponseByteArray(reply);
     if (!quiet_) {
       line("Data downloaded.", {"mt", "mb"});
     }
+    requireFraming(reply, frames);
     if (!reply.body) {
       throw std::runtime_error("the reply has no body");
     }
@@ -280,6 +295,8 @@ platform::Bytes DownloadImpl::fetch(const Run &run) const {
   } catch (const exceptions::ConnectionException &) {
     throw;
   } catch (const platform::http::RefusedHeaderException &) {
+    throw;
+  } catch (const DownloadException &) {
     throw;
   } catch (const std::exception &) {
     throw DownloadException(std::string(kConnectionFailed), std::current_exception());
@@ -502,9 +519,12 @@ void DownloadImpl::convert(Run &run) const {
         headers.emplace_back("X-Parlento-Branch", run.branch);
       }
       const std::string body = tools::records::toJson(*action, tools::defaultJson());
+      platform::io::TmpFileReader::FrameCheck frames;
       platform::http::BytesResponse reply = platform::http::Http().downloadFile(
-          url_ + "/v2/conversions/download", run.config.readKey, platform::asBytes(body), headers);
+          url_ + "/v2/conversions/download", run.config.readKey, platform::asBytes(body), headers,
+          platform::http::ReplyLimit::Bundle, checkingFrames(frames));
       tools::processHttpResponseByteArray(reply);
+      requireFraming(reply, frames);
 
       platform::helpers::BundleRecords records =
           loadBundle(reply.body ? platform::ByteView(*reply.body) : platform::ByteView());

@@ -56,6 +56,10 @@ struct Transfer {
   std::uint64_t seen = 0;
   bool sized = false;
   bool tooLarge = false;
+  /// Looks at each piece of a status-200 body; `refused` once it said no, `checkFailure` if it threw.
+  const BodyCheck *check = nullptr;
+  bool refused = false;
+  std::exception_ptr checkFailure;
 };
 
 /// What exchange() brings back: the status, the body of a status-200 reply, and whether that body was cut off
@@ -64,6 +68,7 @@ struct Outcome {
   std::int32_t status = 0;
   Bytes body;
   bool tooLarge = false;
+  bool refused = false;
 };
 
 void initialiseLibrary() {
@@ -257,6 +262,18 @@ std::size_t onReceive(char *data, std::size_t size, std::size_t count, void *use
   if (status != 200) {
     return length;
   }
+  if (transfer->check != nullptr && *transfer->check) {
+    // Nothing may leave a callback of libcurl's by an exception; it is handed back once the transfer has ended.
+    try {
+      if (!(*transfer->check)(ByteView(reinterpret_cast<const std::uint8_t *>(data), length))) {
+        transfer->refused = true;
+        return 0;
+      }
+    } catch (...) {
+      transfer->checkFailure = std::current_exception();
+      return 0;
+    }
+  }
   if (!transfer->sized) {
     // One allocation of the declared size instead of regrowing the buffer as the body arrives.
     transfer->sized = true;
@@ -326,7 +343,7 @@ void configureTrust(CURL *handle) {
 /// Sends one request; the status and, for status 200, the body. Throws RefusedHeaderException for a header that
 /// cannot be sent, HttpTransportException when the request cannot be built or completed.
 Outcome exchange(const std::string &url, std::string_view methodName, const std::string &key, const Headers &headers,
-                 const RequestBody &body, ReplyLimit limit) {
+                 const RequestBody &body, ReplyLimit limit, const BodyCheck *bodyCheck) {
   // A header that cannot be sent is refused before anything else, whatever else is wrong with the request.
   HeaderList list;
   appendHeader(list, "Authorization", "bearer " + key);
@@ -344,6 +361,7 @@ Outcome exchange(const std::string &url, std::string_view methodName, const std:
   Transfer transfer;
   transfer.handle = curl;
   transfer.limit = static_cast<std::uint64_t>(limit);
+  transfer.check = bodyCheck;
 
   check(curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText), "error buffer");
   check(curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L), "signals");
@@ -417,6 +435,13 @@ Outcome exchange(const std::string &url, std::string_view methodName, const std:
     // The status line has arrived; only the body was refused. Other statuses never show their body anyway.
     return {static_cast<std::int32_t>(status), {}, status == 200};
   }
+  if (transfer.checkFailure) {
+    std::rethrow_exception(transfer.checkFailure);
+  }
+  if (result == CURLE_WRITE_ERROR && transfer.refused) {
+    // The reply arrived and was looked at; its content is refused, not the connection.
+    return {static_cast<std::int32_t>(status), {}, false, true};
+  }
   if (result != CURLE_OK) {
     // The reason is libcurl's fixed text for the code; its error buffer adds details (hosts, ports, the
     // certificate's complaint) that only the trace of --allow-exceptions shows.
@@ -427,7 +452,7 @@ Outcome exchange(const std::string &url, std::string_view methodName, const std:
   if (status != 200) {
     transfer.received.clear();
   }
-  return {static_cast<std::int32_t>(status), std::move(transfer.received), false};
+  return {static_cast<std::int32_t>(status), std::move(transfer.received), false, false};
 }
 
 // The failure a response carries: the transport's reason as its message, which callers show, and as its cause
@@ -452,13 +477,14 @@ std::exception_ptr describedFailure(const std::string &url, const std::exception
 
 template <class Body, class Converter>
 Response<Body> connect(const std::string &url, std::string_view methodName, const std::string &key,
-                       const Headers &headers, const RequestBody &body, ReplyLimit limit, Converter convert) {
+                       const Headers &headers, const RequestBody &body, ReplyLimit limit, Converter convert,
+                       const BodyCheck *check = nullptr) {
   try {
-    Outcome outcome = exchange(url, methodName, key, headers, body, limit);
+    Outcome outcome = exchange(url, methodName, key, headers, body, limit, check);
     if (outcome.status != 200) {
       return {std::nullopt, outcome.status};
     }
-    return {convert(std::move(outcome.body)), outcome.status, outcome.tooLarge};
+    return {convert(std::move(outcome.body)), outcome.status, outcome.tooLarge, nullptr, outcome.refused};
   } catch (const RefusedHeaderException &) {
     throw;
   } catch (const std::bad_alloc &) {
@@ -475,8 +501,9 @@ TextResponse asText(const std::string &url, std::string_view method, const std::
 }
 
 BytesResponse asBytes(const std::string &url, std::string_view method, const std::string &key, const Headers &headers,
-                      const RequestBody &body, ReplyLimit limit) {
-  return connect<Bytes>(url, method, key, headers, body, limit, [](Bytes received) { return received; });
+                      const RequestBody &body, ReplyLimit limit, const BodyCheck &check) {
+  return connect<Bytes>(
+      url, method, key, headers, body, limit, [](Bytes received) { return received; }, &check);
 }
 
 } // namespace
@@ -487,8 +514,8 @@ TextResponse Http::postFile(const std::string &url, const std::string &key, Byte
 }
 
 BytesResponse Http::downloadFile(const std::string &url, const std::string &key, ByteView bytes, const Headers &headers,
-                                 ReplyLimit limit) const {
-  return asBytes(url, "POST", key, headers, {BodyKind::Bytes, bytes}, limit);
+                                 ReplyLimit limit, const BodyCheck &check) const {
+  return asBytes(url, "POST", key, headers, {BodyKind::Bytes, bytes}, limit, check);
 }
 
 TextResponse Http::postJson(const std::string &url, const std::string &key, std::string_view json,
@@ -506,9 +533,9 @@ TextResponse Http::putText(const std::string &url, const std::string &key, const
   return asText(url, "PUT", key, headers, {}, limit);
 }
 
-BytesResponse Http::getFile(const std::string &url, const std::string &key, const Headers &headers,
-                            ReplyLimit limit) const {
-  return asBytes(url, "GET", key, headers, {}, limit);
+BytesResponse Http::getFile(const std::string &url, const std::string &key, const Headers &headers, ReplyLimit limit,
+                            const BodyCheck &check) const {
+  return asBytes(url, "GET", key, headers, {}, limit, check);
 }
 
 std::string Http::decodeText(ByteView bytes) { return decodeUtf8UpToNul(bytes); }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,12 +30,15 @@ enum class ReplyLimit : std::uint64_t {
 /// (it could not be built, sent or completed) comes back as no body with status 500 and `failure` holding why:
 /// a failure whose message is the transport's reason and whose cause names the address (without credentials)
 /// with libcurl's details, both free of keys and credentials. A status-200 reply ended at
-/// its limit comes back with an empty body and `tooLarge` set: its content was never read.
+/// its limit comes back with an empty body and `tooLarge` set: its content was never read. A status-200 reply
+/// whose body the caller's BodyCheck refused comes back with an empty body and `refused` set: the reply arrived,
+/// only its content cannot be what the caller asked for.
 template <class Body> struct Response {
   std::optional<Body> body;
   std::int32_t status = 0;
   bool tooLarge = false;
   std::exception_ptr failure = nullptr;
+  bool refused = false;
 
   friend bool operator==(const Response &, const Response &) = default;
 };
@@ -46,6 +50,10 @@ using BytesResponse = Response<Bytes>;
 /// empty. It is a local fault (callers check the values they take in before the first request), so nothing was
 /// sent and the run ends with it (exit 90); it is never a failed connection.
 PARLENTO_DECLARE_EXCEPTION(RefusedHeaderException);
+
+/// Looks at the body of a status-200 byte reply while it arrives, piece by piece in order; returning false ends
+/// the transfer at once, so that a reply that cannot be used is not received whole.
+using BodyCheck = std::function<bool(ByteView piece)>;
 
 /// The scheme ("https") and the authority without user name and password ("host:port") of an address.
 struct Origin {
@@ -70,9 +78,10 @@ public:
   /// POSTs `bytes` as application/octet-stream; the reply as text.
   TextResponse postFile(const std::string &url, const std::string &key, ByteView bytes, const Headers &headers = {},
                         ReplyLimit limit = ReplyLimit::Document) const;
-  /// POSTs `bytes` as application/octet-stream; the reply as bytes.
+  /// POSTs `bytes` as application/octet-stream; the reply as bytes, its body looked at by `check` if given.
   BytesResponse downloadFile(const std::string &url, const std::string &key, ByteView bytes,
-                             const Headers &headers = {}, ReplyLimit limit = ReplyLimit::Bundle) const;
+                             const Headers &headers = {}, ReplyLimit limit = ReplyLimit::Bundle,
+                             const BodyCheck &check = {}) const;
   /// POSTs `json` (UTF-8) as application/json, always with its length; the reply as text.
   TextResponse postJson(const std::string &url, const std::string &key, std::string_view json,
                         const Headers &headers = {}, ReplyLimit limit = ReplyLimit::Document) const;
@@ -82,9 +91,9 @@ public:
   /// PUTs to `url` without a body; the reply as text.
   TextResponse putText(const std::string &url, const std::string &key, const Headers &headers = {},
                        ReplyLimit limit = ReplyLimit::Document) const;
-  /// GETs `url`; the reply as bytes.
+  /// GETs `url`; the reply as bytes, its body looked at by `check` if given.
   BytesResponse getFile(const std::string &url, const std::string &key, const Headers &headers = {},
-                        ReplyLimit limit = ReplyLimit::Bundle) const;
+                        ReplyLimit limit = ReplyLimit::Bundle, const BodyCheck &check = {}) const;
 
   /// The text of a reply body: the bytes before the first zero byte, as UTF-8 with U+FFFD for each malformed
   /// sequence.

@@ -106,30 +106,61 @@ std::uint64_t TmpFileReader::inflateTo(ByteView compressed, std::uint64_t maxSiz
 
 namespace {
 
-// True when `data` can hold a zlib stream that inflate accepts: the shortest one (a final empty block and the
-// checksum) takes 8 bytes, and its first two bytes must name deflate with a window inflate takes, carry a valid
-// check value and ask for no preset dictionary. Checked while walking the frames, so that a reply of garbage
-// (zero bytes read as endless empty frames, say) ends at its first frame instead of being walked to its end.
-bool couldBeZlib(ByteView data) {
-  constexpr std::size_t kShortestStream = 8;
-  if (data.size() < kShortestStream) {
-    return false;
+// The shortest zlib stream (a final empty block and the checksum) takes 8 bytes.
+constexpr std::size_t kShortestStream = 8;
+
+enum class FrameFault { None, NegativeLength, NoZlibStream };
+
+// The one judge of a frame from its declared length and the first bytes of its data (`start`, the first two once
+// they are known, fewer before): a negative length, or data that cannot hold a zlib stream inflate accepts
+// (shorter than the shortest one, or whose first two bytes do not name deflate with a window inflate takes,
+// carry a valid check value and ask for no preset dictionary). Both the walk over a whole bundle and the check
+// of a bundle as it arrives use it, so that a reply of garbage (zero bytes read as endless empty frames, say)
+// ends at its first frame, however it is read.
+FrameFault frameFault(std::int32_t length, ByteView start) {
+  if (length < 0) {
+    return FrameFault::NegativeLength;
   }
-  const unsigned method = data[0];
-  const unsigned flags = data[1];
+  if (static_cast<std::uint32_t>(length) < kShortestStream) {
+    return FrameFault::NoZlibStream;
+  }
+  if (start.size() < 2) {
+    return FrameFault::None;
+  }
+  const unsigned method = start[0];
+  const unsigned flags = start[1];
   constexpr unsigned kDeflate = 8;
   constexpr unsigned kLargestWindow = 7;
   constexpr unsigned kPresetDictionary = 0x20;
-  return (method & 0x0F) == kDeflate && (method >> 4) <= kLargestWindow && (method << 8 | flags) % 31 == 0 &&
-         (flags & kPresetDictionary) == 0;
+  const bool zlib = (method & 0x0F) == kDeflate && (method >> 4) <= kLargestWindow && (method << 8 | flags) % 31 == 0 &&
+                    (flags & kPresetDictionary) == 0;
+  return zlib ? FrameFault::None : FrameFault::NoZlibStream;
+}
+
+std::exception_ptr frameFailure(FrameFault fault, std::int32_t id, std::uint32_t offset) {
+  if (fault == FrameFault::NegativeLength) {
+    return std::make_exception_ptr(std::invalid_argument("Record " + std::to_string(id) + " has a negative length."));
+  }
+  return std::make_exception_ptr(std::runtime_error("Record " + std::to_string(id) + " at offset " +
+                                                    std::to_string(offset) + " cannot hold a zlib stream."));
+}
+
+[[noreturn]] void throwFrameFault(FrameFault fault, std::int32_t id, std::uint32_t offset) {
+  std::rethrow_exception(frameFailure(fault, id, offset));
+}
+
+constexpr auto kLargestBundle = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+
+std::exception_ptr tooLargeFailure() {
+  return std::make_exception_ptr(std::out_of_range("The bundle is larger than 2 GiB."));
 }
 
 // Walks the bundle's framing: the version, then each record's id, header offset and compressed bytes, handed to
 // `visit` in order. Throws on a negative length, a record running past the end, a record that cannot be a zlib
 // stream, or a bundle over 2 GiB; nothing after the first such frame is read.
 template <class Visit> void forEachFrame(ByteView bundle, Visit visit) {
-  if (bundle.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-    throw std::out_of_range("The bundle is larger than 2 GiB.");
+  if (bundle.size() > kLargestBundle) {
+    std::rethrow_exception(tooLargeFailure());
   }
   TmpFileReader::DataPointer pointer;
   TmpFileReader::readFromArray(bundle, pointer);
@@ -137,20 +168,21 @@ template <class Visit> void forEachFrame(ByteView bundle, Visit visit) {
     const auto offset = static_cast<std::uint32_t>(pointer.value);
     const std::int32_t length = TmpFileReader::readFromArray(bundle, pointer);
     const std::int32_t id = TmpFileReader::readFromArray(bundle, pointer);
-    if (length < 0) {
-      throw std::invalid_argument("Record " + std::to_string(id) + " has a negative length.");
-    }
     const std::size_t remaining = bundle.size() - static_cast<std::size_t>(pointer.value);
+    const FrameFault fault = frameFault(
+        length, bundle.subspan(static_cast<std::size_t>(pointer.value), std::min<std::size_t>(remaining, 2)));
+    if (fault == FrameFault::NegativeLength) {
+      throwFrameFault(fault, id, offset);
+    }
     if (static_cast<std::size_t>(length) > remaining) {
       throw std::out_of_range("Record " + std::to_string(id) + " declares " + std::to_string(length) +
                               " bytes but only " + std::to_string(remaining) + " remain.");
     }
-    ByteView data = bundle.subspan(static_cast<std::size_t>(pointer.value), static_cast<std::size_t>(length));
-    if (!couldBeZlib(data)) {
-      throw std::runtime_error("Record " + std::to_string(id) + " at offset " + std::to_string(offset) +
-                               " cannot hold a zlib stream.");
+    if (fault != FrameFault::None) {
+      throwFrameFault(fault, id, offset);
     }
     // The bundle is at most 2 GiB, so the position stays within 32 bits.
+    ByteView data = bundle.subspan(static_cast<std::size_t>(pointer.value), static_cast<std::size_t>(length));
     pointer.value += length;
     visit(id, offset, data);
   }
@@ -319,6 +351,123 @@ helpers::BundleRecords TmpFileReader::index(ByteView bundle, Limits limits, std:
   }
   result.maxRecordSize = limits.maxRecordSize;
   return result;
+}
+
+namespace {
+
+// A record's header and the first two bytes of its data.
+constexpr std::size_t kFrameStart = 10;
+
+std::int32_t bigEndian(const std::uint8_t *bytes) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) << 24 |
+                                   static_cast<std::uint32_t>(bytes[1]) << 16 |
+                                   static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]));
+}
+
+} // namespace
+
+bool TmpFileReader::FrameCheck::refuse(std::exception_ptr why) {
+  stage_ = Stage::Refused;
+  failure_ = std::move(why);
+  return false;
+}
+
+bool TmpFileReader::FrameCheck::accept(ByteView piece) {
+  if (stage_ == Stage::Envelope) {
+    return true;
+  }
+  if (stage_ == Stage::Refused) {
+    return false;
+  }
+  if (piece.size() > kLargestBundle - std::min(taken_, kLargestBundle)) {
+    return refuse(tooLargeFailure());
+  }
+  // Copies bytes of `piece` into the field being read until it holds `size`; true once it does.
+  const auto fill = [&](std::size_t size) {
+    const std::size_t count = std::min(size - fieldSize_, piece.size());
+    std::copy_n(piece.begin(), count, field_.begin() + static_cast<std::ptrdiff_t>(fieldSize_));
+    fieldSize_ += count;
+    taken_ += count;
+    piece = piece.subspan(count);
+    return fieldSize_ == size;
+  };
+  constexpr std::string_view kEnvelopeMark = "$@:";
+  while (!piece.empty()) {
+    switch (stage_) {
+    case Stage::Version: {
+      const bool whole = fill(4);
+      if (fieldSize_ >= kEnvelopeMark.size() &&
+          std::equal(kEnvelopeMark.begin(), kEnvelopeMark.end(), field_.begin(),
+                     [](char mark, std::uint8_t byte) { return static_cast<std::uint8_t>(mark) == byte; })) {
+        stage_ = Stage::Envelope;
+        return true;
+      }
+      if (whole) {
+        stage_ = Stage::Header;
+        fieldSize_ = 0;
+      }
+      break;
+    }
+    case Stage::Header:
+      // Frames whose header and first two data bytes lie inside the piece are read in place: replies of millions
+      // of tiny records are made of little else.
+      while (fieldSize_ == 0 && piece.size() >= kFrameStart) {
+        const std::int32_t length = bigEndian(piece.data());
+        if (const FrameFault fault = frameFault(length, piece.subspan(8, 2)); fault != FrameFault::None) {
+          return refuse(frameFailure(fault, bigEndian(piece.data() + 4), static_cast<std::uint32_t>(taken_)));
+        }
+        const std::uint64_t dataLeft = static_cast<std::uint64_t>(length) - 2;
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(dataLeft, piece.size() - kFrameStart));
+        taken_ += kFrameStart + count;
+        piece = piece.subspan(kFrameStart + count);
+        if (count < dataLeft) {
+          dataLeft_ = dataLeft - count;
+          stage_ = Stage::Data;
+          break;
+        }
+      }
+      if (stage_ != Stage::Header || piece.empty()) {
+        break;
+      }
+      if (fieldSize_ == 0) {
+        offset_ = static_cast<std::uint32_t>(taken_);
+      }
+      if (fill(8)) {
+        length_ = bigEndian(field_.data());
+        id_ = bigEndian(field_.data() + 4);
+        fieldSize_ = 0;
+        if (const FrameFault fault = frameFault(length_, {}); fault != FrameFault::None) {
+          return refuse(frameFailure(fault, id_, offset_));
+        }
+        stage_ = Stage::DataStart;
+      }
+      break;
+    case Stage::DataStart:
+      if (fill(2)) {
+        if (const FrameFault fault = frameFault(length_, ByteView(field_.data(), 2)); fault != FrameFault::None) {
+          return refuse(frameFailure(fault, id_, offset_));
+        }
+        fieldSize_ = 0;
+        dataLeft_ = static_cast<std::uint64_t>(length_) - 2;
+        stage_ = Stage::Data;
+      }
+      break;
+    case Stage::Data: {
+      const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(dataLeft_, piece.size()));
+      dataLeft_ -= count;
+      taken_ += count;
+      piece = piece.subspan(count);
+      if (dataLeft_ == 0) {
+        stage_ = Stage::Header;
+      }
+      break;
+    }
+    case Stage::Envelope:
+    case Stage::Refused:
+      return stage_ == Stage::Envelope;
+    }
+  }
+  return true;
 }
 
 void TmpFileReader::forEachRecord(ByteView bundle, const std::function<void(std::int32_t, Bytes)> &visit,

@@ -4,7 +4,9 @@
 #include "cli/platform/helpers/BundleRecords.hpp"
 #include "cli/platform/helpers/DataHolder.hpp"
 
+#include <array>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -72,6 +74,35 @@ public:
   /// ThreadStartException instead. A record's content is held to at most 4 GiB - 1 whatever maxRecordSize says.
   static helpers::BundleRecords index(ByteView bundle, Limits limits = {},
                                       std::uint64_t maxHeadSize = kBundleMaxContentSize);
+
+  /// Checks the framing of a bundle while it arrives, by the rules of index: the bytes are taken in piece by
+  /// piece (split anywhere), only the frame headers and the first two bytes of each record's data are read,
+  /// and the first frame that cannot be valid, whatever follows, refuses the bundle. A reply that begins with
+  /// the service's text envelope ("$@:") is no bundle and is let through unchecked. Whether the data inflates
+  /// and whether the bundle ends on a frame's end are left to index.
+  class FrameCheck {
+  public:
+    /// Takes the next piece; false once the bytes taken in cannot begin a bundle, then for every later piece.
+    bool accept(ByteView piece);
+    /// Why the bytes cannot begin a bundle, as index throws it; null while they can.
+    std::exception_ptr failure() const { return failure_; }
+
+  private:
+    enum class Stage { Version, Header, DataStart, Data, Envelope, Refused };
+
+    bool refuse(std::exception_ptr why);
+
+    Stage stage_ = Stage::Version;
+    std::uint64_t taken_ = 0;
+    // The bytes of the field being read (the version, a header or a record's first two bytes) so far.
+    std::array<std::uint8_t, 8> field_{};
+    std::size_t fieldSize_ = 0;
+    std::uint32_t offset_ = 0;
+    std::int32_t length_ = 0;
+    std::int32_t id_ = 0;
+    std::uint64_t dataLeft_ = 0;
+    std::exception_ptr failure_;
+  };
 
   /// Receives inflated content piece by piece, in order.
   using Sink = std::function<void(ByteView piece)>;

@@ -194,6 +194,56 @@ TEST_F(HttpTest, aRequestWithoutReplyIsStatus500WithoutBodyAndCarriesTheReason) 
   EXPECT_EQ(http.getText(server.url("/x"), "k"), (TextResponse{std::nullopt, 500}));
 }
 
+// A body check sees a status-200 byte reply as it arrives; saying no ends the transfer there, and the reply is
+// marked as refused by the check: neither cut at the limit nor a request without reply.
+TEST_F(HttpTest, aBodyCheckThatSaysNoEndsTheTransferAndMarksTheReply) {
+  // Large enough to arrive in many pieces.
+  std::string body(4 << 20, '\0');
+  for (std::size_t at = 0; at < body.size(); ++at) {
+    body[at] = static_cast<char>(at * 7);
+  }
+  const std::function<BytesResponse(const BodyCheck &)> operations[] = {
+      [&](const BodyCheck &check) { return http.getFile(server.url("/b"), "k", {}, ReplyLimit::Bundle, check); },
+      [&](const BodyCheck &check) {
+        return http.downloadFile(server.url("/b"), "k", Bytes{1}, {}, ReplyLimit::Bundle, check);
+      },
+  };
+  for (const auto &operation : operations) {
+    // Refused at the first piece.
+    server.queue({200, body});
+    std::size_t seen = 0;
+    int calls = 0;
+    const BytesResponse refused = operation([&](ByteView piece) {
+      seen += piece.size();
+      ++calls;
+      return false;
+    });
+    EXPECT_EQ(refused, (BytesResponse{Bytes{}, 200, false, nullptr, true}));
+    EXPECT_EQ(calls, 1);
+    EXPECT_LT(seen, body.size());
+
+    // Every piece accepted: the whole body, as the check saw it.
+    server.queue({200, body});
+    std::string pieces;
+    const BytesResponse accepted = operation([&](ByteView piece) {
+      pieces.append(reinterpret_cast<const char *>(piece.data()), piece.size());
+      return true;
+    });
+    EXPECT_EQ(accepted, (BytesResponse{Bytes(body.begin(), body.end()), 200}));
+    EXPECT_EQ(pieces, body);
+
+    // The body of another status is never looked at.
+    server.queue({404, body});
+    calls = 0;
+    EXPECT_EQ(operation([&](ByteView) {
+                ++calls;
+                return false;
+              }),
+              (BytesResponse{std::nullopt, 404}));
+    EXPECT_EQ(calls, 0);
+  }
+}
+
 // A header that cannot be sent is a local fault: it is thrown, never reported as a request without reply.
 TEST_F(HttpTest, headersWithLineBreaksOrNulAreRefusedBeforeAnythingIsSent) {
   const std::string notSent = "; the request was not sent.";

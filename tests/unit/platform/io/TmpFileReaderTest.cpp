@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -584,6 +585,134 @@ TEST(TmpFileReader, inflateToHandsOverTheContentInBoundedPieces) {
   EXPECT_EQ(size, content.size());
   EXPECT_EQ(joined, content);
   EXPECT_GE(pieces, 4u);
+}
+
+using Failure = std::optional<std::pair<std::string, std::string>>;
+
+// One record's frame, to follow a bundle.
+Bytes frame(std::uint32_t length, std::int32_t id, ByteView data) {
+  Bytes bytes = BundleBuilder().raw(length, id, data).bytes;
+  bytes.erase(bytes.begin(), bytes.begin() + 4);
+  return bytes;
+}
+
+Failure failureOf(const std::exception_ptr &failure) {
+  if (!failure) {
+    return std::nullopt;
+  }
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception &error) {
+    return std::make_pair(std::string(typeid(error).name()), std::string(error.what()));
+  }
+}
+
+// What a FrameCheck says of `bundle` handed over in the pieces between `cuts`: its failure, or none. Once a
+// piece is refused, every later one must be too.
+Failure checkInPieces(ByteView bundle, const std::vector<std::size_t> &cuts) {
+  TmpFileReader::FrameCheck check;
+  bool refused = false;
+  std::size_t from = 0;
+  for (std::size_t to : cuts) {
+    const bool accepted = check.accept(bundle.subspan(from, to - from));
+    EXPECT_FALSE(refused && accepted) << "a piece after the refusal was accepted";
+    refused = refused || !accepted;
+    from = to;
+  }
+  EXPECT_EQ(refused, check.failure() != nullptr);
+  return failureOf(check.failure());
+}
+
+TEST(TmpFileReaderFrameCheck, judgesTheFramingAsIndexDoesWhereverThePiecesAreCut) {
+  const Bytes empty = zlibOf({});
+  const Bytes damaged = {0x78, 0x9C, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  const Bytes good = BundleBuilder().record(0, R"({"files":[]})").record(1, "a").record(2, Bytes{}).bytes;
+  const auto after = [](Bytes bytes, ByteView tail) {
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    return bytes;
+  };
+  const auto envelope = [](std::string_view text) { return toBytes(text); };
+  struct Row {
+    const char *name;
+    Bytes bundle;
+    // The bytes taken in, handed over one at a time, when the check refuses; none when it never does.
+    std::optional<std::size_t> refusedAt;
+    // Whether index accepts the bundle: a refusal of the check always is index's own.
+    bool valid;
+  };
+  const std::size_t goodSize = good.size();
+  const std::vector<Row> rows = {
+      {"a bundle of records", good, std::nullopt, true},
+      {"only the version", BundleBuilder(7).bytes, std::nullopt, true},
+      {"many empty records",
+       [&] {
+         BundleBuilder builder;
+         for (std::int32_t id = 1; id <= 300; ++id) {
+           builder.raw(static_cast<std::uint32_t>(empty.size()), id, empty);
+         }
+         return builder.bytes;
+       }(),
+       std::nullopt, true},
+      {"zero bytes", Bytes(4096, 0), 12, false},
+      {"zero bytes after a good bundle", after(good, Bytes(4096, 0)), goodSize + 8, false},
+      {"negative length", after(good, frame(0xFFFFFFFFu, 3, Bytes(16))), goodSize + 8, false},
+      {"too short for zlib", after(good, frame(7, 3, Bytes(empty.begin(), empty.begin() + 7))), goodSize + 8, false},
+      {"no zlib header", after(good, frame(16, 3, Bytes(16, 0))), goodSize + 10, false},
+      {"bad check bits", after(good, frame(8, 3, Bytes{0x78, 0x9D, 3, 0, 0, 0, 0, 1})), goodSize + 10, false},
+      {"preset dictionary", after(good, frame(12, 3, Bytes{0x78, 0xBB, 0, 0, 0, 1, 3, 0, 0, 0, 0, 1})), goodSize + 10,
+       false},
+      // Left to index: what only the end of the reply or the inflate can tell.
+      {"a cut record header", after(good, Bytes(5, 0)), std::nullopt, false},
+      {"a length past the end", after(good, frame(4000, 3, empty)), std::nullopt, false},
+      {"damaged zlib data", after(good, frame(static_cast<std::uint32_t>(damaged.size()), 3, damaged)), std::nullopt,
+       false},
+      // The service's text envelope is no bundle: it is let through for its message to be read.
+      {"an envelope", envelope("$@:||error||Project is locked"), std::nullopt, false},
+      {"an envelope followed by zero bytes", after(envelope("$@:||error||x"), Bytes(4096, 0)), std::nullopt, false},
+      {"almost an envelope", after(envelope("$@;x"), Bytes(64, 0)), 12, false},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    const Failure expected = indexFailure(row.bundle, {});
+    EXPECT_EQ(expected == std::nullopt, row.valid) << (expected ? expected->second : "");
+
+    std::vector<std::size_t> everyByte(row.bundle.size());
+    std::iota(everyByte.begin(), everyByte.end(), std::size_t{1});
+    TmpFileReader::FrameCheck check;
+    std::optional<std::size_t> refusedAt;
+    for (std::size_t taken = 1; taken <= row.bundle.size() && !refusedAt; ++taken) {
+      if (!check.accept(ByteView(row.bundle).subspan(taken - 1, 1))) {
+        refusedAt = taken;
+      }
+    }
+    EXPECT_EQ(refusedAt, row.refusedAt);
+    const Failure oneByteAtATime = checkInPieces(row.bundle, everyByte);
+    if (row.refusedAt) {
+      ASSERT_NE(oneByteAtATime, std::nullopt);
+      EXPECT_EQ(oneByteAtATime, expected);
+    } else {
+      EXPECT_EQ(oneByteAtATime, std::nullopt);
+    }
+    for (std::size_t cut = 0; cut <= row.bundle.size(); ++cut) {
+      EXPECT_EQ(checkInPieces(row.bundle, {cut, row.bundle.size()}), oneByteAtATime) << "cut at " << cut;
+    }
+  }
+}
+
+TEST(TmpFileReaderFrameCheck, aReplyOver2GiBIsRefusedWithoutReadingItsFrames) {
+  // A valid header and record start, then a length that claims the rest: only the size can refuse it.
+  Bytes start = BundleBuilder().raw(0x7FFF'FFF0u, 1, Bytes{0x78, 0x9C}).bytes;
+  TmpFileReader::FrameCheck check;
+  ASSERT_TRUE(check.accept(start));
+  const Bytes block(1U << 20, 0);
+  std::uint64_t taken = start.size();
+  while (taken + block.size() <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+    ASSERT_TRUE(check.accept(block));
+    taken += block.size();
+  }
+  EXPECT_FALSE(check.accept(block));
+  EXPECT_EQ(failureOf(check.failure()), std::make_pair(std::string(typeid(std::out_of_range).name()),
+                                                       std::string("The bundle is larger than 2 GiB.")));
 }
 
 } // namespace tmp_file_reader_test
