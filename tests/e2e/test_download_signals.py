@@ -245,3 +245,20 @@ def test_a_signal_while_ios_or_dump_writes_leaves_the_old_file(standin, workdir,
     assert status == -sent
     assert sorted(p.name for p in folder.iterdir()) == ["out.data"]
     assert (folder / "out.data").read_bytes() == b"old"
+
+
+def test_a_reader_that_quits_ends_the_run_with_sigpipe_as_before(standin, workdir):
+    """`parlento list | head -c1`: the next line printed meets a closed pipe and the run ends by SIGPIPE there,
+    as under the default action, although a thread of the client now waits for that signal."""
+    standin.project = big_project(2000, 50)
+    client = subprocess.Popen([os.environ["PARLENTO_BIN"], "list", "-u", standin.url, "-r", standin.read_key],
+                              cwd=workdir, env=client_env(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    try:
+        assert len(os.read(client.stdout.fileno(), 1)) == 1
+        client.stdout.close()
+        status = ended_within(client, 30)
+    finally:
+        if client.poll() is None:
+            client.kill()
+            client.wait()
+    assert status == -signal.SIGPIPE

@@ -13,6 +13,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -164,6 +165,14 @@ TEST_F(OutputTargetTest, whatCannotTakeTheBytesIsRefusedAndAClosedPipeIsAFailedW
   for (const Row &row : rows) {
     SCOPED_TRACE(row.path);
     EXPECT_EQ(failureOf([&] { OutputTarget::store(row.path, kContent); }), row.failure);
+  }
+  // A block device with numbers no driver answers to (made only where allowed): were it opened, the system's
+  // reason would be another one.
+  const fs::path block = dir_ / "block";
+  if (::mknod(block.c_str(), S_IFBLK | 0600, makedev(4095, 4095)) == 0) {
+    EXPECT_EQ(failureOf([&] { OutputTarget::store(block.string(), kContent); }),
+              "Cannot open file " + block.string() + ". | Operation not supported");
+    EXPECT_TRUE(fs::is_block_file(fs::symlink_status(block)));
   }
   EXPECT_TRUE(fs::is_socket(fs::symlink_status(socketPath)));
   EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
