@@ -11,6 +11,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -57,6 +58,8 @@ protected:
       ::close(go[1]);
       readyEnd = ready[1];
       goEnd = go[0];
+      const rlimit noCore{0, 0}; // SIGQUIT and SIGXFSZ would leave one
+      ::setrlimit(RLIMIT_CORE, &noCore);
       if (before) {
         before();
       }
@@ -157,23 +160,47 @@ TEST_F(SignalThreadTest, signalsFromOutsideEndTheProcessWithTheFirstOneAndRemove
   }
 }
 
-// A closed pipe (as standard output piped to a reader that quit) ends the process with SIGPIPE, as the default
-// action does, and nothing the writing thread would do next happens first; the named files are removed.
-TEST_F(SignalThreadTest, aWriteToAClosedPipeEndsTheProcessAsBeforeWithoutLeavingFiles) {
-  const int status = run([] {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) {
-      std::_Exit(3);
-    }
-    ::close(pipeEnds[0]);
-    if (::write(pipeEnds[1], "x", 1) < 0) {
-      std::_Exit(6); // the thread went on after the failed write
-    }
-    std::_Exit(7);
-  });
-  ASSERT_TRUE(WIFSIGNALED(status)) << status;
-  EXPECT_EQ(WTERMSIG(status), SIGPIPE);
-  EXPECT_EQ(left(), std::vector<std::string>{});
+// A write to a closed pipe (standard output piped to a reader that quit) or past the file size limit ends the
+// process with the signal the system sends for it, as the default action does, and nothing the writing thread
+// would do next happens first; the named files are removed.
+TEST_F(SignalThreadTest, aWriteTheSystemSignalsEndsTheProcessAsBeforeWithoutLeavingFiles) {
+  struct Row {
+    const char *name;
+    int signal;
+    std::function<int()> writeTarget; // a descriptor the one-byte write fails on
+  };
+  const Row rows[] = {
+      {"closed pipe", SIGPIPE,
+       [] {
+         int pipeEnds[2];
+         if (::pipe(pipeEnds) != 0) {
+           std::_Exit(3);
+         }
+         ::close(pipeEnds[0]);
+         return pipeEnds[1];
+       }},
+      {"file size limit", SIGXFSZ,
+       [this] {
+         const rlimit limit{0, RLIM_INFINITY};
+         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+           std::_Exit(3);
+         }
+         return ::open((dir_ / "grown").c_str(), O_WRONLY | O_CREAT, 0600);
+       }},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    const int status = run([&] {
+      if (::write(row.writeTarget(), "x", 1) < 0) {
+        std::_Exit(6); // the thread went on after the failed write
+      }
+      std::_Exit(7);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), row.signal);
+    fs::remove(dir_ / "grown");
+    EXPECT_EQ(left(), std::vector<std::string>{});
+  }
 }
 
 // Held, the thread's own write to a closed pipe fails with EPIPE and the process goes on; SIGPIPE sent from outside
