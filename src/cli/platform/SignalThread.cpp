@@ -14,8 +14,8 @@
 namespace cli::platform {
 namespace {
 
-// Whose default action ends the process and that are sent from outside; the faults a thread causes itself
-// are left out: blocked, they would stop that thread forever.
+// Whose default action ends the process and that come from outside. The faults a thread causes itself are left
+// out: that thread cannot go on, so they end the process at once, as always.
 sigset_t endingSignals() {
   sigset_t set;
   sigemptyset(&set);

@@ -3,12 +3,12 @@
 namespace cli::platform {
 
 /// How the process ends when a signal whose default action would end it arrives: SIGINT, SIGTERM, SIGHUP,
-/// SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGIO, SIGPROF, SIGVTALRM, SIGXCPU, SIGXFSZ, SIGPWR and the
-/// real-time signals. One thread waits for them: it takes the lock under which files are put in place (so a
-/// commit in progress finishes), removes the named temporary files still registered and ends the process by
-/// the signal's default action; further signals change nothing. The faults a thread causes itself (SIGSEGV,
-/// SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS) keep their default action, and a signal the process ignored at start
-/// stays ignored.
+/// SIGQUIT, SIGABRT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGIO, SIGPROF, SIGVTALRM, SIGXCPU, SIGXFSZ, SIGPWR,
+/// SIGSTKFLT and the real-time signals. One thread waits for them: it takes the lock under which files are put in place
+/// (so a commit in progress finishes), removes the named temporary files still registered and ends the process by the
+/// signal's default action; further signals change nothing. The faults a thread causes itself (SIGSEGV, SIGBUS, SIGFPE,
+/// SIGILL, SIGTRAP, SIGSYS) keep their default action, abort() still ends the process at once, and a signal the process
+/// ignored at start stays ignored.
 ///
 /// SIGPIPE and SIGXFSZ are also what the system sends the one thread whose write met a closed pipe or the file
 /// size limit; such a signal would stay pending on that thread, so these two go through a handler that hands
