@@ -19,11 +19,11 @@
 #include "cli/commands/TagCommand.hpp"
 #include "cli/commands/TranslateCommand.hpp"
 #include "cli/commands/UploadCommand.hpp"
+#include "cli/platform/SignalThread.hpp"
 #include "cli/platform/Tools.hpp"
 #include "cli/platform/cmdline/Parser.hpp"
 #include "cli/platform/io/BoundedRead.hpp"
 #include "cli/platform/io/DescriptorBudget.hpp"
-#include "cli/platform/io/TemporaryFiles.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -71,7 +71,7 @@ bool bannerSuppressed(const platform::cmdline::Command *invoked) {
 int main(int argc, char **argv) {
   platform::openMissingStandardStreams();
   // First of all, so that every thread the program starts keeps the signals for the thread that waits for them.
-  platform::io::TemporaryFiles::start();
+  platform::SignalThread::start();
   platform::io::DescriptorBudget::raiseLimit();
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {

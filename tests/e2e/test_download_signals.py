@@ -1,11 +1,14 @@
-"""A download ended by SIGINT, SIGTERM or SIGHUP (alone, repeated or mixed, also while the first is being
-handled) or by SIGKILL while files are being written: nothing is left beside the targets, the old targets are
-intact, and the run ends promptly with the first signal's own status."""
+"""A download, ios or dump ended by a signal whose default action ends the process (SIGINT, SIGTERM, SIGHUP,
+SIGQUIT, SIGPIPE; alone, repeated or mixed, also while the first is being handled) or by SIGKILL while files are
+being written: nothing is left beside the targets, the old targets are intact, and the run ends promptly with the
+first signal's own status. Where the file system has no unnamed files (simulated: O_TMPFILE refused), the files
+being written have names until they are in place, and the signal must remove them."""
 
 from __future__ import annotations
 
 import functools
 import os
+import shutil
 import signal
 import subprocess
 import time
@@ -16,6 +19,7 @@ import pytest
 from download_helpers import write_config
 from service import bundle
 from service.download_support import android_project, big_project, serve_bytes
+from service.standin import Reply
 
 # Zeros compress a thousandfold: a small reply whose one file takes the client a while to write.
 HUGE = 256 * 1024 * 1024
@@ -30,9 +34,48 @@ def huge_stream() -> bytes:
     return b"".join(packer.compress(zeros) for _ in range(HUGE // PIECE)) + packer.flush()
 
 
-def client_env() -> dict[str, str]:
+# Loaded into the client, it makes every file system refuse unnamed files, as some do (EOPNOTSUPP).
+WITHOUT_UNNAMED_FILES = r"""
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+int openat(int folder, const char *path, int flags, ...) {
+  va_list rest;
+  va_start(rest, flags);
+  mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(rest, mode_t) : 0;
+  va_end(rest);
+  if ((flags & O_TMPFILE) == O_TMPFILE) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  int (*next)(int, const char *, int, ...) = (int (*)(int, const char *, int, ...))dlsym(RTLD_NEXT, "openat");
+  return next(folder, path, flags, mode);
+}
+"""
+
+
+@pytest.fixture(scope="session")
+def without_unnamed_files(tmp_path_factory) -> str:
+    compiler = shutil.which("cc") or shutil.which("gcc") or shutil.which("clang")
+    if compiler is None:
+        pytest.skip("no C compiler to build the library that refuses unnamed files")
+    folder = tmp_path_factory.mktemp("no-tmpfile")
+    (folder / "no_tmpfile.c").write_text(WITHOUT_UNNAMED_FILES)
+    library = folder / "no_tmpfile.so"
+    built = subprocess.run([compiler, "-shared", "-fPIC", "-o", str(library), str(folder / "no_tmpfile.c"), "-ldl"],
+                           capture_output=True)
+    if built.returncode != 0:
+        pytest.skip(f"the library that refuses unnamed files did not build: {built.stderr.decode()}")
+    return str(library)
+
+
+def client_env(preload: str | None = None) -> dict[str, str]:
     env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
     env["_PARLENTO_QUIET"] = "1"
+    if preload is not None:
+        env["LD_PRELOAD"] = preload
     return env
 
 
@@ -60,19 +103,26 @@ SEQUENCES = {
     "SIGINT": [signal.SIGINT],
     "SIGTERM": [signal.SIGTERM],
     "SIGHUP": [signal.SIGHUP],
+    "SIGQUIT": [signal.SIGQUIT],
+    "SIGPIPE": [signal.SIGPIPE],
     "SIGINT-then-SIGTERM": [signal.SIGINT, signal.SIGTERM],
     "SIGTERM-twice": [signal.SIGTERM, signal.SIGTERM],
     "SIGHUP-SIGINT-SIGTERM": [signal.SIGHUP, signal.SIGINT, signal.SIGTERM],
     "SIGKILL": [signal.SIGKILL],
 }
+# Where the files being written have names, a few sequences: SIGKILL cannot be answered there.
+NAMED = ["SIGQUIT", "SIGPIPE", "SIGINT-then-SIGTERM"]
+CASES = [pytest.param(SEQUENCES[name], False, id=name) for name in SEQUENCES] + [
+    pytest.param(SEQUENCES[name], True, id=f"{name}-named-files") for name in NAMED]
 
 
 @pytest.mark.parametrize("quiet", [False, True], ids=["one-writer", "writer-threads"])
-@pytest.mark.parametrize("sent", SEQUENCES.values(), ids=SEQUENCES.keys())
-def test_signals_during_a_write_leave_nothing_behind(standin, workdir, sent, quiet):
+@pytest.mark.parametrize("sent, named", CASES)
+def test_signals_during_a_write_leave_nothing_behind(standin, workdir, request, sent, named, quiet):
     """Every translation is huge: a run with its per-file lines writes them one at a time, a quiet run on
     several threads at once, so the signals find one or several files half written. Signals after the first
     arrive while it is being handled: the process is held stopped while they are all sent."""
+    preload = request.getfixturevalue("without_unnamed_files") if named else None
     standin.project = android_project()
     description, records = standin.project.snapshot()
     source = next(entry["appendId"] for entry in description["files"] if entry["language"] == "en")
@@ -88,7 +138,8 @@ def test_signals_during_a_write_leave_nothing_behind(standin, workdir, sent, qui
     expected_open = len(folders) if quiet else 1
 
     client = subprocess.Popen([os.environ["PARLENTO_BIN"], "download", "-u", standin.url, *(["-q"] if quiet else [])],
-                              cwd=workdir, env=client_env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                              cwd=workdir, env=client_env(preload), stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
     try:
         deadline = time.monotonic() + 60
         open_files = []
@@ -153,3 +204,61 @@ def test_interrupting_many_replacements_leaves_no_temporary_name(standin, workdi
         for path in written:
             path.write_bytes(b"old")
     assert interrupted_part_way > 0, "no run was interrupted while it replaced the files"
+
+
+STORING = {
+    "ios": (["ios", "-o", "store/out.data"], "/ios"),
+    "dump": (["dump", "store/out.data"], "/v2/dump/phrases"),
+}
+
+
+@pytest.mark.parametrize("sent", [signal.SIGTERM, signal.SIGQUIT, signal.SIGPIPE], ids=lambda s: s.name)
+@pytest.mark.parametrize("command", STORING.keys())
+def test_a_signal_while_ios_or_dump_writes_leaves_the_old_file(standin, workdir, without_unnamed_files, command,
+                                                                sent):
+    """A large reply written under a temporary name beside the target: the signal ends the run promptly, removes
+    the temporary file and leaves the old target as it was."""
+    args, route = STORING[command]
+    standin.reply("GET", route, Reply(body=b"r" * HUGE))
+    folder = workdir / "store"
+    folder.mkdir()
+    (folder / "out.data").write_bytes(b"old")
+    client = subprocess.Popen([os.environ["PARLENTO_BIN"], args[0], "-u", standin.url, "-r", standin.read_key,
+                               *args[1:]], cwd=workdir, env=client_env(without_unnamed_files),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.monotonic() + 60
+        while client.poll() is None and time.monotonic() < deadline:
+            if any(".parlento-" in name for name in os.listdir(folder)):
+                client.send_signal(signal.SIGSTOP)
+                break
+            time.sleep(0.001)
+        held = [name for name in os.listdir(folder) if ".parlento-" in name]
+        assert held, "the client was not stopped while it wrote the reply"
+        client.send_signal(sent)
+        client.send_signal(signal.SIGCONT)
+        status = ended_within(client, 10)
+    finally:
+        if client.poll() is None:
+            client.kill()
+            client.wait()
+    assert status == -sent
+    assert sorted(p.name for p in folder.iterdir()) == ["out.data"]
+    assert (folder / "out.data").read_bytes() == b"old"
+
+
+def test_a_reader_that_quits_ends_the_run_with_sigpipe_as_before(standin, workdir):
+    """`parlento list | head -c1`: the next line printed meets a closed pipe and the run ends by SIGPIPE there,
+    as under the default action, although a thread of the client now waits for that signal."""
+    standin.project = big_project(2000, 50)
+    client = subprocess.Popen([os.environ["PARLENTO_BIN"], "list", "-u", standin.url, "-r", standin.read_key],
+                              cwd=workdir, env=client_env(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    try:
+        assert len(os.read(client.stdout.fileno(), 1)) == 1
+        client.stdout.close()
+        status = ended_within(client, 30)
+    finally:
+        if client.poll() is None:
+            client.kill()
+            client.wait()
+    assert status == -signal.SIGPIPE

@@ -2,7 +2,12 @@
 
 from __future__ import annotations
 
+import os
+import shutil
+import socket
+import stat
 import subprocess
+import threading
 
 import pytest
 
@@ -167,12 +172,153 @@ def store(parlento, standin, command, body):
     return parlento(args[0], "-u", standin.url, "-r", standin.read_key, *args[1:], env={"_PARLENTO_QUIET": "1"})
 
 
+def make_socket(path):
+    listener = socket.socket(socket.AF_UNIX)
+    try:
+        listener.bind(str(path))
+    except OSError as failure:  # a path longer than a socket address holds
+        pytest.skip(f"no socket at {path}: {failure}")
+    return listener
+
+
+@pytest.mark.parametrize("kind, cause", [
+    ("folder", "Is a directory"),
+    ("socket", "No such device or address"),
+])
 @pytest.mark.parametrize("command", STORING.keys())
-def test_an_output_that_cannot_be_opened_fails_with_90(parlento, standin, workdir, command):
-    (workdir / "store/parlento.ios").mkdir(parents=True)
+def test_an_output_that_cannot_be_opened_fails_with_90(parlento, standin, workdir, command, kind, cause):
+    target = workdir / "store/parlento.ios"
+    target.parent.mkdir()
+    made = target.mkdir() if kind == "folder" else make_socket(target)
     status, out, err = store(parlento, standin, command, b"reply")
     assert status == 90
-    assert err.split() == "Exception occurred while writing file store/parlento.ios CAUSE: Is a directory".split()
+    assert [text for text in err.splitlines() if text] == ["Cannot open file store/parlento.ios.", f"CAUSE: {cause}"]
+    assert target.is_dir() if kind == "folder" else stat.S_ISSOCK(target.lstat().st_mode)
+    if made is not None:
+        made.close()
+
+
+# What each command prints around the bytes when they go to its own standard output (the printer, which saw a
+# blank line last, adds none before its closing line).
+AROUND = {
+    "ios": (b"\nDownloading data...\n\n", b"Initial data for iOS downloaded and stored.\n"),
+    "dump": (b"\nDownloading phrase dump...\n\n", b"Phrase dump saved to /dev/stdout\n"),
+}
+# More than one piece of a write.
+LARGE = b"phrase\n" * 400_000
+
+
+def client_env():
+    env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
+    env["_PARLENTO_QUIET"] = "1"
+    return env
+
+
+def run_storing(standin, workdir, command, output, body, prefix=(), **popen):
+    args, route = STORING[command]
+    args = [output if arg == "store/parlento.ios" else arg for arg in args]
+    standin.reply("GET", route, Reply(body=body))
+    return subprocess.run([*prefix, os.environ["PARLENTO_BIN"], args[0], "-u", standin.url, "-r", standin.read_key,
+                           *args[1:]], cwd=workdir, env=client_env(), capture_output=True, timeout=60, **popen)
+
+
+def read_in_background(fd):
+    got = []
+    reader = threading.Thread(target=lambda: got.append(b"".join(iter(lambda: os.read(fd, 1 << 16), b""))))
+    reader.start()
+    return reader, got
+
+
+@pytest.mark.parametrize("command", STORING.keys())
+def test_a_named_pipe_gets_the_bytes_and_stays_a_pipe(standin, workdir, command):
+    pipe = workdir / "store/pipe"
+    pipe.parent.mkdir()
+    os.mkfifo(pipe)
+    keep = workdir / "pipe-kept"
+    os.link(pipe, keep)  # the pipe itself, whatever the client does to its name
+    got = []
+    reader = threading.Thread(target=lambda: got.append(keep.read_bytes()))
+    reader.start()
+    try:
+        done = run_storing(standin, workdir, command, "store/pipe", LARGE)
+    finally:
+        if reader.is_alive():  # the client never opened the pipe: let the reader go
+            os.close(os.open(keep, os.O_WRONLY | os.O_NONBLOCK))
+        reader.join()
+    assert done.returncode == 0, done.stderr
+    assert got == [LARGE]
+    assert stat.S_ISFIFO(pipe.lstat().st_mode)
+
+
+@pytest.mark.parametrize("command", STORING.keys())
+def test_a_descriptor_given_as_dev_fd_gets_the_bytes(standin, workdir, command):
+    """As `>(consumer)` hands it over: a pipe the process inherited, named /dev/fd/N."""
+    read_end, write_end = os.pipe()
+    reader, got = read_in_background(read_end)
+    try:
+        done = run_storing(standin, workdir, command, f"/dev/fd/{write_end}", LARGE, pass_fds=(write_end,))
+    finally:
+        os.close(write_end)
+        reader.join()
+        os.close(read_end)
+    assert done.returncode == 0, done.stderr
+    assert got == [LARGE]
+
+
+@pytest.mark.parametrize("command", STORING.keys())
+def test_a_file_descriptor_is_written_at_its_position(standin, workdir, command):
+    """`{ echo before; parlento … /dev/fd/3; echo after; } 3>file`: the bytes go where the descriptor stands,
+    as with any output of the process; what came before is kept."""
+    target = workdir / "collected"
+    fd = os.open(target, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+    try:
+        os.write(fd, b"before|")
+        done = run_storing(standin, workdir, command, f"/dev/fd/{fd}", b"reply", pass_fds=(fd,))
+        os.write(fd, b"|after")
+    finally:
+        os.close(fd)
+    assert done.returncode == 0, done.stderr
+    assert target.read_bytes() == b"before|reply|after"
+
+
+@pytest.mark.parametrize("command", STORING.keys())
+def test_a_pipe_closed_by_its_reader_is_a_failed_write(standin, workdir, command):
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    try:
+        done = run_storing(standin, workdir, command, f"/dev/fd/{write_end}", LARGE, pass_fds=(write_end,))
+    finally:
+        os.close(write_end)
+    assert done.returncode == 90, done
+    assert [text for text in done.stderr.decode().splitlines() if text] == [
+        f"Exception occurred while writing file /dev/fd/{write_end}.", "CAUSE: Broken pipe"]
+
+
+@pytest.fixture
+def private_dev(tmp_path):
+    """/dev seen through an overlay in a mount namespace of the client's own: whatever the client does to
+    /dev/stdout lands in `upper`, never in the machine's /dev."""
+    if os.geteuid() != 0 or shutil.which("unshare") is None:
+        pytest.skip("needs root and unshare to give the client a /dev of its own")
+    upper, work = tmp_path / "upper", tmp_path / "work-dir"
+    upper.mkdir()
+    work.mkdir()
+    script = ("mount --make-rprivate / && mount -t overlay overlay "
+              f"-o lowerdir=/dev,upperdir={upper},workdir={work} /dev && exec \"$@\"")
+    probe = subprocess.run(["unshare", "-m", "sh", "-c", script, "sh", "true"], capture_output=True)
+    if probe.returncode != 0:
+        pytest.skip(f"this machine does not let the test lay an overlay on /dev: {probe.stderr.decode().strip()}")
+    return ["unshare", "-m", "sh", "-c", script, "sh"], upper
+
+
+@pytest.mark.parametrize("command", STORING.keys())
+def test_dev_stdout_is_standard_output_and_stays_a_link(standin, workdir, private_dev, command):
+    prefix, upper = private_dev
+    done = run_storing(standin, workdir, command, "/dev/stdout", LARGE, prefix=prefix)
+    assert done.returncode == 0, done.stderr
+    before, after = AROUND[command]
+    assert done.stdout == before + LARGE + after
+    assert os.listdir(upper) == [], "the client changed /dev"
 
 
 @pytest.mark.parametrize("command", STORING.keys())

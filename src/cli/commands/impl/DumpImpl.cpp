@@ -7,7 +7,7 @@
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/http/Http.hpp"
 #include "cli/platform/io/MpFile.hpp"
-#include "cli/platform/io/SafeFileWriter.hpp"
+#include "cli/platform/io/OutputTarget.hpp"
 #include "cli/tools/Paths.hpp"
 #include "cli/tools/Responses.hpp"
 
@@ -36,14 +36,11 @@ void DumpImpl::process() {
     tools::processHttpResponseByteArray(reply);
     tools::requireWholeReply(reply);
 
-    const platform::io::MpFile output(tools::joinPath(GLOBAL_WORKING_DIR, output_));
-    if (!output.parent().empty()) {
-      platform::io::MpFile(output.parent()).mkdirs();
-    }
     // The dump is the service's own format: it is stored byte for byte as received, envelope included.
+    const platform::io::MpFile output(tools::joinPath(GLOBAL_WORKING_DIR, output_));
     const platform::ByteView body = reply.body ? platform::ByteView(*reply.body) : platform::ByteView();
-    platform::io::SafeFileWriter::write(output.path(),
-                                        std::string_view(reinterpret_cast<const char *>(body.data()), body.size()));
+    platform::io::OutputTarget::store(output.path(),
+                                      std::string_view(reinterpret_cast<const char *>(body.data()), body.size()));
     lineSuccess("Phrase dump saved to " + output.path(), {"bold", "mt"});
   } catch (...) {
     ExceptionProcessor::processException(std::current_exception());

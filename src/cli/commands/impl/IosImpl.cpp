@@ -8,7 +8,7 @@
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/http/Http.hpp"
 #include "cli/platform/io/MpFile.hpp"
-#include "cli/platform/io/SafeFileWriter.hpp"
+#include "cli/platform/io/OutputTarget.hpp"
 #include "cli/tools/Paths.hpp"
 #include "cli/tools/Responses.hpp"
 
@@ -47,12 +47,9 @@ void IosImpl::process() {
     tools::requireWholeReply(reply);
 
     const platform::io::MpFile output(tools::joinPath(GLOBAL_WORKING_DIR, output_));
-    if (!output.parent().empty()) {
-      platform::io::MpFile(output.parent()).mkdirs();
-    }
     const platform::ByteView body = reply.body ? platform::ByteView(*reply.body) : platform::ByteView();
-    platform::io::SafeFileWriter::write(output.path(),
-                                        std::string_view(reinterpret_cast<const char *>(body.data()), body.size()));
+    platform::io::OutputTarget::store(output.path(),
+                                      std::string_view(reinterpret_cast<const char *>(body.data()), body.size()));
     lineSuccess("Initial data for iOS downloaded and stored.", {"bold", "mt"});
   } catch (...) {
     ExceptionProcessor::processException(std::current_exception());

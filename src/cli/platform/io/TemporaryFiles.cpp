@@ -2,11 +2,7 @@
 
 #include "cli/platform/io/UniqueFd.hpp"
 
-#include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
-#include <pthread.h>
-#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 #include <utility>
@@ -39,53 +35,15 @@ void removeLocked(Registry &state, std::uint64_t id) {
   }
 }
 
-[[noreturn]] void waitForSignals(sigset_t waited) {
-  int received = 0;
-  while (::sigwait(&waited, &received) != 0) {
-  }
-  Registry &state = registry();
-  // Kept to the end: no file is put in place or named after this point.
-  state.mutex.lock();
-  for (const auto &[id, file] : state.files) {
-    ::unlinkat(file.folder.get(), file.name.c_str(), 0);
-  }
-  struct sigaction initial {};
-  initial.sa_handler = SIG_DFL;
-  sigemptyset(&initial.sa_mask);
-  ::sigaction(received, &initial, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, received);
-  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-  ::raise(received);
-  std::_Exit(128 + received); // not reached: the default action of these signals ends the process
-}
-
 } // namespace
 
-void TemporaryFiles::start() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    sigset_t waited;
-    sigemptyset(&waited);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-      struct sigaction current {};
-      if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
-        continue;
-      }
-      sigaddset(&waited, signal);
-    }
-    ::pthread_sigmask(SIG_BLOCK, &waited, nullptr);
-    try {
-      std::thread(waitForSignals, waited).detach();
-    } catch (...) {
-      // Without the thread the signals keep their default action.
-      ::pthread_sigmask(SIG_UNBLOCK, &waited, nullptr);
-    }
-  });
-}
-
 std::unique_lock<std::mutex> TemporaryFiles::lock() { return std::unique_lock(registry().mutex); }
+
+void TemporaryFiles::removeAll(const std::unique_lock<std::mutex> &) noexcept {
+  for (const auto &[id, file] : registry().files) {
+    ::unlinkat(file.folder.get(), file.name.c_str(), 0);
+  }
+}
 
 TemporaryFiles::Entry::Entry(Entry &&other) noexcept
     : id_(std::exchange(other.id_, 0)), name_(std::move(other.name_)) {}

@@ -6,19 +6,17 @@
 
 namespace cli::platform::io {
 
-/// The end of the process on SIGINT, SIGTERM or SIGHUP, and the named temporary files it must not leave behind.
-/// Once start() has run, those signals are blocked in every thread and one thread waits for them: it takes the
-/// lock under which files are put in place (so a commit in progress finishes), removes the named temporary
-/// files still registered and ends the process by the signal's default action. Further signals change nothing.
-/// A signal the process ignored at start stays ignored.
+/// The named temporary files of this process, and the lock under which files are put in place. Whoever ends
+/// the process early (the signal thread) takes the lock, so a commit in progress finishes, and removes the files
+/// still registered.
 class TemporaryFiles {
 public:
-  /// Blocks the signals in the calling thread and starts the waiting thread, once per process. Threads inherit
-  /// the blocked signals, so it runs before any other thread starts.
-  static void start();
-
-  /// The lock held while a file is put in place; the signal thread holds it from the signal to the end.
+  /// The lock held while a file is put in place or a named temporary file is made or forgotten.
   static std::unique_lock<std::mutex> lock();
+
+  /// Removes every named temporary file still registered, for the end of the process: the entries keep their
+  /// registration, and no file should be named after it. The caller holds lock().
+  static void removeAll(const std::unique_lock<std::mutex> &held) noexcept;
 
   /// A named temporary file of this process: removed by a signal, or by the destructor unless released.
   class Entry {
