@@ -212,11 +212,9 @@ def file_then_folder(project, mounts):
 
 
 FAULTS = {
-    "target-is-a-folder": (target_is_a_folder, 90,
-                           "Exception occurred while writing file ./locales/part2/file2.json\n"
-                           "CAUSE: Is a directory"),
+    "target-is-a-folder": (target_is_a_folder, 90, "Cannot open file ./locales/part2/file2.json.\nCAUSE: Is a directory"),
     "full-disk": (full_disk, 90,
-                  "Exception occurred while writing file ./locales/part11/file11.json\n"
+                  "Exception occurred while writing file ./locales/part11/file11.json.\n"
                   "CAUSE: No space left on device"),
     "read-only-folder": (read_only_folder, 90,
                          "Cannot open file ./locales/part5/file5.json.\nCAUSE: Read-only file system"),
