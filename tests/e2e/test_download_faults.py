@@ -286,7 +286,9 @@ def test_one_file_under_two_spellings_takes_the_later_entry_and_is_reported(stan
 
 
 def test_a_record_named_by_several_entries_counts_each_time_against_the_limit(standin, parlento, workdir):
-    """One 768 MiB record, named by three entries: 2.25 GiB in all is more than a run may write."""
+    """One 768 MiB record, named by three entries: 2.25 GiB in all is more than a run may write. The limit
+    itself is the writer pool's (its unit tests reach it with a few bytes, in both modes); this shows what the
+    user sees, in one mode."""
     size = 768 * 1024 * 1024
     packer = zlib.compressobj()
     stream = b"".join(packer.compress(bytes(8 << 20)) for _ in range(size >> 23)) + packer.flush()
@@ -298,13 +300,11 @@ def test_a_record_named_by_several_entries_counts_each_time_against_the_limit(st
     serve_bytes(standin, bundle.encode_with_json(description, []) + bundle._int(len(stream)) + bundle._int(1)
                 + stream)
     write_config(workdir, {"files": [{"output": "${path}/${file}"}]})
-    for args in MODES.values():
-        result = download(parlento, standin, *args)
-        assert (result.status, result.stderr) == (40, f"\n{MALFORMED_BUNDLE}\n"), result
-        # The first two fit; the third would pass the limit and is not written.
-        assert [(workdir / f"data/big{index}.bin").stat().st_size for index in range(2)] == [size, size]
-        assert not (workdir / "data/big2.bin").exists()
-        shutil.rmtree(workdir / "data")
+    result = download(parlento, standin, "-q")
+    assert (result.status, result.stderr) == (40, f"\n{MALFORMED_BUNDLE}\n"), result
+    # The first two fit; the third would pass the limit and is not written.
+    assert [(workdir / f"data/big{index}.bin").stat().st_size for index in range(2)] == [size, size]
+    assert not (workdir / "data/big2.bin").exists()
 
 
 def test_a_folder_swapped_for_a_link_while_writing_is_not_written_through(standin, workdir, tmp_path):
