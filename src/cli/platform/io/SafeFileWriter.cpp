@@ -166,6 +166,14 @@ StagedFile SafeFileWriter::stage(int folder, const std::string &path, const Prod
     }
     staged.size_ += piece.size();
   });
+  // Every failure of the content comes before the file has the target's name: once it has it, nothing fails.
+  // An unnamed file keeps its descriptor until it is named, so it is flushed here; a named one is closed
+  // before it is renamed.
+  if (staged.named_.name().empty()) {
+    if (const int error = flushUnnamed(staged.file_.get()); error != 0) {
+      failWriting(path, error);
+    }
+  }
   return staged;
 }
 
@@ -173,13 +181,9 @@ void SafeFileWriter::commit(StagedFile &staged, int folder, const std::string &n
   if (name.find('\0') != std::string::npos) {
     failOpening(path, EINVAL);
   }
-  // Every failure of the content comes before the file has the target's name: once it has it, nothing fails.
   for (bool copied = false;;) {
     int error = 0;
     if (staged.named_.name().empty()) {
-      if ((error = flushUnnamed(staged.file_.get())) != 0) {
-        failWriting(path, error);
-      }
       auto held = TemporaryFiles::lock();
       error = placeUnnamed(staged.file_.get(), folder, name.c_str());
     } else {

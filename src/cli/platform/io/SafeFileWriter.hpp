@@ -43,8 +43,9 @@ public:
 
   /// Writes the content that `produce` hands over into a new file beside the folder `folder` holds open. `path`
   /// names the target in messages. Throws MpIOException "Cannot open file <path>." when no file can be made
-  /// there and "Exception occurred while writing file <path>." when a write fails, each with the system's
-  /// reason as cause; a failure thrown by `produce` is passed on.
+  /// there and "Exception occurred while writing file <path>." when a write fails (also one that the file
+  /// system reports only when the file is closed), each with the system's reason as cause; a failure thrown by
+  /// `produce` is passed on.
   static StagedFile stage(int folder, const std::string &path, const Producer &produce);
 
   /// The kind of file stage makes: Unnamed where the file system allows, else Named; Named also on request.

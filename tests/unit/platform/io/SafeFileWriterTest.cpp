@@ -258,9 +258,9 @@ TEST_F(SafeFileWriterTest, aFailureReportedAtCloseLeavesTheOldFile) {
     std::ofstream(target) << "old";
     const UniqueFd folder(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY));
     try {
+      failClosingUnder = &folderPath;
       StagedFile staged = SafeFileWriter::stage(
           folder.get(), target.string(), [](const SafeFileWriter::Append &append) { append("new content"); }, kind);
-      failClosingUnder = &folderPath;
       SafeFileWriter::commit(staged, folder.get(), "strings.xml", target.string());
       failClosingUnder = nullptr;
       ADD_FAILURE() << "no exception";

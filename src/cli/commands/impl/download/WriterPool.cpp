@@ -9,6 +9,7 @@ namespace {
 
 // Past a few threads the disk, not the processor, sets the pace.
 constexpr unsigned kMaxThreads = 4;
+constexpr std::size_t kJobsPerWake = 8;
 
 } // namespace
 
@@ -71,23 +72,41 @@ void WriterPool::submit(std::string target, std::uint64_t size, platform::io::Sa
     }
     return;
   }
+  if (jobs_.size() >= limits_.window) {
+    startable_.notify_all();
+    progressed_.wait(lock, [&] { return jobs_.size() < limits_.window || failure_; });
+  }
+  if (failure_) {
+    std::rethrow_exception(failure_);
+  }
   jobs_.push_back(std::move(job));
-  startable_.notify_one();
-  while (!jobs_.empty() && (jobs_.size() > limits_.window || jobs_.front().done)) {
-    finished_.wait(lock, [&] { return jobs_.front().done; });
-    putFrontInPlace(lock);
+  // A few jobs per wake-up: waking a thread costs more than writing a small file.
+  if ((jobs_.size() - started_) % kJobsPerWake == 0) {
+    startable_.notify_one();
   }
 }
 
 void WriterPool::finish() {
   std::unique_lock lock(mutex_);
+  startable_.notify_all();
+  progressed_.wait(lock, [&] { return jobs_.empty() || failure_; });
   if (failure_) {
     std::rethrow_exception(failure_);
   }
-  while (!jobs_.empty()) {
-    finished_.wait(lock, [&] { return jobs_.front().done; });
+}
+
+// Run by the writer thread that wrote the next file in order, unless another one is at it: handing the files
+// to a thread of their own would cost a wake-up for each.
+void WriterPool::putReadyInPlace(std::unique_lock<std::mutex> &lock) {
+  placing_ = true;
+  while (!stopping_ && !jobs_.empty() && jobs_.front().done) {
     putFrontInPlace(lock);
+    // The caller waits for the window to be half empty, so it is woken once for many files.
+    if (jobs_.size() <= limits_.window / 2 || failure_) {
+      progressed_.notify_one();
+    }
   }
+  placing_ = false;
 }
 
 // The files are put in place here, and only here, one after the other in the order they were submitted, so a
@@ -109,7 +128,7 @@ void WriterPool::putFrontInPlace(std::unique_lock<std::mutex> &lock) {
   }
   if (failure) {
     held_ = true;
-    finished_.wait(lock, [&] { return working_ == 0; });
+    stopped_.wait(lock, [&] { return working_ == 0; });
     for (auto later = std::next(jobs_.begin()); later != jobs_.begin() + static_cast<std::ptrdiff_t>(started_);
          ++later) {
       reservedBytes_ -= later->size;
@@ -133,7 +152,7 @@ void WriterPool::putFrontInPlace(std::unique_lock<std::mutex> &lock) {
     if (failure) {
       failure_ = failure;
       jobs_.clear();
-      std::rethrow_exception(failure);
+      return;
     }
     held_ = false;
   }
@@ -173,8 +192,12 @@ void WriterPool::work() {
     lock.lock();
     job.done = true;
     --working_;
-    if (held_ ? working_ == 0 : &job == &jobs_.front()) {
-      finished_.notify_one();
+    if (held_) {
+      if (working_ == 0) {
+        stopped_.notify_one();
+      }
+    } else if (!placing_ && &job == &jobs_.front()) {
+      putReadyInPlace(lock);
     }
   }
 }

@@ -16,8 +16,8 @@
 
 namespace cli::commands::impl::download {
 
-// Writes the download's files. Writer threads fill files that nothing can see yet; the caller's thread puts
-// them in place one by one, in the order they were submitted, with the folders each needs.
+// Writes the download's files. Writer threads fill files that nothing can see yet; they are put in place one by
+// one, in the order they were submitted, with the folders each needs.
 class WriterPool {
 public:
   struct Limits {
@@ -47,9 +47,9 @@ public:
   static unsigned defaultThreads();
 
   // Queues writing the `size` bytes that `produce` makes to target, which guard has checked; what produce reads
-  // must stay valid until finish. Puts in place the earlier files that are ready. Throws OverBudget, and the
-  // failure of an earlier file once it is known: from then on the pool stays failed, every call throws that
-  // failure again and nothing more is written.
+  // must stay valid until finish. Waits while the window is full. Throws OverBudget, and the failure of an
+  // earlier file once it is known: from then on the pool stays failed, every call throws that failure again
+  // and nothing more is written.
   void submit(std::string target, std::uint64_t size, platform::io::SafeFileWriter::Producer produce);
 
   // Puts every queued file in place; throws the failure of the first one in order that failed, if any.
@@ -70,23 +70,27 @@ private:
   void commit(Job &job) const;
   bool startable() const;
   void putFrontInPlace(std::unique_lock<std::mutex> &lock);
+  void putReadyInPlace(std::unique_lock<std::mutex> &lock);
   void work();
 
   const TargetGuard &guard_;
   const Limits limits_;
   std::uint64_t submittedBytes_ = 0;
   std::mutex mutex_;
-  // Writer threads wait for a job they may start; the caller for the next file in order, or for the threads
-  // to stop while it tries a failed file again.
+  // Writer threads wait for a job they may start; the one putting files in place for the others to stop while
+  // it tries a failed file again; the caller for room in the window, or for the end.
   std::condition_variable startable_;
-  std::condition_variable finished_;
+  std::condition_variable stopped_;
+  std::condition_variable progressed_;
   // Every job not yet in place, in order; the first `started_` of them were taken by a writer thread.
   std::deque<Job> jobs_;
   std::size_t started_ = 0;
   std::size_t working_ = 0;
   // The sizes of the jobs started and not yet in place.
   std::uint64_t reservedBytes_ = 0;
-  // The caller tries a failed file again, alone: no job starts meanwhile.
+  // A writer thread puts files in place; the others leave it to that one.
+  bool placing_ = false;
+  // A failed file is tried again, alone: no job starts meanwhile.
   bool held_ = false;
   bool stopping_ = false;
   // The failure that ended the writing: kept, and thrown again by every later call.
