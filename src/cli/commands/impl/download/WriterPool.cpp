@@ -155,12 +155,14 @@ void WriterPool::putFrontInPlace(std::unique_lock<std::mutex> &lock) {
       return;
     }
     held_ = false;
+    startable_.notify_all();
   }
+  // A job held back by the staged bytes may start now; the writer threads are not woken for nothing.
+  const bool heldBack = !startable();
   reservedBytes_ -= job.size;
   jobs_.pop_front();
   --started_;
-  // A job held back by the staged bytes, or while a failed file was tried again, may start now.
-  if (started_ < jobs_.size()) {
+  if (heldBack && startable()) {
     startable_.notify_all();
   }
 }
