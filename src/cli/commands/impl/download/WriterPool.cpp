@@ -128,7 +128,7 @@ void WriterPool::putFrontInPlace(std::unique_lock<std::mutex> &lock) {
   }
   if (failure) {
     held_ = true;
-    stopped_.wait(lock, [&] { return working_ == 0; });
+    progressed_.wait(lock, [&] { return working_ == 0; });
     for (auto later = std::next(jobs_.begin()); later != jobs_.begin() + static_cast<std::ptrdiff_t>(started_);
          ++later) {
       reservedBytes_ -= later->size;
@@ -196,7 +196,7 @@ void WriterPool::work() {
     --working_;
     if (held_) {
       if (working_ == 0) {
-        stopped_.notify_one();
+        progressed_.notify_all();
       }
     } else if (!placing_ && &job == &jobs_.front()) {
       putReadyInPlace(lock);

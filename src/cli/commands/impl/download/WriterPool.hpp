@@ -77,10 +77,9 @@ private:
   const Limits limits_;
   std::uint64_t submittedBytes_ = 0;
   std::mutex mutex_;
-  // Writer threads wait for a job they may start; the one putting files in place for the others to stop while
-  // it tries a failed file again; the caller for room in the window, or for the end.
+  // Writer threads wait for a job they may start. The caller waits for room in the window or for the end; the
+  // thread putting files in place, for the others to stop while it tries a failed file again.
   std::condition_variable startable_;
-  std::condition_variable stopped_;
   std::condition_variable progressed_;
   // Every job not yet in place, in order; the first `started_` of them were taken by a writer thread.
   std::deque<Job> jobs_;
