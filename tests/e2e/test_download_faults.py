@@ -211,6 +211,14 @@ def file_then_folder(project, mounts):
     old_targets(project)
 
 
+LONG_NAME = "n" * 251 + ".json"
+
+
+def name_too_long(project, mounts):
+    """File 3 has a name of 256 bytes, one more than a folder takes."""
+    old_targets(project)
+
+
 FAULTS = {
     "target-is-a-folder": (target_is_a_folder, 90, "Cannot open file ./locales/part2/file2.json.\nCAUSE: Is a directory"),
     "full-disk": (full_disk, 90,
@@ -219,6 +227,7 @@ FAULTS = {
     "read-only-folder": (read_only_folder, 90,
                          "Cannot open file ./locales/part5/file5.json.\nCAUSE: Read-only file system"),
     "file-then-folder": (file_then_folder, 90, "Cannot open file ./out/x/strings.xml.\nCAUSE: Not a directory"),
+    "name-too-long": (name_too_long, 90, f"Cannot open file ./locales/part3/{LONG_NAME}.\nCAUSE: File name too long"),
 }
 
 
@@ -230,6 +239,8 @@ def twenty_files(standin, case):
     else:
         for index, service_file in enumerate(standin.project.files):
             service_file.path = f"locales/part{index}"
+    if case == "name-too-long":
+        standin.project.files[3].name = LONG_NAME
 
 
 @pytest.mark.parametrize("case", FAULTS.keys())
@@ -257,7 +268,7 @@ def test_a_quiet_run_has_the_outcome_of_the_one_by_one_run(standin, parlento, wo
     status, stderr, files = outcomes["one-by-one"]
     # The message and its cause, each on a line of its own.
     assert (status, [text for text in stderr.splitlines() if text]) == (code, message.split("\n"))
-    failed = int(message.split("file", 2)[2].split(".")[0]) if case != "file-then-folder" else 4
+    failed = {"file-then-folder": 4, "name-too-long": 3}.get(case) or int(message.split("file", 2)[2].split(".")[0])
     later = [name for name in files if name.startswith("locales/") and int(name.split("file")[1][:-5]) > failed]
     assert later and all(files[name] == b"old" for name in later)
 

@@ -213,7 +213,8 @@ void SafeFileWriter::commit(StagedFile &staged, int folder, const std::string &n
     copied = true;
     UniqueFd reopened;
     if (!staged.file_) {
-      reopened = UniqueFd(::openat(staged.folder_.get(), staged.named_.name().c_str(), O_RDONLY | O_CLOEXEC));
+      reopened =
+          UniqueFd(::openat(staged.folder_.get(), staged.named_.name().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
       if (!reopened) {
         failWriting(path, errno);
       }
