@@ -129,35 +129,34 @@ def test_a_loop_of_links_cannot_be_opened(standin, tmp_path):
         assert set(files_under(project)) == {"parlento.json"}
 
 
-def many_folders(standin, count):
-    standin.project = big_project(count, 100)
+def many_folders(standin, count, per_folder=1):
+    standin.project = big_project(count * per_folder, 100)
     for index, service_file in enumerate(standin.project.files):
-        service_file.path, service_file.name = f"dir{index:04d}", "f.json"
-    return {f"dir{index:04d}/f.json": service_file.contents["de"]
-            for index, service_file in enumerate(standin.project.files)}
+        service_file.path, service_file.name = f"dir{index // per_folder:04d}", f"f{index % per_folder}.json"
+    return {f"{service_file.path}/{service_file.name}": service_file.contents["de"]
+            for service_file in standin.project.files}
 
 
-# Each file queued ahead in -q holds the folder it is staged in; until the writer pool opens a job's descriptors
-# only when it starts it, 64 existing folders held by the queue leave too few descriptors under a limit of 128.
-POOL_HOLDS_FOLDERS = pytest.mark.xfail(reason="the writer pool holds a folder for every queued job", strict=False)
-
-
-@pytest.mark.parametrize("mode, open_files, folders, existing", [
-    ("one-by-one", 256, 300, False),
-    ("quiet", 256, 300, False),
-    ("one-by-one", 128, 100, True),
-    pytest.param("quiet", 128, 100, True, marks=POOL_HOLDS_FOLDERS),
+@pytest.mark.parametrize("mode, open_files, folders, per_folder, existing", [
+    ("one-by-one", 256, 300, 1, False),
+    ("quiet", 256, 300, 1, False),
+    ("one-by-one", 128, 100, 1, True),
+    ("quiet", 128, 100, 1, True),
+    ("one-by-one", 38, 30, 20, False),
+    ("quiet", 38, 30, 20, False),
+    ("quiet", 256, 246, 6, True),
 ], ids=["one-by-one-256-new-folders", "quiet-256-new-folders", "one-by-one-128-existing-folders",
-        "quiet-128-existing-folders"])
+        "quiet-128-existing-folders", "one-by-one-38-shared-folders", "quiet-38-shared-folders",
+        "quiet-256-existing-shared-folders"])
 def test_a_low_limit_of_open_files_still_writes_every_folder(standin, tmp_path, mode, open_files, folders,
-                                                             existing):
-    expected = many_folders(standin, folders)
+                                                             per_folder, existing):
+    expected = many_folders(standin, folders, per_folder)
     project = tmp_path / "project"
     project.mkdir()
     write_config(project, {"files": [{"output": "${path}/${file}"}]})
     if existing:
         for name in expected:
-            (project / name).parent.mkdir()
+            (project / name).parent.mkdir(exist_ok=True)
             (project / name).write_bytes(b"old")
     result = run_download(standin, project, *MODES[mode], open_files=open_files)
     assert (result.returncode, result.stderr) == (0, ""), result

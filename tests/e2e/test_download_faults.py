@@ -211,16 +211,23 @@ def file_then_folder(project, mounts):
     old_targets(project)
 
 
+LONG_NAME = "n" * 251 + ".json"
+
+
+def name_too_long(project, mounts):
+    """File 3 has a name of 256 bytes, one more than a folder takes."""
+    old_targets(project)
+
+
 FAULTS = {
-    "target-is-a-folder": (target_is_a_folder, 90,
-                           "Exception occurred while writing file ./locales/part2/file2.json\n"
-                           "CAUSE: Is a directory"),
+    "target-is-a-folder": (target_is_a_folder, 90, "Cannot open file ./locales/part2/file2.json.\nCAUSE: Is a directory"),
     "full-disk": (full_disk, 90,
-                  "Exception occurred while writing file ./locales/part11/file11.json\n"
+                  "Exception occurred while writing file ./locales/part11/file11.json.\n"
                   "CAUSE: No space left on device"),
     "read-only-folder": (read_only_folder, 90,
                          "Cannot open file ./locales/part5/file5.json.\nCAUSE: Read-only file system"),
     "file-then-folder": (file_then_folder, 90, "Cannot open file ./out/x/strings.xml.\nCAUSE: Not a directory"),
+    "name-too-long": (name_too_long, 90, f"Cannot open file ./locales/part3/{LONG_NAME}.\nCAUSE: File name too long"),
 }
 
 
@@ -232,6 +239,8 @@ def twenty_files(standin, case):
     else:
         for index, service_file in enumerate(standin.project.files):
             service_file.path = f"locales/part{index}"
+    if case == "name-too-long":
+        standin.project.files[3].name = LONG_NAME
 
 
 @pytest.mark.parametrize("case", FAULTS.keys())
@@ -259,7 +268,7 @@ def test_a_quiet_run_has_the_outcome_of_the_one_by_one_run(standin, parlento, wo
     status, stderr, files = outcomes["one-by-one"]
     # The message and its cause, each on a line of its own.
     assert (status, [text for text in stderr.splitlines() if text]) == (code, message.split("\n"))
-    failed = int(message.split("file", 2)[2].split(".")[0]) if case != "file-then-folder" else 4
+    failed = {"file-then-folder": 4, "name-too-long": 3}.get(case) or int(message.split("file", 2)[2].split(".")[0])
     later = [name for name in files if name.startswith("locales/") and int(name.split("file")[1][:-5]) > failed]
     assert later and all(files[name] == b"old" for name in later)
 
@@ -288,7 +297,9 @@ def test_one_file_under_two_spellings_takes_the_later_entry_and_is_reported(stan
 
 
 def test_a_record_named_by_several_entries_counts_each_time_against_the_limit(standin, parlento, workdir):
-    """One 768 MiB record, named by three entries: 2.25 GiB in all is more than a run may write."""
+    """One 768 MiB record, named by three entries: 2.25 GiB in all is more than a run may write. The limit
+    itself is the writer pool's (its unit tests reach it with a few bytes, in both modes); this shows what the
+    user sees, in one mode."""
     size = 768 * 1024 * 1024
     packer = zlib.compressobj()
     stream = b"".join(packer.compress(bytes(8 << 20)) for _ in range(size >> 23)) + packer.flush()
@@ -300,13 +311,11 @@ def test_a_record_named_by_several_entries_counts_each_time_against_the_limit(st
     serve_bytes(standin, bundle.encode_with_json(description, []) + bundle._int(len(stream)) + bundle._int(1)
                 + stream)
     write_config(workdir, {"files": [{"output": "${path}/${file}"}]})
-    for args in MODES.values():
-        result = download(parlento, standin, *args)
-        assert (result.status, result.stderr) == (40, f"\n{MALFORMED_BUNDLE}\n"), result
-        # The first two fit; the third would pass the limit and is not written.
-        assert [(workdir / f"data/big{index}.bin").stat().st_size for index in range(2)] == [size, size]
-        assert not (workdir / "data/big2.bin").exists()
-        shutil.rmtree(workdir / "data")
+    result = download(parlento, standin, "-q")
+    assert (result.status, result.stderr) == (40, f"\n{MALFORMED_BUNDLE}\n"), result
+    # The first two fit; the third would pass the limit and is not written.
+    assert [(workdir / f"data/big{index}.bin").stat().st_size for index in range(2)] == [size, size]
+    assert not (workdir / "data/big2.bin").exists()
 
 
 def test_a_folder_swapped_for_a_link_while_writing_is_not_written_through(standin, workdir, tmp_path):

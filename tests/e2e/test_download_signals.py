@@ -21,8 +21,9 @@ from service import bundle
 from service.download_support import android_project, big_project, serve_bytes
 from service.standin import Reply
 
-# Zeros compress a thousandfold: a small reply whose one file takes the client a while to write.
-HUGE = 256 * 1024 * 1024
+# Zeros compress a thousandfold: a small reply whose one file takes the client a while to write. Three of them
+# fit together within the bytes a quiet run writes ahead.
+HUGE = 80 * 1024 * 1024
 PIECE = 8 * 1024 * 1024
 FOLDERS = ["res/values-de", "res/values-b+sr+Latn", "res/values-pt-rBR"]
 

@@ -347,7 +347,7 @@ def test_a_full_disk_keeps_the_old_output_whole(parlento, standin, workdir, comm
         status, out, err = store(parlento, standin, command, b"r" * 100_000)
         assert status == 90, out + err
         assert [text for text in err.splitlines() if text] == [
-            "Exception occurred while writing file store/parlento.ios", "CAUSE: No space left on device"]
+            "Exception occurred while writing file store/parlento.ios.", "CAUSE: No space left on device"]
         assert sorted(p.name for p in folder.iterdir()) == ["parlento.ios"]
         assert (folder / "parlento.ios").read_bytes() == old
     finally:

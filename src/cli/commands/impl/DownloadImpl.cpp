@@ -42,6 +42,12 @@ constexpr std::string_view kConnectionFailed = "The connection to the Parlento s
 constexpr std::string_view kMalformedBundle = "Downloaded data cannot be read. The file is malformed.";
 constexpr std::string_view kMalformedHead =
     "The configuration file from downloaded data cannot be read. The file is malformed.";
+// Files written ahead of the one to be put in place next: enough to keep every writer busy, and at most a
+// quarter of the descriptors the run may hold (the folders held open take half).
+constexpr std::size_t kMostFilesAhead = 64;
+// Beyond this many bytes written ahead, only the next file in order is started, so large files do not pile up
+// on the disk.
+constexpr std::uint64_t kMostBytesAhead = std::uint64_t{256} << 20;
 
 bool contains(const std::vector<std::string> &items, const std::string &item) {
   return std::find(items.begin(), items.end(), item) != items.end();
@@ -118,20 +124,21 @@ struct DownloadImpl::Run {
   platform::Bytes reply;
   platform::helpers::BundleRecords records;
   DownloadValidator::Collector collector;
-  // The bytes the run has written or queued, files reused by several entries and metadata included.
-  std::uint64_t written = 0;
   // Writes the files while the run goes on with the next ones. Lines printed for a file must follow the
   // writes before it, so with the per-file lines on, each file is written at once.
   std::optional<download::WriterPool> writers;
 };
 
-// Counts bytes the run is about to write. A reply can name one large record from many entries, so the limit
-// that holds for the reply's content holds for everything written from it.
-void DownloadImpl::charge(Run &run, std::uint64_t size) {
-  if (size > platform::io::kBundleMaxContentSize - std::min(run.written, platform::io::kBundleMaxContentSize)) {
+// Queues a file of `size` bytes. A reply can name one large record from many entries, so the limit that holds
+// for the reply's content holds for everything written from it, files reused by several entries and metadata
+// included.
+void DownloadImpl::submit(Run &run, const std::string &target, std::uint64_t size,
+                          platform::io::SafeFileWriter::Producer produce) {
+  try {
+    run.writers->submit(target, size, std::move(produce));
+  } catch (const download::WriterPool::OverBudget &) {
     throw DownloadException(std::string(kMalformedBundle));
   }
-  run.written += size;
 }
 
 DownloadImpl::DownloadImpl(std::string url, std::string configPath, std::string keyFile, std::string writeKey,
@@ -216,9 +223,12 @@ void DownloadImpl::run() {
             {},
             {},
             DownloadValidator::Collector(baseFolder),
-            0,
             std::nullopt};
-  state.writers.emplace(state.guard, quiet_ && !simulate_ ? download::WriterPool::defaultThreads() : 0);
+  state.writers.emplace(
+      state.guard, quiet_ && !simulate_ ? download::WriterPool::defaultThreads() : 0,
+      download::WriterPool::Limits{
+          std::clamp<std::size_t>(platform::io::DescriptorBudget::available() / 4, 1, kMostFilesAhead), kMostBytesAhead,
+          platform::io::kBundleMaxContentSize});
 
   state.reply = fetch(state);
   state.records = loadBundle(state.reply);
@@ -311,9 +321,9 @@ void DownloadImpl::writeMetadataFiles(Run &run) const {
     return file;
   };
   const auto write = [&](const MpFile &file, std::string text) {
-    charge(run, text.size());
-    run.writers->submit(file.path(),
-                        [text = std::move(text)](const platform::io::SafeFileWriter::Append &append) { append(text); });
+    const std::uint64_t size = text.size();
+    submit(run, file.path(), size,
+           [text = std::move(text)](const platform::io::SafeFileWriter::Append &append) { append(text); });
     run.writers->finish();
   };
   bool warned = false;
@@ -399,13 +409,13 @@ void DownloadImpl::processDownloadSet(Run &run, const platform::helpers::BundleR
     if (record == records.data.end()) {
       throw std::runtime_error("The requested file " + std::to_string(appendId) + " doesn't exist.");
     }
-    charge(run, record->second.size);
-    run.writers->submit(target.path(), [compressed = record->second.compressed, maxSize = records.maxRecordSize](
-                                           const platform::io::SafeFileWriter::Append &append) {
-      platform::io::TmpFileReader::inflateTo(compressed, maxSize, [&](platform::ByteView piece) {
-        append(std::string_view(reinterpret_cast<const char *>(piece.data()), piece.size()));
-      });
-    });
+    submit(run, target.path(), record->second.size,
+           [compressed = record->second.compressed,
+            maxSize = records.maxRecordSize](const platform::io::SafeFileWriter::Append &append) {
+             platform::io::TmpFileReader::inflateTo(compressed, maxSize, [&](platform::ByteView piece) {
+               append(std::string_view(reinterpret_cast<const char *>(piece.data()), piece.size()));
+             });
+           });
   };
   DownloadValidator::walkOutputRules(run.config.transformations, rules, groups_, variables, run.baseFolder, visitor);
 }

@@ -40,8 +40,9 @@ public:
 
 private:
   struct Run;
-  // Counts size bytes against the limit of what one run writes; past it throws the malformed-data failure.
-  static void charge(Run &run, std::uint64_t size);
+  // Queues writing size bytes to target; past the limit of what one run writes throws the malformed-data failure.
+  static void submit(Run &run, const std::string &target, std::uint64_t size,
+                     platform::io::SafeFileWriter::Producer produce);
 
   void run();
   platform::Bytes fetch(const Run &run) const;

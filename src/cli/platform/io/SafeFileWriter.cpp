@@ -2,6 +2,7 @@
 
 #include "cli/platform/io/MpIOException.hpp"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -22,15 +23,31 @@ std::exception_ptr reasonOf(int error) { return std::make_exception_ptr(std::run
 }
 
 [[noreturn]] void failWriting(const std::string &path, int error) {
-  throw MpIOException("Exception occurred while writing file " + path, reasonOf(error));
+  throw MpIOException("Exception occurred while writing file " + path + ".", reasonOf(error));
 }
 
 // A name beside the target that no other writer uses: the process id and a counter, made sure by O_EXCL.
 std::string temporaryName(const std::string &name) {
   static std::atomic<unsigned> counter{0}; // several writer threads share it
   static const std::string process = std::to_string(::getpid());
-  // A long target name is shortened so the temporary name stays within the system's limit.
-  return "." + name.substr(0, 200) + ".parlento-" + process + "-" + std::to_string(counter.fetch_add(1));
+  // A long target name is shortened so the temporary name stays within the system's limit, at the start of a
+  // UTF-8 character: a file system that takes only UTF-8 names refuses half a character.
+  std::string::size_type kept = std::min<std::string::size_type>(name.size(), 200);
+  while (kept > 0 && kept < name.size() && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80) {
+    --kept;
+  }
+  return "." + name.substr(0, kept) + ".parlento-" + process + "-" + std::to_string(counter.fetch_add(1));
+}
+
+// Reports now what a file system would otherwise report only when the file is closed (NFS and FUSE write back
+// at close; a quota or a full disk may show only then), while the file has no name yet. Closing a second
+// descriptor of the file runs the same flush as the last close, without syncing it to the disk.
+int flushUnnamed(int fd) {
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) {
+    return errno;
+  }
+  return ::close(copy) == 0 ? 0 : errno;
 }
 
 // Writes all of `data` to the descriptor; returns 0 or the errno of the failure.
@@ -149,25 +166,41 @@ StagedFile SafeFileWriter::stage(int folder, const std::string &path, const Prod
     }
     staged.size_ += piece.size();
   });
+  // Every failure of the content comes before the file has the target's name: once it has it, nothing fails.
+  // An unnamed file keeps its descriptor until it is named, so it is flushed here; a named one is closed
+  // before it is renamed.
+  if (staged.named_.name().empty()) {
+    if (const int error = flushUnnamed(staged.file_.get()); error != 0) {
+      failWriting(path, error);
+    }
+  }
   return staged;
 }
 
 void SafeFileWriter::commit(StagedFile &staged, int folder, const std::string &name, const std::string &path) {
   if (name.find('\0') != std::string::npos) {
-    failWriting(path, EINVAL);
+    failOpening(path, EINVAL);
   }
   for (bool copied = false;;) {
     int error = 0;
-    {
+    if (staged.named_.name().empty()) {
       auto held = TemporaryFiles::lock();
-      if (staged.named_.name().empty()) {
-        error = placeUnnamed(staged.file_.get(), folder, name.c_str());
-      } else if ((error = adoptPermissions(staged.file_.get(), folder, name.c_str())) == 0) {
-        if (::renameat(staged.folder_.get(), staged.named_.name().c_str(), folder, name.c_str()) == 0) {
-          staged.named_.release(held);
-        } else {
-          error = errno;
+      error = placeUnnamed(staged.file_.get(), folder, name.c_str());
+    } else {
+      // A named file is closed, and the close checked, before the rename; a commit tried again finds it closed.
+      if (staged.file_) {
+        if ((error = adoptPermissions(staged.file_.get(), folder, name.c_str())) != 0) {
+          failOpening(path, error);
         }
+        if ((error = staged.file_.close()) != 0) {
+          failWriting(path, error);
+        }
+      }
+      auto held = TemporaryFiles::lock();
+      if (::renameat(staged.folder_.get(), staged.named_.name().c_str(), folder, name.c_str()) == 0) {
+        staged.named_.release(held);
+      } else {
+        error = errno;
       }
     }
     if (error == 0) {
@@ -175,11 +208,19 @@ void SafeFileWriter::commit(StagedFile &staged, int folder, const std::string &n
     }
     // Staged on another file system than the target's (a mount between them): copied over once.
     if (error != EXDEV || copied) {
-      failWriting(path, error);
+      failOpening(path, error);
     }
     copied = true;
-    const int source = staged.file_.get();
-    staged = stage(folder, path, [&](const Append &append) {
+    UniqueFd reopened;
+    if (!staged.file_) {
+      reopened =
+          UniqueFd(::openat(staged.folder_.get(), staged.named_.name().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+      if (!reopened) {
+        failWriting(path, errno);
+      }
+    }
+    const int source = reopened ? reopened.get() : staged.file_.get();
+    StagedFile copy = stage(folder, path, [&](const Append &append) {
       std::array<char, 1 << 16> buffer{};
       for (off_t at = 0;;) {
         const ssize_t count = ::pread(source, buffer.data(), buffer.size(), at);
@@ -196,10 +237,11 @@ void SafeFileWriter::commit(StagedFile &staged, int folder, const std::string &n
         at += count;
       }
     });
+    reopened.reset();
+    staged = std::move(copy);
   }
-  if (const int error = staged.file_.close(); error != 0) {
-    failWriting(path, error);
-  }
+  // Flushed before it was named: what a last close could still say changes nothing now.
+  staged.file_.reset();
 }
 
 void SafeFileWriter::write(const std::string &path, std::string_view content) {

@@ -43,8 +43,9 @@ public:
 
   /// Writes the content that `produce` hands over into a new file beside the folder `folder` holds open. `path`
   /// names the target in messages. Throws MpIOException "Cannot open file <path>." when no file can be made
-  /// there and "Exception occurred while writing file <path>" when a write fails, each with the system's
-  /// reason as cause; a failure thrown by `produce` is passed on.
+  /// there and "Exception occurred while writing file <path>." when a write fails (also one that the file
+  /// system reports only when the file is closed), each with the system's reason as cause; a failure thrown by
+  /// `produce` is passed on.
   static StagedFile stage(int folder, const std::string &path, const Producer &produce);
 
   /// The kind of file stage makes: Unnamed where the file system allows, else Named; Named also on request.
@@ -53,7 +54,10 @@ public:
   static StagedFile stage(int folder, const std::string &path, const Producer &produce, Temporary kind);
 
   /// Puts `staged` in place as `name` inside the folder `folder` holds open, replacing what is there. Throws
-  /// MpIOException "Exception occurred while writing file <path>" with the system's reason as cause.
+  /// MpIOException with the system's reason as cause: "Exception occurred while writing file <path>." when the
+  /// file system reports a failure of the content (some report one only when the file is closed), "Cannot open
+  /// file <path>." when the file cannot take the name (a folder there, a name too long). Every failure comes
+  /// before the name is given; a failed commit may be tried again.
   static void commit(StagedFile &staged, int folder, const std::string &name, const std::string &path);
 
   /// Writes content to path, replacing any file there; the folder must exist. Fails as stage and commit do.

@@ -3,7 +3,12 @@
 #include "cli/exceptions/ParlentoException.hpp"
 #include "cli/platform/io/MpIOException.hpp"
 
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -13,6 +18,34 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace cli::platform::io::safe_file_writer_test {
+// While set, closing a descriptor of a regular file inside this folder fails with EIO after closing it, as a
+// file system that writes back at close (NFS, FUSE) reports a failed write or a full disk.
+std::atomic<const std::string *> failClosingUnder{nullptr};
+} // namespace cli::platform::io::safe_file_writer_test
+
+// Every close() of the test program comes here, the writer's included.
+extern "C" int close(int fd) {
+  bool fail = false;
+  if (const std::string *folder = cli::platform::io::safe_file_writer_test::failClosingUnder.load()) {
+    struct stat info {};
+    std::array<char, 40> link{};
+    std::array<char, PATH_MAX> path{};
+    std::snprintf(link.data(), link.size(), "/proc/self/fd/%d", fd);
+    const ssize_t length = ::readlink(link.data(), path.data(), path.size() - 1);
+    fail = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && length > 0 &&
+           std::string(path.data(), static_cast<std::size_t>(length)).rfind(*folder + "/", 0) == 0;
+  }
+  const long closed = ::syscall(SYS_close, fd);
+  if (fail) {
+    errno = EIO;
+    return -1;
+  }
+  return static_cast<int>(closed);
+}
 
 namespace cli::platform::io {
 namespace safe_file_writer_test {
@@ -97,14 +130,19 @@ TEST_F(SafeFileWriterTest, aFolderThatCannotTakeTheFileFailsWithTheOpenMessage) 
 TEST_F(SafeFileWriterTest, aTargetThatIsAFolderFailsAndLeavesNoTemporaryFile) {
   fs::create_directory(dir_ / "values");
   const std::string target = (dir_ / "values").string();
-  try {
-    SafeFileWriter::write(target, "x");
-    FAIL() << "no exception";
-  } catch (const platform::io::MpIOException &e) {
-    EXPECT_EQ(*e.message(), "Exception occurred while writing file " + target);
-    EXPECT_NE(e.cause(), nullptr);
+  for (const auto kind : {SafeFileWriter::Temporary::Unnamed, SafeFileWriter::Temporary::Named}) {
+    const UniqueFd folder(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY));
+    try {
+      StagedFile staged = SafeFileWriter::stage(
+          folder.get(), target, [](const SafeFileWriter::Append &append) { append("x"); }, kind);
+      SafeFileWriter::commit(staged, folder.get(), "values", target);
+      ADD_FAILURE() << "no exception";
+    } catch (const platform::io::MpIOException &e) {
+      EXPECT_EQ(*e.message(), "Cannot open file " + target + ".");
+      EXPECT_EQ(exceptions::messageOf(e.cause()), "Is a directory");
+    }
+    EXPECT_EQ(entries(), 1u);
   }
-  EXPECT_EQ(entries(), 1u);
 }
 
 TEST_F(SafeFileWriterTest, replacingAFileDropsItsSetIdBits) {
@@ -124,11 +162,12 @@ TEST_F(SafeFileWriterTest, aFailureCarriesTheSystemsReason) {
     std::string message;
     std::string cause;
   };
+  const std::string tooLong = (dir_ / (std::string(256, 'n') + ".json")).string();
   const Row rows[] = {
-      {(dir_ / "values").string(), "Exception occurred while writing file " + (dir_ / "values").string(),
-       "Is a directory"},
+      {(dir_ / "values").string(), "Cannot open file " + (dir_ / "values").string() + ".", "Is a directory"},
       {(dir_ / "missing" / "x.json").string(), "Cannot open file " + (dir_ / "missing" / "x.json").string() + ".",
        "No such file or directory"},
+      {tooLong, "Cannot open file " + tooLong + ".", "File name too long"},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.target);
@@ -200,13 +239,55 @@ TEST_F(SafeFileWriterTest, aFailedWriteLeavesTheOldFileIntact) {
   try {
     SafeFileWriter::write(target.string(), std::string(4096, 'x'));
   } catch (const platform::io::MpIOException &e) {
-    failed = *e.message() == "Exception occurred while writing file " + target.string();
+    failed = *e.message() == "Exception occurred while writing file " + target.string() + ".";
   }
   ::setrlimit(RLIMIT_FSIZE, &previous);
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_TRUE(failed);
   EXPECT_EQ(readFile(target), "old");
   EXPECT_EQ(entries(), 1u);
+}
+
+// A failure that the file system reports only when the file is closed comes before the new content has the
+// target's name: the old file stays whole and nothing else is left.
+TEST_F(SafeFileWriterTest, aFailureReportedAtCloseLeavesTheOldFile) {
+  const fs::path target = dir_ / "strings.xml";
+  const std::string folderPath = dir_.string();
+  for (const auto kind : {SafeFileWriter::Temporary::Unnamed, SafeFileWriter::Temporary::Named}) {
+    SCOPED_TRACE(kind == SafeFileWriter::Temporary::Unnamed ? "unnamed" : "named");
+    std::ofstream(target) << "old";
+    const UniqueFd folder(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY));
+    try {
+      failClosingUnder = &folderPath;
+      StagedFile staged = SafeFileWriter::stage(
+          folder.get(), target.string(), [](const SafeFileWriter::Append &append) { append("new content"); }, kind);
+      SafeFileWriter::commit(staged, folder.get(), "strings.xml", target.string());
+      failClosingUnder = nullptr;
+      ADD_FAILURE() << "no exception";
+    } catch (const MpIOException &e) {
+      failClosingUnder = nullptr;
+      EXPECT_EQ(*e.message(), "Exception occurred while writing file " + target.string() + ".");
+      EXPECT_EQ(exceptions::messageOf(e.cause()), "Input/output error");
+    }
+    EXPECT_EQ(readFile(target), "old");
+    EXPECT_EQ(entries(), 1u);
+  }
+}
+
+// A long name is shortened for the temporary file at the start of a character, never inside one.
+TEST_F(SafeFileWriterTest, aTemporaryNameKeepsWholeCharacters) {
+  const UniqueFd folder(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY));
+  std::string name = "a";
+  for (int count = 0; count < 120; ++count) {
+    name += "\xc3\xa9"; // é, two bytes
+  }
+  const StagedFile staged = SafeFileWriter::stage(
+      folder.get(), (dir_ / name).string(), [](const SafeFileWriter::Append &append) { append("x"); },
+      SafeFileWriter::Temporary::Named);
+  ASSERT_EQ(entries(), 1u);
+  const std::string temporary = fs::directory_iterator(dir_)->path().filename().string();
+  // 200 bytes at most: "a" and 99 whole characters.
+  EXPECT_EQ(temporary.substr(0, temporary.find(".parlento-")), "." + name.substr(0, 199));
 }
 
 } // namespace safe_file_writer_test

@@ -4,11 +4,12 @@
 #include "cli/platform/io/SafeFileWriter.hpp"
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <exception>
-#include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,9 +20,24 @@ namespace cli::commands::impl::download {
 // one, in the order they were submitted, with the folders each needs.
 class WriterPool {
 public:
-  // threads 0 writes and puts in place every file at once on the caller's thread. Every target is opened
-  // through guard, which must outlive the pool.
-  WriterPool(const TargetGuard &guard, unsigned threads);
+  struct Limits {
+    // Files submitted and not yet in place, at most (at least 1): each holds a descriptor or two meanwhile.
+    std::size_t window = 1;
+    // Bytes of the files started and not yet in place: a file that would pass it waits until it is the next
+    // to be put in place.
+    std::uint64_t stagedBytes = 0;
+    // Bytes of every file submitted, together.
+    std::uint64_t budget = 0;
+  };
+  // Thrown by submit for a file that would take the files submitted past the budget; nothing of it is written.
+  class OverBudget : public std::length_error {
+  public:
+    using std::length_error::length_error;
+  };
+
+  // threads 0 writes and puts in place every file at once. Every target is opened through guard, which must
+  // outlive the pool.
+  WriterPool(const TargetGuard &guard, unsigned threads, Limits limits);
   WriterPool(const WriterPool &) = delete;
   WriterPool &operator=(const WriterPool &) = delete;
   // Stops the threads; whatever is not in place yet is dropped and leaves nothing behind.
@@ -30,50 +46,53 @@ public:
   // The number of writer threads the download uses on this machine.
   static unsigned defaultThreads();
 
-  // Queues writing the content that `produce` makes to target, which guard has checked; what produce reads must
-  // stay valid until finish. Throws the failure of an earlier file once it is known; from then on nothing more
-  // is written.
-  void submit(std::string target, platform::io::SafeFileWriter::Producer produce);
+  // Queues writing the `size` bytes that `produce` makes to target, which guard has checked; what produce reads
+  // must stay valid until finish. Waits while the window is full. Throws OverBudget, and the failure of an
+  // earlier file once it is known: from then on the pool stays failed, every call throws that failure again
+  // and nothing more is written.
+  void submit(std::string target, std::uint64_t size, platform::io::SafeFileWriter::Producer produce);
 
   // Puts every queued file in place; throws the failure of the first one in order that failed, if any.
   void finish();
 
 private:
-  enum class State { Queued, Working, Staged, Failed };
   struct Job {
     std::string target;
+    std::uint64_t size = 0;
     platform::io::SafeFileWriter::Producer produce;
-    TargetGuard::Folder stagingFolder;
-    State state = State::Queued;
+    // Set once a writer thread is through with it: staged, or failed with `failure`.
+    bool done = false;
     platform::io::StagedFile staged;
+    std::exception_ptr failure;
   };
 
   void stage(Job &job) const;
   void commit(Job &job) const;
-  void commitReady(std::unique_lock<std::mutex> &lock);
-  void commitFront(std::unique_lock<std::mutex> &lock);
-  void rethrowFailure(std::unique_lock<std::mutex> &lock);
+  bool startable() const;
+  void putFrontInPlace(std::unique_lock<std::mutex> &lock);
+  void putReadyInPlace(std::unique_lock<std::mutex> &lock);
   void work();
 
   const TargetGuard &guard_;
+  const Limits limits_;
+  std::uint64_t submittedBytes_ = 0;
   std::mutex mutex_;
-  // Writer threads wait for jobs (or, putting files in place, for the others to stop); the caller for room.
-  std::condition_variable queued_;
-  std::condition_variable stopped_;
+  // Writer threads wait for a job they may start. The caller waits for room in the window or for the end; the
+  // thread putting files in place, for the others to stop while it tries a failed file again.
+  std::condition_variable startable_;
   std::condition_variable progressed_;
-  // Every job not yet in place, in order.
-  std::deque<std::unique_ptr<Job>> window_;
-  // The jobs no thread has taken yet, in order.
-  std::deque<Job *> waiting_;
-  unsigned working_ = 0;
-  // The size of the files written ahead, and whether a thread waits for it to shrink.
-  std::uint64_t stagedBytes_ = 0;
-  bool heldBack_ = false;
-  bool paused_ = false;
+  // Every job not yet in place, in order; the first `started_` of them were taken by a writer thread.
+  std::deque<Job> jobs_;
+  std::size_t started_ = 0;
+  std::size_t working_ = 0;
+  // The sizes of the jobs started and not yet in place.
+  std::uint64_t reservedBytes_ = 0;
+  // A writer thread puts files in place; the others leave it to that one.
+  bool placing_ = false;
+  // A failed file is tried again, alone: no job starts meanwhile.
+  bool held_ = false;
   bool stopping_ = false;
-  // A writer thread is putting files in place; the others leave it to that one.
-  bool committing_ = false;
-  // The failure that ended the writing, until the caller has it.
+  // The failure that ended the writing: kept, and thrown again by every later call.
   std::exception_ptr failure_;
   std::vector<std::thread> threads_;
 };

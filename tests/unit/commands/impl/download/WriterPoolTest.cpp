@@ -3,16 +3,14 @@
 #include "cli/exceptions/ParlentoException.hpp"
 #include "cli/platform/io/MpIOException.hpp"
 
-#include <atomic>
-#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 
 namespace cli::commands::impl::download {
 namespace writer_pool_test {
@@ -21,6 +19,9 @@ namespace fs = std::filesystem;
 platform::io::SafeFileWriter::Producer textOf(std::string text) {
   return [text = std::move(text)](const platform::io::SafeFileWriter::Append &append) { append(text); };
 }
+
+// Small enough that the tests reach every limit with a few KiB.
+constexpr WriterPool::Limits kSmall{8, 4096, 1 << 30};
 
 std::string readFile(const fs::path &path) {
   std::ifstream in(path, std::ios::binary);
@@ -44,10 +45,11 @@ protected:
 
 TEST_P(WriterPoolTest, writesEveryFileWithItsContent) {
   const TargetGuard guard({dir_.string()});
-  WriterPool pool(guard, GetParam());
+  WriterPool pool(guard, GetParam(), kSmall);
   for (int index = 0; index < 300; ++index) {
-    pool.submit(target(index),
-                textOf("content " + std::to_string(index) + std::string(static_cast<std::size_t>(index), 'x')));
+    std::string content = "content " + std::to_string(index) + std::string(static_cast<std::size_t>(index), 'x');
+    const std::size_t size = content.size();
+    pool.submit(target(index), size, textOf(std::move(content)));
   }
   pool.finish();
   for (int index = 0; index < 300; ++index) {
@@ -57,7 +59,7 @@ TEST_P(WriterPoolTest, writesEveryFileWithItsContent) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 300);
 }
 
-TEST_P(WriterPoolTest, theFirstFailureInOrderIsReportedAndNothingAfterItIsWritten) {
+TEST_P(WriterPoolTest, theFirstFailureInOrderIsReportedAndThePoolStaysFailed) {
   // A file where a folder is needed: the first blocks target 150, the second target 160.
   std::ofstream(dir_ / "blocker-1") << "a file";
   std::ofstream(dir_ / "blocker-2") << "a file";
@@ -66,21 +68,29 @@ TEST_P(WriterPoolTest, theFirstFailureInOrderIsReportedAndNothingAfterItIsWritte
   // Target 170's folder is made only when its turn comes, not when it is queued.
   const std::string laterFolder = (dir_ / "later" / "c.txt").string();
   const TargetGuard guard({dir_.string()});
-  WriterPool pool(guard, GetParam());
-  try {
+  WriterPool pool(guard, GetParam(), kSmall);
+  const auto expectTheFirstFailure = [&](const auto &call) {
+    try {
+      call();
+      ADD_FAILURE() << "no failure was reported";
+    } catch (const platform::io::MpIOException &error) {
+      EXPECT_EQ(std::string(error.what()), "Cannot open file " + firstBlocked + ".");
+      EXPECT_EQ(exceptions::messageOf(error.cause()), "Not a directory");
+    }
+  };
+  expectTheFirstFailure([&] {
     for (int index = 0; index < 400; ++index) {
       pool.submit(index == 150   ? firstBlocked
                   : index == 160 ? laterBlocked
                   : index == 170 ? laterFolder
                                  : target(index),
-                  textOf("content"));
+                  7, textOf("content"));
     }
     pool.finish();
-    ADD_FAILURE() << "no failure was reported";
-  } catch (const platform::io::MpIOException &error) {
-    EXPECT_EQ(std::string(error.what()), "Cannot open file " + firstBlocked + ".");
-    EXPECT_EQ(exceptions::messageOf(error.cause()), "Not a directory");
-  }
+  });
+  // Once failed, always failed: nothing more is written.
+  expectTheFirstFailure([&] { pool.submit(target(500), 7, textOf("content")); });
+  expectTheFirstFailure([&] { pool.finish(); });
   std::size_t entries = 0;
   for (const auto &entry : fs::recursive_directory_iterator(dir_)) {
     EXPECT_EQ(entry.path().filename().string().find(".parlento-"), std::string::npos) << entry.path();
@@ -98,12 +108,13 @@ TEST_P(WriterPoolTest, aTargetWrittenSeveralTimesKeepsTheLastContent) {
   const std::string spellings[] = {"/", "//", "/./", "/sub/../"};
   fs::create_directory(dir_ / "sub");
   const TargetGuard guard({dir_.string()});
-  WriterPool pool(guard, GetParam());
+  WriterPool pool(guard, GetParam(), kSmall);
   for (int round = 0; round < 50; ++round) {
     // Earlier contents are longer, so they take longer to write.
     const std::string name = "file-" + std::to_string(round % 3) + ".txt";
-    pool.submit(dir_.string() + spellings[round % 4] + name,
-                textOf(std::string(static_cast<std::size_t>(50 - round) * 1000, 'a') + std::to_string(round)));
+    std::string content = std::string(static_cast<std::size_t>(50 - round) * 1000, 'a') + std::to_string(round);
+    const std::size_t size = content.size();
+    pool.submit(dir_.string() + spellings[round % 4] + name, size, textOf(std::move(content)));
   }
   pool.finish();
   for (int index = 0; index < 3; ++index) {
@@ -113,36 +124,60 @@ TEST_P(WriterPoolTest, aTargetWrittenSeveralTimesKeepsTheLastContent) {
   }
 }
 
-// Large files are not written far ahead of the one to be put in place next: what waits on the disk stays
-// bounded while the first file is slow to finish.
-TEST_P(WriterPoolTest, largeFilesAreNotPiledUpAheadOfTheNextInOrder) {
+// The sizes of the files started and not yet in place stay within the limit, counted from the moment each file
+// starts: while the first file is held up, the files that fit are written, and no file beyond them starts. A
+// file larger than the limit still goes in when its turn comes.
+TEST_P(WriterPoolTest, filesWrittenAheadStayWithinTheStagedBytes) {
   if (GetParam() == 0) {
     GTEST_SKIP() << "written at once: nothing is ahead of anything";
   }
   const TargetGuard guard({dir_.string()});
-  WriterPool pool(guard, GetParam());
-  std::promise<void> release;
-  const std::shared_future<void> released = release.get_future().share();
-  std::atomic<int> started{0};
-  const std::string big(16 << 20, 'b');
-  pool.submit(target(0), [&](const platform::io::SafeFileWriter::Append &append) {
-    released.wait();
-    append("first");
+  // 4 KiB: the first file and the three after it, of 1 KiB each.
+  WriterPool pool(guard, GetParam(), kSmall);
+  std::mutex mutex;
+  std::condition_variable progressed;
+  int written = 0;
+  int startedEarly = 0;
+  const std::string piece(1024, 'p');
+  pool.submit(target(0), piece.size(), [&](const platform::io::SafeFileWriter::Append &append) {
+    // Held up until the files that fit beside it are written; any other file may only start after it is in
+    // place.
+    std::unique_lock lock(mutex);
+    progressed.wait(lock, [&] { return written >= 3; });
+    append(piece);
   });
-  for (int index = 1; index <= 40; ++index) {
-    pool.submit(target(index), [&](const platform::io::SafeFileWriter::Append &append) {
-      ++started;
-      append(big);
+  for (int index = 1; index <= 30; ++index) {
+    const std::size_t size = index == 20 ? 3 * kSmall.stagedBytes : piece.size();
+    pool.submit(target(index), size, [&, index, size](const platform::io::SafeFileWriter::Append &append) {
+      {
+        std::lock_guard lock(mutex);
+        startedEarly += index > 3 && !fs::exists(target(0));
+      }
+      append(std::string(size, 'p'));
+      std::lock_guard lock(mutex);
+      ++written;
+      progressed.notify_all();
     });
   }
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  // 256 MiB is sixteen of them, and up to three more threads may be writing one each.
-  EXPECT_LE(started.load(), 19);
-  release.set_value();
   pool.finish();
-  EXPECT_EQ(started.load(), 40);
-  EXPECT_EQ(readFile(target(0)), "first");
-  EXPECT_EQ(fs::file_size(target(40)), big.size());
+  EXPECT_EQ(startedEarly, 0);
+  EXPECT_EQ(written, 30);
+  EXPECT_EQ(readFile(target(0)), piece);
+  EXPECT_EQ(fs::file_size(target(20)), 3 * kSmall.stagedBytes);
+}
+
+// The bytes of every file submitted together stay within the budget: the file that would pass it is refused,
+// and nothing of it is written; the files before it are.
+TEST_P(WriterPoolTest, aFileThatWouldPassTheBudgetIsRefused) {
+  const TargetGuard guard({dir_.string()});
+  WriterPool pool(guard, GetParam(), WriterPool::Limits{8, 4096, 10});
+  pool.submit(target(0), 4, textOf("1234"));
+  pool.submit(target(1), 6, textOf("123456"));
+  EXPECT_THROW(pool.submit(target(2), 1, textOf("1")), WriterPool::OverBudget);
+  pool.finish();
+  EXPECT_EQ(readFile(target(0)), "1234");
+  EXPECT_EQ(readFile(target(1)), "123456");
+  EXPECT_FALSE(fs::exists(target(2)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, WriterPoolTest, ::testing::Values(0u, 4u));
