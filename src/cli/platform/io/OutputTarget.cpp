@@ -10,26 +10,14 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <iostream>
 #include <optional>
-#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace cli::platform::io {
 namespace {
-
-std::exception_ptr causeOf(int error) { return std::make_exception_ptr(std::runtime_error(std::strerror(error))); }
-
-[[noreturn]] void cannotOpen(const std::string &path, int error) {
-  throw MpIOException("Cannot open file " + path + ".", causeOf(error));
-}
-
-[[noreturn]] void writeFailed(const std::string &path, int error) {
-  throw MpIOException("Exception occurred while writing file " + path + ".", causeOf(error));
-}
 
 std::string folderPathOf(const std::string &path) {
   const std::string::size_type slash = path.rfind('/');
@@ -110,10 +98,10 @@ void writeInto(int fd, const std::string &path, std::string_view content) {
       continue;
     }
     if (written < 0) {
-      writeFailed(path, errno);
+      throwWriteFailed(path, errno);
     }
     if (written == 0) {
-      writeFailed(path, EIO);
+      throwWriteFailed(path, EIO);
     }
     content.remove_prefix(static_cast<std::size_t>(written));
   }
@@ -122,10 +110,10 @@ void writeInto(int fd, const std::string &path, std::string_view content) {
 void intoDescriptor(int fd, const std::string &path, std::string_view content) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0) {
-    cannotOpen(path, errno);
+    throwCannotOpen(path, errno);
   }
   if ((flags & O_ACCMODE) == O_RDONLY) {
-    cannotOpen(path, EBADF); // opened for reading only: writing it would take a right it was not given
+    throwCannotOpen(path, EBADF); // opened for reading only: writing it would take a right it was not given
   }
   // What the process printed before comes before the content, as on the terminal.
   std::cout.flush();
@@ -138,7 +126,7 @@ void replaceAsOneStep(const std::string &path, std::string_view content) {
   // The folder is the one the user named: links on the way to it are followed, unlike a link at the target.
   const UniqueFd folder(::open(folderPathOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folder) {
-    cannotOpen(path, errno);
+    throwCannotOpen(path, errno);
   }
   StagedFile staged = SafeFileWriter::stage(folder.get(), path, [content](const SafeFileWriter::Append &append) {
     for (std::string_view rest = content; !rest.empty();) {
@@ -154,7 +142,7 @@ void replaceAsOneStep(const std::string &path, std::string_view content) {
 
 void OutputTarget::store(const std::string &path, std::string_view content) {
   if (path.find('\0') != std::string::npos) {
-    cannotOpen(path, EINVAL);
+    throwCannotOpen(path, EINVAL);
   }
   if (const MpFile file(path); !file.parent().empty()) {
     MpFile(file.parent()).mkdirs();
@@ -169,18 +157,18 @@ void OutputTarget::store(const std::string &path, std::string_view content) {
     return;
   }
   if (S_ISDIR(entry.st_mode)) {
-    cannotOpen(path, EISDIR);
+    throwCannotOpen(path, EISDIR);
   }
   if (S_ISSOCK(entry.st_mode)) {
-    cannotOpen(path, ENXIO); // what opening one says
+    throwCannotOpen(path, ENXIO); // what opening one says
   }
   if (!S_ISFIFO(entry.st_mode) && !S_ISCHR(entry.st_mode)) {
-    cannotOpen(path, ENOTSUP); // a block device: a reply is no disk image
+    throwCannotOpen(path, ENOTSUP); // a block device: a reply is no disk image
   }
   // Waits for a reader, as a shell's redirection does. Not truncated: a pipe or device has nothing to cut.
   UniqueFd special(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
   if (!special) {
-    cannotOpen(path, errno);
+    throwCannotOpen(path, errno);
   }
   if (::fstat(special.get(), &entry) != 0 || !(S_ISFIFO(entry.st_mode) || S_ISCHR(entry.st_mode))) {
     // Exchanged for a file since it was looked at: a file is replaced, never written in place.
@@ -190,7 +178,7 @@ void OutputTarget::store(const std::string &path, std::string_view content) {
   }
   writeInto(special.get(), path, content);
   if (const int error = special.close(); error != 0) {
-    writeFailed(path, error);
+    throwWriteFailed(path, error);
   }
 }
 

@@ -7,24 +7,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
-#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace cli::platform::io {
 namespace {
-
-std::exception_ptr reasonOf(int error) { return std::make_exception_ptr(std::runtime_error(std::strerror(error))); }
-
-[[noreturn]] void failOpening(const std::string &path, int error) {
-  throw MpIOException("Cannot open file " + path + ".", reasonOf(error));
-}
-
-[[noreturn]] void failWriting(const std::string &path, int error) {
-  throw MpIOException("Exception occurred while writing file " + path + ".", reasonOf(error));
-}
 
 // A name beside the target that no other writer uses: the process id and a counter, made sure by O_EXCL.
 std::string temporaryName(const std::string &name) {
@@ -141,13 +129,13 @@ StagedFile SafeFileWriter::stage(int folder, const std::string &path, const Prod
     staged.file_ = UniqueFd(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
     // A file system without unnamed files says so in one of these ways.
     if (!staged.file_ && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-      failOpening(path, errno);
+      throwCannotOpen(path, errno);
     }
   }
   if (!staged.file_) {
     staged.folder_ = UniqueFd(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
     if (!staged.folder_) {
-      failOpening(path, errno);
+      throwCannotOpen(path, errno);
     }
     const std::string::size_type slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -156,13 +144,13 @@ StagedFile SafeFileWriter::stage(int folder, const std::string &path, const Prod
       fd = staged.named_.create(folder, temporaryName(name));
     } while (fd < 0 && errno == EEXIST);
     if (fd < 0) {
-      failOpening(path, errno);
+      throwCannotOpen(path, errno);
     }
     staged.file_ = UniqueFd(fd);
   }
   produce([&](std::string_view piece) {
     if (const int error = writeAll(staged.file_.get(), piece.data(), piece.size()); error != 0) {
-      failWriting(path, error);
+      throwWriteFailed(path, error);
     }
     staged.size_ += piece.size();
   });
@@ -171,7 +159,7 @@ StagedFile SafeFileWriter::stage(int folder, const std::string &path, const Prod
   // before it is renamed.
   if (staged.named_.name().empty()) {
     if (const int error = flushUnnamed(staged.file_.get()); error != 0) {
-      failWriting(path, error);
+      throwWriteFailed(path, error);
     }
   }
   return staged;
@@ -179,7 +167,7 @@ StagedFile SafeFileWriter::stage(int folder, const std::string &path, const Prod
 
 void SafeFileWriter::commit(StagedFile &staged, int folder, const std::string &name, const std::string &path) {
   if (name.find('\0') != std::string::npos) {
-    failOpening(path, EINVAL);
+    throwCannotOpen(path, EINVAL);
   }
   for (bool copied = false;;) {
     int error = 0;
@@ -190,10 +178,10 @@ void SafeFileWriter::commit(StagedFile &staged, int folder, const std::string &n
       // A named file is closed, and the close checked, before the rename; a commit tried again finds it closed.
       if (staged.file_) {
         if ((error = adoptPermissions(staged.file_.get(), folder, name.c_str())) != 0) {
-          failOpening(path, error);
+          throwCannotOpen(path, error);
         }
         if ((error = staged.file_.close()) != 0) {
-          failWriting(path, error);
+          throwWriteFailed(path, error);
         }
       }
       auto held = TemporaryFiles::lock();
@@ -208,7 +196,7 @@ void SafeFileWriter::commit(StagedFile &staged, int folder, const std::string &n
     }
     // Staged on another file system than the target's (a mount between them): copied over once.
     if (error != EXDEV || copied) {
-      failOpening(path, error);
+      throwCannotOpen(path, error);
     }
     copied = true;
     UniqueFd reopened;
@@ -216,7 +204,7 @@ void SafeFileWriter::commit(StagedFile &staged, int folder, const std::string &n
       reopened =
           UniqueFd(::openat(staged.folder_.get(), staged.named_.name().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
       if (!reopened) {
-        failWriting(path, errno);
+        throwWriteFailed(path, errno);
       }
     }
     const int source = reopened ? reopened.get() : staged.file_.get();
@@ -228,7 +216,7 @@ void SafeFileWriter::commit(StagedFile &staged, int folder, const std::string &n
           continue;
         }
         if (count < 0) {
-          failWriting(path, errno);
+          throwWriteFailed(path, errno);
         }
         if (count == 0) {
           return;
@@ -246,14 +234,14 @@ void SafeFileWriter::commit(StagedFile &staged, int folder, const std::string &n
 
 void SafeFileWriter::write(const std::string &path, std::string_view content) {
   if (path.find('\0') != std::string::npos) {
-    failOpening(path, EINVAL);
+    throwCannotOpen(path, EINVAL);
   }
   const std::string::size_type slash = path.rfind('/');
   const std::string folderPath = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   // The folder is the one the user named: links on the way to it are followed, unlike a link at the target.
   const UniqueFd folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folder) {
-    failOpening(path, errno);
+    throwCannotOpen(path, errno);
   }
   StagedFile staged = stage(folder.get(), path, [content](const Append &append) { append(content); });
   commit(staged, folder.get(), slash == std::string::npos ? path : path.substr(slash + 1), path);

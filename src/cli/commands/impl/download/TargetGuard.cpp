@@ -7,12 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,11 +43,6 @@ std::vector<std::string> partsOf(std::string_view path, std::string_view separat
 // configuration chooses either; such a target is refused outright.
 bool holdsControlByte(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x20; });
-}
-
-[[noreturn]] void failOpening(std::string_view target, int error) {
-  throw platform::io::MpIOException("Cannot open file " + std::string(target) + ".",
-                                    std::make_exception_ptr(std::runtime_error(std::strerror(error))));
 }
 
 // The text of the link `name` in `folder`, or empty when it is no link.
@@ -386,7 +379,7 @@ void TargetGuard::check(std::string_view target) const {
     refuse(target);
   }
   if (reached.outcome == Reached::Outcome::Failed) {
-    failOpening(target, reached.error);
+    platform::io::throwCannotOpen(std::string(target), reached.error);
   }
 }
 
@@ -397,7 +390,7 @@ TargetGuard::Folder TargetGuard::folder(const std::string &target, FolderUse use
     refuse(target);
   }
   if (reached.outcome == Reached::Outcome::Failed) {
-    failOpening(target, reached.error);
+    platform::io::throwCannotOpen(std::string(target), reached.error);
   }
   return reached.folder;
 }
