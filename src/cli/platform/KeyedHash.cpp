@@ -51,7 +51,9 @@ struct SipState {
 std::uint64_t littleEndianWord(const char *data, std::size_t size) noexcept {
   std::uint64_t word = 0;
   if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&word, data, size);
+    if (size != 0) { // an empty view may hold no pointer at all
+      std::memcpy(&word, data, size);
+    }
     return word;
   }
   for (std::size_t index = 0; index < size; ++index) {
