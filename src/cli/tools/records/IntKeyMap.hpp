@@ -32,19 +32,19 @@ public:
     if (V *existing = find(key)) {
       *existing = std::move(value);
     } else {
-      index_.emplace(key, entries_.size());
       entries_.emplace_back(key, std::move(value));
+      index_.added(entries_.size(), keyAt());
     }
   }
 
   /// The value of `key`, or nullptr.
   const V *find(std::int32_t key) const {
-    auto found = index_.find(key);
-    return found == index_.end() ? nullptr : &entries_[found->second].second;
+    const std::size_t position = index_.find(key, entries_.size(), keyAt());
+    return position == PositionIndex<std::int32_t>::kNotFound ? nullptr : &entries_[position].second;
   }
   V *find(std::int32_t key) {
-    auto found = index_.find(key);
-    return found == index_.end() ? nullptr : &entries_[found->second].second;
+    const std::size_t position = index_.find(key, entries_.size(), keyAt());
+    return position == PositionIndex<std::int32_t>::kNotFound ? nullptr : &entries_[position].second;
   }
 
   const std::vector<Entry> &entries() const noexcept { return entries_; }
@@ -62,6 +62,10 @@ public:
   }
 
 private:
+  auto keyAt() const {
+    return [this](std::size_t position) { return entries_[position].first; };
+  }
+
   std::vector<Entry> entries_;
   PositionIndex<std::int32_t> index_;
 };

@@ -30,19 +30,19 @@ public:
     if (V *existing = find(key)) {
       *existing = std::move(value);
     } else {
-      index_.emplace(key, entries_.size());
       entries_.emplace_back(std::move(key), std::move(value));
+      index_.added(entries_.size(), keyAt());
     }
   }
 
   /// The value of `key`, or nullptr.
   const V *find(std::string_view key) const {
-    auto found = index_.find(key);
-    return found == index_.end() ? nullptr : &entries_[found->second].second;
+    const std::size_t position = index_.find(key, entries_.size(), keyAt());
+    return position == PositionIndex<std::string>::kNotFound ? nullptr : &entries_[position].second;
   }
   V *find(std::string_view key) {
-    auto found = index_.find(key);
-    return found == index_.end() ? nullptr : &entries_[found->second].second;
+    const std::size_t position = index_.find(key, entries_.size(), keyAt());
+    return position == PositionIndex<std::string>::kNotFound ? nullptr : &entries_[position].second;
   }
   bool contains(std::string_view key) const { return find(key) != nullptr; }
 
@@ -67,6 +67,10 @@ public:
   }
 
 private:
+  auto keyAt() const {
+    return [this](std::size_t position) -> const std::string & { return entries_[position].first; };
+  }
+
   std::vector<Entry> entries_;
   PositionIndex<std::string> index_;
 };

@@ -27,14 +27,17 @@ public:
 
   /// Appends `element` unless the set holds it already; returns whether it was added.
   bool insert(V element) {
-    if (!index_.emplace(element, elements_.size()).second) {
+    if (contains(element)) {
       return false;
     }
     elements_.push_back(std::move(element));
+    index_.added(elements_.size(), elementAt());
     return true;
   }
 
-  bool contains(const V &element) const { return index_.contains(element); }
+  bool contains(const V &element) const {
+    return index_.find(element, elements_.size(), elementAt()) != PositionIndex<V>::kNotFound;
+  }
 
   const std::vector<V> &elements() const noexcept { return elements_; }
   const_iterator begin() const noexcept { return elements_.begin(); }
@@ -49,6 +52,10 @@ public:
   }
 
 private:
+  auto elementAt() const {
+    return [this](std::size_t position) -> const V & { return elements_[position]; };
+  }
+
   std::vector<V> elements_;
   PositionIndex<V> index_;
 };

@@ -13,33 +13,64 @@ namespace position_index_test {
 // The longest chain a lookup walks: with keys spread over the buckets it stays a handful whatever the count.
 template <typename Key> std::size_t largestBucket(const PositionIndex<Key> &index) {
   std::size_t largest = 0;
-  for (std::size_t bucket = 0; bucket < index.bucket_count(); ++bucket) {
-    largest = std::max(largest, index.bucket_size(bucket));
+  for (std::size_t bucket = 0; bucket < index.hashed().bucket_count(); ++bucket) {
+    largest = std::max(largest, index.hashed().bucket_size(bucket));
   }
   return largest;
 }
 
-TEST(PositionIndex, spreadsTextKeysCraftedToCollide) {
-  PositionIndex<std::string> index;
-  const std::vector<std::string> keys = testing_support::CollidingKeys::make(12);
-  for (const std::string &key : keys) {
-    index.emplace(key, index.size());
+// A container's side of the index: its keys in order, each noted as it is appended.
+template <typename Key> struct Keys {
+  std::vector<Key> keys;
+  PositionIndex<Key> index;
+
+  auto keyAt() const {
+    return [this](std::size_t position) -> const Key & { return keys[position]; };
   }
-  ASSERT_EQ(index.size(), keys.size());
-  EXPECT_LE(largestBucket(index), 16U);
-  EXPECT_EQ(index.find(std::string_view(keys[1234]))->second, 1234U);
+  void append(Key key) {
+    keys.push_back(std::move(key));
+    index.added(keys.size(), keyAt());
+  }
+  template <typename Lookup> std::size_t find(const Lookup &key) const { return index.find(key, keys.size(), keyAt()); }
+};
+
+TEST(PositionIndex, findsEveryKeyBeforeAndAfterTheHashIndexIsBuilt) {
+  Keys<std::string> container;
+  for (std::size_t count = 1; count <= 2 * PositionIndex<std::string>::kHashedFrom; ++count) {
+    SCOPED_TRACE(count);
+    container.append("key" + std::to_string(count - 1));
+    EXPECT_EQ(container.index.hashed().size(), count < PositionIndex<std::string>::kHashedFrom ? 0U : count);
+    for (std::size_t position = 0; position < count; ++position) {
+      EXPECT_EQ(container.find(std::string_view("key" + std::to_string(position))), position);
+    }
+    EXPECT_EQ(container.find(std::string_view("missing")), PositionIndex<std::string>::kNotFound);
+  }
+}
+
+TEST(PositionIndex, spreadsTextKeysCraftedToCollide) {
+  Keys<std::string> container;
+  for (std::string &key : testing_support::CollidingKeys::make(12)) {
+    container.append(std::move(key));
+  }
+  ASSERT_EQ(container.index.hashed().size(), container.keys.size());
+  EXPECT_LE(largestBucket(container.index), 16U);
+  EXPECT_EQ(container.find(std::string_view(container.keys[1234])), 1234U);
 }
 
 TEST(PositionIndex, spreadsIntegerKeysThatShareAResidue) {
-  PositionIndex<std::int32_t> index;
-  index.reserve(4096);
-  // Multiples of the bucket count all fall in one bucket when an integer hashes to itself.
-  const auto step = static_cast<std::int32_t>(index.bucket_count());
+  Keys<std::int32_t> container;
   for (std::int32_t key = 0; key < 4096; ++key) {
-    index.emplace(key * step, index.size());
+    container.append(key);
   }
-  ASSERT_EQ(index.bucket_count(), static_cast<std::size_t>(step));
-  EXPECT_LE(largestBucket(index), 16U);
+  // Multiples of the bucket count all fall in one bucket when an integer hashes to itself.
+  const auto step = static_cast<std::int32_t>(container.index.hashed().bucket_count());
+  Keys<std::int32_t> residues;
+  for (std::int32_t key = 0; key < 4096; ++key) {
+    residues.append(key * step);
+  }
+  ASSERT_EQ(residues.index.hashed().bucket_count(), static_cast<std::size_t>(step));
+  EXPECT_LE(largestBucket(residues.index), 16U);
+  EXPECT_EQ(residues.find(std::int32_t{4095} * step), 4095U);
 }
 
 } // namespace position_index_test

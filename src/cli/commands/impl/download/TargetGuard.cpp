@@ -58,15 +58,6 @@ std::string linkText(int folder, const std::string &name) {
 
 } // namespace
 
-struct TargetGuard::Reached {
-  enum class Outcome { Inside, Outside, Failed, Exhausted };
-  Outcome outcome = Outcome::Inside;
-  // Inside: the folder reached, none when a check ends in folders yet to be made. Exhausted: the deepest folder
-  // reached inside.
-  Folder folder;
-  int error = 0;
-};
-
 std::size_t TargetGuard::StepHash::operator()(const Step &step) const noexcept {
   // Names come from the service's reply: keyed, so that none can be built to share a bucket.
   const platform::KeyedHash keyed;
@@ -94,6 +85,7 @@ TargetGuard::TargetGuard(std::vector<std::string> roots, std::size_t heldFolders
 }
 
 std::optional<TargetGuard::Held> TargetGuard::openHeld(int folder, const char *name, int flags, int &error) const {
+  diskTouched_ = true;
   makeRoom();
   platform::io::UniqueFd opened(::openat(folder, name, flags));
   struct stat status {};
@@ -114,6 +106,7 @@ std::optional<TargetGuard::Held> TargetGuard::openHeld(int folder, const char *n
 // stays open until that file is done, and counts until then.
 void TargetGuard::makeRoom() const {
   while (*open_ >= heldFolders_ && !uses_.empty()) {
+    answers_.clear(); // they may lead through the folder let go
     cache_.erase(uses_.back());
     uses_.pop_back();
   }
@@ -125,6 +118,7 @@ std::optional<TargetGuard::Held> TargetGuard::cached(const Step &step) const {
     return std::nullopt;
   }
   uses_.splice(uses_.begin(), uses_, found->second.use);
+  walkUses_.push_back(found->second.use);
   return found->second.held;
 }
 
@@ -134,6 +128,7 @@ void TargetGuard::remember(Step step, const Held &held) const {
 }
 
 void TargetGuard::dropHeld() const {
+  answers_.clear();
   cache_.clear();
   uses_.clear();
   fileSystemRoot_.reset();
@@ -154,6 +149,27 @@ std::optional<TargetGuard::Held> TargetGuard::rootOf(std::size_t index, int &err
 }
 
 TargetGuard::Reached TargetGuard::walk(std::string_view target, Walk use) const {
+  // Most targets share their folder with others. A walk made of held folders alone gives the same answer for
+  // every file in that folder for as long as those folders stay held, so that answer is kept; one that touched
+  // the disk (a folder opened or made, a link read, a part missing) is walked again each time.
+  const std::size_t cut = target.find_last_of("/\\");
+  const std::string_view name = cut == std::string_view::npos ? target : target.substr(cut + 1);
+  std::string key;
+  const bool answerable = !name.empty() && name != "." && name != ".." && !holdsControlByte(target);
+  if (answerable) {
+    key.reserve(cut == std::string_view::npos ? 1 : cut + 2);
+    key += static_cast<char>('0' + static_cast<int>(use));
+    key += target.substr(0, cut == std::string_view::npos ? 0 : cut + 1);
+    if (const auto known = answers_.find(key); known != answers_.end()) {
+      // The folders it went through count as used, as the walk itself would have made them.
+      for (const std::list<Step>::iterator use : known->second.uses) {
+        uses_.splice(uses_.begin(), uses_, use);
+      }
+      return known->second.reached;
+    }
+  }
+  diskTouched_ = false;
+  walkUses_.clear();
   Reached reached = walkOnce(target, use);
   if (reached.outcome == Reached::Outcome::Exhausted) {
     // Out of descriptors: the held folders are closed and the way is walked again, from the root.
@@ -163,6 +179,12 @@ TargetGuard::Reached TargetGuard::walk(std::string_view target, Walk use) const 
   if (reached.outcome == Reached::Outcome::Exhausted) {
     reached.outcome = use == Walk::Deepest && reached.folder ? Reached::Outcome::Inside : Reached::Outcome::Failed;
     reached.folder = use == Walk::Deepest ? reached.folder : nullptr;
+  }
+  if (answerable && !diskTouched_ && reached.outcome == Reached::Outcome::Inside) {
+    if (answers_.size() >= kMaxAnswers) {
+      answers_.clear();
+    }
+    answers_.emplace(std::move(key), Answer{reached, walkUses_});
   }
   return reached;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/platform/KeyedHash.hpp"
 #include "cli/platform/io/UniqueFd.hpp"
 
 #include <atomic>
@@ -83,7 +84,14 @@ private:
     Held held;
     std::list<Step>::iterator use;
   };
-  struct Reached;
+  struct Reached {
+    enum class Outcome { Inside, Outside, Failed, Exhausted };
+    Outcome outcome = Outcome::Inside;
+    // Inside: the folder reached, none when a check ends in folders yet to be made. Exhausted: the deepest folder
+    // reached inside.
+    Folder folder;
+    int error = 0;
+  };
   struct Root {
     std::string path;
     std::vector<std::string> parts;
@@ -108,6 +116,17 @@ private:
   // Folders the walk opened, by the step that reached them; the front of uses_ was used last.
   mutable std::unordered_map<Step, Cached, StepHash> cache_;
   mutable std::list<Step> uses_;
+  // The answers of walks made of held folders alone, by the kind of walk and the target's folder as spelled,
+  // with the uses of the held folders they went through, in order; emptied whenever a held folder is let go.
+  // Whether the walk under way touched the disk, and the held folders it used.
+  struct Answer {
+    Reached reached;
+    std::vector<std::list<Step>::iterator> uses;
+  };
+  static constexpr std::size_t kMaxAnswers = 4096;
+  mutable platform::KeyedMap<std::string, Answer> answers_;
+  mutable bool diskTouched_ = false;
+  mutable std::vector<std::list<Step>::iterator> walkUses_;
   std::size_t heldFolders_;
   // The folders this guard opened that are still open, held here or by a file being written.
   std::shared_ptr<std::atomic<std::size_t>> open_ = std::make_shared<std::atomic<std::size_t>>(0);

@@ -322,5 +322,30 @@ TEST_F(TargetGuardTest, runningOutOfDescriptorsClosesTheHeldFoldersAndWalksAgain
   EXPECT_EQ(failures, std::vector<std::string>{});
 }
 
+// Answers are kept only for walks made of held folders alone: one that met a missing folder or read the disk
+// is walked again, so what appears on the disk later counts.
+TEST_F(TargetGuardTest, onlyWalksMadeOfHeldFoldersAreAnsweredFromMemory) {
+  const TargetGuard guard({project()});
+  const std::string first = project() + "/new/x.json";
+  const std::string second = project() + "/new/y.json";
+  EXPECT_EQ(heldPath(guard.folder(first, TargetGuard::FolderUse::Deepest)), project());
+  const TargetGuard::Folder made = guard.folder(first, TargetGuard::FolderUse::Create);
+  EXPECT_EQ(heldPath(made), project() + "/new");
+  EXPECT_EQ(guard.folder(second, TargetGuard::FolderUse::Deepest), made);
+  EXPECT_EQ(guard.folder(second, TargetGuard::FolderUse::Create), made);
+
+  // A missing folder is looked for again at every check: a link planted there later is followed, and refused.
+  const std::string planted = project() + "/later/x.json";
+  EXPECT_TRUE(guard.allows(planted));
+  fs::create_directory_symlink(dir_ / "outside", dir_ / "project" / "later");
+  EXPECT_FALSE(guard.allows(planted));
+  EXPECT_FALSE(guard.allows(project() + "/later/y.json"));
+
+  // Letting the folders go forgets the answers: the folder is walked to again.
+  guard.releaseFolders();
+  EXPECT_NE(guard.folder(second, TargetGuard::FolderUse::Create), made);
+  EXPECT_EQ(heldPath(guard.folder(second, TargetGuard::FolderUse::Create)), project() + "/new");
+}
+
 } // namespace target_guard_test
 } // namespace cli::commands::impl::download
