@@ -215,20 +215,20 @@ void DownloadImpl::run() {
   if (!isBlank(baseFolder.path())) {
     roots.push_back(baseFolder.path());
   }
+  // Half of the descriptors left for the folders held open, a quarter for the files written ahead.
+  const std::size_t descriptors = platform::io::DescriptorBudget::available();
   Run state{std::move(config),
             std::move(branch),
             baseFolder,
-            download::TargetGuard(std::move(roots), platform::io::DescriptorBudget::available() / 2),
+            download::TargetGuard(std::move(roots), descriptors / 2),
             DownloadResponse{},
             {},
             {},
             DownloadValidator::Collector(baseFolder),
             std::nullopt};
-  state.writers.emplace(
-      state.guard, quiet_ && !simulate_ ? download::WriterPool::defaultThreads() : 0,
-      download::WriterPool::Limits{
-          std::clamp<std::size_t>(platform::io::DescriptorBudget::available() / 4, 1, kMostFilesAhead), kMostBytesAhead,
-          platform::io::kBundleMaxContentSize});
+  state.writers.emplace(state.guard, quiet_ && !simulate_ ? download::WriterPool::defaultThreads() : 0,
+                        download::WriterPool::Limits{std::clamp<std::size_t>(descriptors / 4, 1, kMostFilesAhead),
+                                                     kMostBytesAhead, platform::io::kBundleMaxContentSize});
 
   state.reply = fetch(state);
   state.records = loadBundle(state.reply);

@@ -10,10 +10,6 @@ namespace cli::tools::json {
 
 namespace {
 
-// Comparing keys one by one beats hashing them, and building a hash index costs an allocation per key, for
-// objects up to a few dozen members (records in a service reply have about ten); past this size an index is kept.
-constexpr std::size_t kIndexThreshold = 32;
-
 bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 // Reads an exponent's digits, saturating far beyond any double's range.
@@ -134,33 +130,10 @@ bool isJsonNumberLiteral(std::string_view text) noexcept {
 
 // ---- JsonObject ----
 
-JsonObject::JsonObject(const JsonObject &other)
-    : members_(other.members_), index_(other.index_ ? std::make_unique<Index>(*other.index_) : nullptr) {}
-
-JsonObject &JsonObject::operator=(const JsonObject &other) {
-  if (this != &other) {
-    JsonObject copy(other);
-    *this = std::move(copy);
-  }
-  return *this;
-}
-
-JsonObject::~JsonObject() = default;
-
 std::optional<std::size_t> JsonObject::find(std::string_view key) const {
-  if (index_) {
-    auto found = index_->find(key);
-    if (found == index_->end()) {
-      return std::nullopt;
-    }
-    return found->second;
-  }
-  for (std::size_t i = 0; i < members_.size(); ++i) {
-    if (members_[i].first == key) {
-      return i;
-    }
-  }
-  return std::nullopt;
+  const std::size_t position =
+      index_.find(key, members_.size(), [this](std::size_t at) -> const std::string & { return members_[at].first; });
+  return position == platform::PositionIndex<std::string>::kNotFound ? std::nullopt : std::optional(position);
 }
 
 void JsonObject::set(std::string key, JsonElement value) {
@@ -168,17 +141,8 @@ void JsonObject::set(std::string key, JsonElement value) {
     members_[*position].second = std::move(value);
     return;
   }
-  if (index_) {
-    index_->emplace(key, members_.size());
-  }
   members_.emplace_back(std::move(key), std::move(value));
-  if (!index_ && members_.size() > kIndexThreshold) {
-    index_ = std::make_unique<Index>();
-    index_->reserve(members_.size() * 2);
-    for (std::size_t i = 0; i < members_.size(); ++i) {
-      index_->emplace(members_[i].first, i);
-    }
-  }
+  index_.added(members_.size(), [this](std::size_t at) -> const std::string & { return members_[at].first; });
 }
 
 const JsonElement *JsonObject::get(std::string_view key) const {

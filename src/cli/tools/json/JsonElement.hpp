@@ -1,15 +1,13 @@
 #pragma once
 
-#include "cli/platform/KeyedHash.hpp"
+#include "cli/platform/PositionIndex.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -28,13 +26,6 @@ using JsonArray = std::vector<JsonElement>;
 class JsonObject {
 public:
   using Member = std::pair<std::string, JsonElement>;
-
-  JsonObject() = default;
-  JsonObject(const JsonObject &other);
-  JsonObject(JsonObject &&other) noexcept = default;
-  JsonObject &operator=(const JsonObject &other);
-  JsonObject &operator=(JsonObject &&other) noexcept = default;
-  ~JsonObject();
 
   // Sets the value of key: an existing key keeps its position and takes the new value; a new key is appended.
   void set(std::string key, JsonElement value);
@@ -58,14 +49,10 @@ public:
 private:
   std::optional<std::size_t> find(std::string_view key) const;
 
-  // Member names come from the text read, so they are hashed with the run's secret key: names crafted to share a
-  // bucket would make reading an object take time in the square of its size.
-  using Index = platform::KeyedMap<std::string, std::size_t>;
-
   std::vector<Member> members_;
-  // Built only once an object grows past a few dozen members, so small objects stay cheap and large ones keep
-  // lookups (and the duplicate check while reading) constant-time.
-  std::unique_ptr<Index> index_;
+  // Member names come from the text read: a large object keeps lookups (and the duplicate check while reading)
+  // constant-time whatever names it was given.
+  platform::PositionIndex<std::string> index_;
 };
 
 // A JSON value: null, a primitive, an array or an object.

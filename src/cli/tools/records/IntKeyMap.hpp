@@ -1,7 +1,7 @@
 #pragma once
 
+#include "cli/platform/PositionIndex.hpp"
 #include "cli/tools/records/Codec.hpp"
-#include "cli/tools/records/PositionIndex.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -40,11 +40,11 @@ public:
   /// The value of `key`, or nullptr.
   const V *find(std::int32_t key) const {
     const std::size_t position = index_.find(key, entries_.size(), keyAt());
-    return position == PositionIndex<std::int32_t>::kNotFound ? nullptr : &entries_[position].second;
+    return position == platform::PositionIndex<std::int32_t>::kNotFound ? nullptr : &entries_[position].second;
   }
   V *find(std::int32_t key) {
     const std::size_t position = index_.find(key, entries_.size(), keyAt());
-    return position == PositionIndex<std::int32_t>::kNotFound ? nullptr : &entries_[position].second;
+    return position == platform::PositionIndex<std::int32_t>::kNotFound ? nullptr : &entries_[position].second;
   }
 
   const std::vector<Entry> &entries() const noexcept { return entries_; }
@@ -67,7 +67,7 @@ private:
   }
 
   std::vector<Entry> entries_;
-  PositionIndex<std::int32_t> index_;
+  platform::PositionIndex<std::int32_t> index_;
 };
 
 namespace detail {

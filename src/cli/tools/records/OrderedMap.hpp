@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/tools/records/PositionIndex.hpp"
+#include "cli/platform/PositionIndex.hpp"
 
 #include <cstddef>
 #include <initializer_list>
@@ -38,11 +38,11 @@ public:
   /// The value of `key`, or nullptr.
   const V *find(std::string_view key) const {
     const std::size_t position = index_.find(key, entries_.size(), keyAt());
-    return position == PositionIndex<std::string>::kNotFound ? nullptr : &entries_[position].second;
+    return position == platform::PositionIndex<std::string>::kNotFound ? nullptr : &entries_[position].second;
   }
   V *find(std::string_view key) {
     const std::size_t position = index_.find(key, entries_.size(), keyAt());
-    return position == PositionIndex<std::string>::kNotFound ? nullptr : &entries_[position].second;
+    return position == platform::PositionIndex<std::string>::kNotFound ? nullptr : &entries_[position].second;
   }
   bool contains(std::string_view key) const { return find(key) != nullptr; }
 
@@ -72,7 +72,7 @@ private:
   }
 
   std::vector<Entry> entries_;
-  PositionIndex<std::string> index_;
+  platform::PositionIndex<std::string> index_;
 };
 
 } // namespace cli::tools::records

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "cli/platform/PositionIndex.hpp"
 #include "cli/tools/records/Codec.hpp"
-#include "cli/tools/records/PositionIndex.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -36,7 +36,7 @@ public:
   }
 
   bool contains(const V &element) const {
-    return index_.find(element, elements_.size(), elementAt()) != PositionIndex<V>::kNotFound;
+    return index_.find(element, elements_.size(), elementAt()) != platform::PositionIndex<V>::kNotFound;
   }
 
   const std::vector<V> &elements() const noexcept { return elements_; }
@@ -57,7 +57,7 @@ private:
   }
 
   std::vector<V> elements_;
-  PositionIndex<V> index_;
+  platform::PositionIndex<V> index_;
 };
 
 /// A set: a JSON array whose repeated elements are read once; text "[a, b]"; the hash is the sum of the element

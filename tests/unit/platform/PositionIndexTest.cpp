@@ -1,4 +1,4 @@
-#include "cli/tools/records/PositionIndex.hpp"
+#include "cli/platform/PositionIndex.hpp"
 
 #include "support/CollidingKeys.hpp"
 
@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-namespace cli::tools::records {
+namespace cli::platform {
 namespace position_index_test {
 
 // The longest chain a lookup walks: with keys spread over the buckets it stays a handful whatever the count.
 template <typename Key> std::size_t largestBucket(const PositionIndex<Key> &index) {
   std::size_t largest = 0;
-  for (std::size_t bucket = 0; bucket < index.hashed().bucket_count(); ++bucket) {
-    largest = std::max(largest, index.hashed().bucket_size(bucket));
+  for (std::size_t bucket = 0; bucket < index.hashed()->bucket_count(); ++bucket) {
+    largest = std::max(largest, index.hashed()->bucket_size(bucket));
   }
   return largest;
 }
@@ -39,7 +39,8 @@ TEST(PositionIndex, findsEveryKeyBeforeAndAfterTheHashIndexIsBuilt) {
   for (std::size_t count = 1; count <= 2 * PositionIndex<std::string>::kHashedFrom; ++count) {
     SCOPED_TRACE(count);
     container.append("key" + std::to_string(count - 1));
-    EXPECT_EQ(container.index.hashed().size(), count < PositionIndex<std::string>::kHashedFrom ? 0U : count);
+    const auto *hashed = container.index.hashed();
+    EXPECT_EQ(hashed == nullptr ? 0U : hashed->size(), count < PositionIndex<std::string>::kHashedFrom ? 0U : count);
     for (std::size_t position = 0; position < count; ++position) {
       EXPECT_EQ(container.find(std::string_view("key" + std::to_string(position))), position);
     }
@@ -52,7 +53,7 @@ TEST(PositionIndex, spreadsTextKeysCraftedToCollide) {
   for (std::string &key : testing_support::CollidingKeys::make(12)) {
     container.append(std::move(key));
   }
-  ASSERT_EQ(container.index.hashed().size(), container.keys.size());
+  ASSERT_EQ(container.index.hashed()->size(), container.keys.size());
   EXPECT_LE(largestBucket(container.index), 16U);
   EXPECT_EQ(container.find(std::string_view(container.keys[1234])), 1234U);
 }
@@ -63,15 +64,15 @@ TEST(PositionIndex, spreadsIntegerKeysThatShareAResidue) {
     container.append(key);
   }
   // Multiples of the bucket count all fall in one bucket when an integer hashes to itself.
-  const auto step = static_cast<std::int32_t>(container.index.hashed().bucket_count());
+  const auto step = static_cast<std::int32_t>(container.index.hashed()->bucket_count());
   Keys<std::int32_t> residues;
   for (std::int32_t key = 0; key < 4096; ++key) {
     residues.append(key * step);
   }
-  ASSERT_EQ(residues.index.hashed().bucket_count(), static_cast<std::size_t>(step));
+  ASSERT_EQ(residues.index.hashed()->bucket_count(), static_cast<std::size_t>(step));
   EXPECT_LE(largestBucket(residues.index), 16U);
   EXPECT_EQ(residues.find(std::int32_t{4095} * step), 4095U);
 }
 
 } // namespace position_index_test
-} // namespace cli::tools::records
+} // namespace cli::platform
