@@ -42,8 +42,8 @@ constexpr std::string_view kConnectionFailed = "The connection to the Parlento s
 constexpr std::string_view kMalformedBundle = "Downloaded data cannot be read. The file is malformed.";
 constexpr std::string_view kMalformedHead =
     "The configuration file from downloaded data cannot be read. The file is malformed.";
-// Files written ahead of the one to be put in place next: enough to keep every writer busy, and at most a
-// quarter of the descriptors the run may hold (the folders held open take half).
+// Files queued ahead of the one to be put in place next: enough to keep every writer busy. Those started hold
+// descriptors within their share of the run's budget.
 constexpr std::size_t kMostFilesAhead = 64;
 // Beyond this many bytes written ahead, only the next file in order is started, so large files do not pile up
 // on the disk.
@@ -215,20 +215,20 @@ void DownloadImpl::run() {
   if (!isBlank(baseFolder.path())) {
     roots.push_back(baseFolder.path());
   }
-  // Half of the descriptors left for the folders held open, a quarter for the files written ahead.
-  const std::size_t descriptors = platform::io::DescriptorBudget::available();
+  const platform::io::DescriptorBudget::Split descriptors =
+      platform::io::DescriptorBudget::split(platform::io::DescriptorBudget::available());
   Run state{std::move(config),
             std::move(branch),
             baseFolder,
-            download::TargetGuard(std::move(roots), descriptors / 2),
+            download::TargetGuard(std::move(roots), descriptors.heldFolders),
             DownloadResponse{},
             {},
             {},
             DownloadValidator::Collector(baseFolder),
             std::nullopt};
   state.writers.emplace(state.guard, quiet_ && !simulate_ ? download::WriterPool::defaultThreads() : 0,
-                        download::WriterPool::Limits{std::clamp<std::size_t>(descriptors / 4, 1, kMostFilesAhead),
-                                                     kMostBytesAhead, platform::io::kBundleMaxContentSize});
+                        download::WriterPool::Limits{kMostFilesAhead, kMostBytesAhead,
+                                                     platform::io::kBundleMaxContentSize, descriptors.window});
 
   state.reply = fetch(state);
   state.records = loadBundle(state.reply);
@@ -380,11 +380,10 @@ void DownloadImpl::place(Run &run, const DownloadFile &file, const platform::hel
                          const std::vector<config::DownloadOutput> &rules) const {
   const download::Variables ordered = fileToVariables(file, run.response.baseLang);
   const std::map<std::string, std::string> variables(ordered.begin(), ordered.end());
-  // Every target of the file is checked before the first one is written.
-  for (const std::string &target : DownloadValidator::validateUniqueDestinations(
-           run.config.transformations, rules, groups_, variables, run.baseFolder, file, run.collector)) {
-    run.guard.check(target);
-  }
+  // Every target of the file is judged before the first one is written, when its turn comes: after the files
+  // before it are in place.
+  run.writers->check(DownloadValidator::validateUniqueDestinations(run.config.transformations, rules, groups_,
+                                                                   variables, run.baseFolder, file, run.collector));
   processDownloadSet(run, records, file.appendId, variables, rules);
 }
 
@@ -404,7 +403,7 @@ void DownloadImpl::processDownloadSet(Run &run, const platform::helpers::BundleR
     if (simulate_) {
       return;
     }
-    run.guard.check(target.path());
+    run.writers->check({target.path()});
     auto record = records.data.find(appendId);
     if (record == records.data.end()) {
       throw std::runtime_error("The requested file " + std::to_string(appendId) + " doesn't exist.");

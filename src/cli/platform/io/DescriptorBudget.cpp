@@ -46,4 +46,9 @@ std::size_t DescriptorBudget::available() noexcept {
   return soft > used ? std::min(soft - used, kMostUseful) : 1;
 }
 
+DescriptorBudget::Split DescriptorBudget::split(std::size_t descriptors) noexcept {
+  const std::size_t heldFolders = std::max<std::size_t>(descriptors / 2, 1);
+  return Split{heldFolders, descriptors > heldFolders ? descriptors - heldFolders : 0};
+}
+
 } // namespace cli::platform::io

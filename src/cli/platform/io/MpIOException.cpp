@@ -12,11 +12,11 @@ std::exception_ptr reasonOf(int error) { return std::make_exception_ptr(std::run
 } // namespace
 
 void throwCannotOpen(const std::string &path, int error) {
-  throw MpIOException("Cannot open file " + path + ".", reasonOf(error));
+  throw MpIOException("Cannot open file " + path + ".", reasonOf(error), error);
 }
 
 void throwWriteFailed(const std::string &path, int error) {
-  throw MpIOException("Exception occurred while writing file " + path + ".", reasonOf(error));
+  throw MpIOException("Exception occurred while writing file " + path + ".", reasonOf(error), error);
 }
 
 } // namespace cli::platform::io

@@ -135,7 +135,7 @@ void replaceAsOneStep(const std::string &path, std::string_view content) {
       rest.remove_prefix(piece.size());
     }
   });
-  SafeFileWriter::commit(staged, folder.get(), entryNameOf(path), path);
+  SafeFileWriter::commit(std::move(staged), folder.get(), entryNameOf(path), path);
 }
 
 } // namespace

@@ -117,6 +117,44 @@ int placeUnnamed(int fd, int folder, const char *name) {
   return error;
 }
 
+// The named file `name` in `folder`, opened without following a link planted at its name and only when it is the
+// file identified by device and inode; -1 with errno set otherwise (ENOENT when something else stands there).
+int openNamed(int folder, const std::string &name, dev_t device, ino_t inode, int flags) {
+  UniqueFd found(::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC));
+  struct stat info {};
+  if (!found || ::fstat(found.get(), &info) != 0) {
+    return -1;
+  }
+  if (!S_ISREG(info.st_mode) || info.st_dev != device || info.st_ino != inode) {
+    errno = ENOENT; // the file written is no longer there
+    return -1;
+  }
+  return found.release();
+}
+
+// Gives a closed named file the permission bits `mode`. Its name is looked up once, without following a link,
+// and the file found is changed through its descriptor's /proc path; where /proc is missing, through a
+// descriptor opened to read (which needs a file that can be read).
+int changePermissions(int folder, const std::string &name, dev_t device, ino_t inode, mode_t mode) {
+  const UniqueFd found(openNamed(folder, name, device, inode, O_PATH));
+  if (!found) {
+    return errno;
+  }
+  std::array<char, 40> byPath{};
+  std::snprintf(byPath.data(), byPath.size(), "/proc/self/fd/%d", found.get());
+  if (::chmod(byPath.data(), mode) == 0) {
+    return 0;
+  }
+  if (errno != ENOENT) {
+    return errno;
+  }
+  const UniqueFd readable(openNamed(folder, name, device, inode, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+  if (!readable) {
+    return errno;
+  }
+  return ::fchmod(readable.get(), mode) == 0 ? 0 : errno;
+}
+
 } // namespace
 
 StagedFile SafeFileWriter::stage(int folder, const std::string &path, const Producer &produce) {
@@ -154,82 +192,92 @@ StagedFile SafeFileWriter::stage(int folder, const std::string &path, const Prod
     }
     staged.size_ += piece.size();
   });
-  // Every failure of the content comes before the file has the target's name: once it has it, nothing fails.
-  // An unnamed file keeps its descriptor until it is named, so it is flushed here; a named one is closed
-  // before it is renamed.
+  // Every failure of the content comes here, before the file has the target's name: a file system may report
+  // one only when the file is closed (NFS and FUSE write back at close; a quota or a full disk may show only
+  // then). An unnamed file keeps its descriptor until it is named, so it is flushed; a named one is closed.
   if (staged.named_.name().empty()) {
     if (const int error = flushUnnamed(staged.file_.get()); error != 0) {
       throwWriteFailed(path, error);
     }
+    return staged;
+  }
+  struct stat made {};
+  if (::fstat(staged.file_.get(), &made) != 0) {
+    throwWriteFailed(path, errno);
+  }
+  staged.device_ = made.st_dev;
+  staged.inode_ = made.st_ino;
+  staged.mode_ = made.st_mode & 07777;
+  if (const int error = staged.file_.close(); error != 0) {
+    throwWriteFailed(path, error);
   }
   return staged;
 }
 
-void SafeFileWriter::commit(StagedFile &staged, int folder, const std::string &name, const std::string &path) {
+void SafeFileWriter::commit(StagedFile staged, int folder, const std::string &name, const std::string &path) {
   if (name.find('\0') != std::string::npos) {
     throwCannotOpen(path, EINVAL);
   }
-  for (bool copied = false;;) {
-    int error = 0;
-    if (staged.named_.name().empty()) {
-      auto held = TemporaryFiles::lock();
-      error = placeUnnamed(staged.file_.get(), folder, name.c_str());
+  int error = 0;
+  if (staged.named_.name().empty()) {
+    auto held = TemporaryFiles::lock();
+    error = placeUnnamed(staged.file_.get(), folder, name.c_str());
+  } else {
+    // The replaced regular file's permission bits are set on the closed file; most often they are those it has.
+    struct stat existing {};
+    if (::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (S_ISDIR(existing.st_mode)) {
+        throwCannotOpen(path, EISDIR);
+      }
+      const mode_t mode = existing.st_mode & 01777;
+      if (S_ISREG(existing.st_mode) && mode != staged.mode_ &&
+          (error = changePermissions(staged.folder_.get(), staged.named_.name(), staged.device_, staged.inode_,
+                                     mode)) != 0) {
+        throwCannotOpen(path, error);
+      }
+    }
+    auto held = TemporaryFiles::lock();
+    if (::renameat(staged.folder_.get(), staged.named_.name().c_str(), folder, name.c_str()) == 0) {
+      staged.named_.release(held);
     } else {
-      // A named file is closed, and the close checked, before the rename; a commit tried again finds it closed.
-      if (staged.file_) {
-        if ((error = adoptPermissions(staged.file_.get(), folder, name.c_str())) != 0) {
-          throwCannotOpen(path, error);
-        }
-        if ((error = staged.file_.close()) != 0) {
-          throwWriteFailed(path, error);
-        }
+      error = errno;
+    }
+  }
+  if (error == 0) {
+    return;
+  }
+  if (error != EXDEV) {
+    throwCannotOpen(path, error);
+  }
+  // Staged on another file system than the target's (a mount between them): copied over, beside the target.
+  UniqueFd reopened;
+  if (!staged.file_) {
+    reopened = UniqueFd(openNamed(staged.folder_.get(), staged.named_.name(), staged.device_, staged.inode_, O_RDONLY));
+    if (!reopened) {
+      throwWriteFailed(path, errno);
+    }
+  }
+  const int source = reopened ? reopened.get() : staged.file_.get();
+  StagedFile copy = stage(folder, path, [&](const Append &append) {
+    std::array<char, 1 << 16> buffer{};
+    for (off_t at = 0;;) {
+      const ssize_t count = ::pread(source, buffer.data(), buffer.size(), at);
+      if (count < 0 && errno == EINTR) {
+        continue;
       }
-      auto held = TemporaryFiles::lock();
-      if (::renameat(staged.folder_.get(), staged.named_.name().c_str(), folder, name.c_str()) == 0) {
-        staged.named_.release(held);
-      } else {
-        error = errno;
-      }
-    }
-    if (error == 0) {
-      break;
-    }
-    // Staged on another file system than the target's (a mount between them): copied over once.
-    if (error != EXDEV || copied) {
-      throwCannotOpen(path, error);
-    }
-    copied = true;
-    UniqueFd reopened;
-    if (!staged.file_) {
-      reopened =
-          UniqueFd(::openat(staged.folder_.get(), staged.named_.name().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-      if (!reopened) {
+      if (count < 0) {
         throwWriteFailed(path, errno);
       }
-    }
-    const int source = reopened ? reopened.get() : staged.file_.get();
-    StagedFile copy = stage(folder, path, [&](const Append &append) {
-      std::array<char, 1 << 16> buffer{};
-      for (off_t at = 0;;) {
-        const ssize_t count = ::pread(source, buffer.data(), buffer.size(), at);
-        if (count < 0 && errno == EINTR) {
-          continue;
-        }
-        if (count < 0) {
-          throwWriteFailed(path, errno);
-        }
-        if (count == 0) {
-          return;
-        }
-        append(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
-        at += count;
+      if (count == 0) {
+        return;
       }
-    });
-    reopened.reset();
-    staged = std::move(copy);
-  }
-  // Flushed before it was named: what a last close could still say changes nothing now.
-  staged.file_.reset();
+      append(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
+      at += count;
+    }
+  });
+  reopened.reset();
+  staged = {};
+  commit(std::move(copy), folder, name, path);
 }
 
 void SafeFileWriter::write(const std::string &path, std::string_view content) {
@@ -244,7 +292,7 @@ void SafeFileWriter::write(const std::string &path, std::string_view content) {
     throwCannotOpen(path, errno);
   }
   StagedFile staged = stage(folder.get(), path, [content](const Append &append) { append(content); });
-  commit(staged, folder.get(), slash == std::string::npos ? path : path.substr(slash + 1), path);
+  commit(std::move(staged), folder.get(), slash == std::string::npos ? path : path.substr(slash + 1), path);
 }
 
 } // namespace cli::platform::io

@@ -3,15 +3,18 @@
 #include "cli/platform/io/TemporaryFiles.hpp"
 #include "cli/platform/io/UniqueFd.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace cli::platform::io {
 
 /// Content that is written but not yet in place: an unnamed file (or, where the file system has none, a hidden
-/// temporary file that a signal removes). Dropping it leaves nothing behind.
+/// temporary file that a signal removes). Its content is whole: every failure of it came while it was staged.
+/// Dropping it leaves nothing behind.
 class StagedFile {
 public:
   StagedFile() = default;
@@ -20,12 +23,26 @@ public:
 
   std::uint64_t size() const noexcept { return size_; }
 
+  /// The descriptors a file holds at most while it is staged: a named one its own, its folder's and the
+  /// temporary-file registry's copy of that folder; an unnamed one only its own.
+  static constexpr std::size_t kMostDescriptors = 3;
+  /// The descriptors it holds now that it is staged: an unnamed file its own; a named one, closed, the two of its
+  /// folder.
+  std::size_t descriptors() const noexcept {
+    return (file_ ? 1U : 0U) + (folder_ ? 1U : 0U) + (named_.name().empty() ? 0U : 1U);
+  }
+
 private:
   friend class SafeFileWriter;
+  // An unnamed file is held open until it is named; a named one is closed once written.
   UniqueFd file_;
-  // The folder the file was made in, and its name there when it has one.
+  // The folder a named file was made in and its name there; what it is, to find it again by its name without
+  // taking anything planted there for it; and the permission bits it was made with.
   UniqueFd folder_;
   TemporaryFiles::Entry named_;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  mode_t mode_ = 0;
   std::uint64_t size_ = 0;
 };
 
@@ -53,12 +70,13 @@ public:
   /// As above, with the kind of file asked for.
   static StagedFile stage(int folder, const std::string &path, const Producer &produce, Temporary kind);
 
-  /// Puts `staged` in place as `name` inside the folder `folder` holds open, replacing what is there. Throws
-  /// MpIOException with the system's reason as cause: "Exception occurred while writing file <path>." when the
-  /// file system reports a failure of the content (some report one only when the file is closed), "Cannot open
-  /// file <path>." when the file cannot take the name (a folder there, a name too long). Every failure comes
-  /// before the name is given; a failed commit may be tried again.
-  static void commit(StagedFile &staged, int folder, const std::string &name, const std::string &path);
+  /// Puts `staged` in place as `name` inside the folder `folder` holds open, replacing what is there: it only
+  /// gives the file its name (and the permission bits of the regular file it replaces). Throws MpIOException
+  /// "Cannot open file <path>." with the system's reason as cause when the file cannot take the name (a folder
+  /// there, a name too long, a refused rename); the target is then as it was and the staged file gone, so a
+  /// file is tried again only by staging it again. Content staged on another file system than the target's is
+  /// first copied over, which fails as stage does.
+  static void commit(StagedFile staged, int folder, const std::string &name, const std::string &path);
 
   /// Writes content to path, replacing any file there; the folder must exist. Fails as stage and commit do.
   static void write(const std::string &path, std::string_view content);

@@ -135,7 +135,7 @@ TEST_F(SafeFileWriterTest, aTargetThatIsAFolderFailsAndLeavesNoTemporaryFile) {
     try {
       StagedFile staged = SafeFileWriter::stage(
           folder.get(), target, [](const SafeFileWriter::Append &append) { append("x"); }, kind);
-      SafeFileWriter::commit(staged, folder.get(), "values", target);
+      SafeFileWriter::commit(std::move(staged), folder.get(), "values", target);
       ADD_FAILURE() << "no exception";
     } catch (const platform::io::MpIOException &e) {
       EXPECT_EQ(*e.message(), "Cannot open file " + target + ".");
@@ -196,7 +196,7 @@ TEST_F(SafeFileWriterTest, aNamedTemporaryFileIsPutInPlaceOrRemoved) {
   EXPECT_EQ(entries(), 1u);
   StagedFile staged = SafeFileWriter::stage(folder.get(), "kept.txt", produce, SafeFileWriter::Temporary::Named);
   EXPECT_EQ(staged.size(), 3u);
-  SafeFileWriter::commit(staged, folder.get(), "kept.txt", "kept.txt");
+  SafeFileWriter::commit(std::move(staged), folder.get(), "kept.txt", "kept.txt");
   EXPECT_EQ(readFile(dir_ / "kept.txt"), "new");
   EXPECT_EQ(entries(), 1u);
   struct stat info {};
@@ -218,7 +218,7 @@ TEST_F(SafeFileWriterTest, aFileStagedOnAnotherFileSystemIsCopiedOver) {
   for (const auto kind : {SafeFileWriter::Temporary::Unnamed, SafeFileWriter::Temporary::Named}) {
     StagedFile staged = SafeFileWriter::stage(
         source.get(), "far.txt", [](const SafeFileWriter::Append &append) { append("far"); }, kind);
-    SafeFileWriter::commit(staged, folder.get(), "far.txt", "far.txt");
+    SafeFileWriter::commit(std::move(staged), folder.get(), "far.txt", "far.txt");
     EXPECT_EQ(readFile(dir_ / "far.txt"), "far");
   }
   EXPECT_TRUE(fs::is_empty(pattern));
@@ -261,7 +261,7 @@ TEST_F(SafeFileWriterTest, aFailureReportedAtCloseLeavesTheOldFile) {
       failClosingUnder = &folderPath;
       StagedFile staged = SafeFileWriter::stage(
           folder.get(), target.string(), [](const SafeFileWriter::Append &append) { append("new content"); }, kind);
-      SafeFileWriter::commit(staged, folder.get(), "strings.xml", target.string());
+      SafeFileWriter::commit(std::move(staged), folder.get(), "strings.xml", target.string());
       failClosingUnder = nullptr;
       ADD_FAILURE() << "no exception";
     } catch (const MpIOException &e) {

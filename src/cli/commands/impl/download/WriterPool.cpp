@@ -1,6 +1,9 @@
 #include "cli/commands/impl/download/WriterPool.hpp"
 
+#include "cli/platform/io/MpIOException.hpp"
+
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 #include <utility>
 
@@ -14,7 +17,8 @@ constexpr std::size_t kJobsPerWake = 8;
 } // namespace
 
 WriterPool::WriterPool(const TargetGuard &guard, unsigned threads, Limits limits)
-    : guard_(guard), limits_{std::max<std::size_t>(limits.window, 1), limits.stagedBytes, limits.budget} {
+    : guard_(guard), limits_{std::max<std::size_t>(limits.window, 1), limits.stagedBytes, limits.budget,
+                             limits.descriptors} {
   try {
     for (unsigned started = 0; started < threads; ++started) {
       threads_.emplace_back([this] { work(); });
@@ -37,6 +41,12 @@ WriterPool::~WriterPool() {
 
 unsigned WriterPool::defaultThreads() { return std::clamp(std::thread::hardware_concurrency(), 1U, kMaxThreads); }
 
+void WriterPool::judge(const Job &job) const {
+  for (const std::string &target : job.checks) {
+    guard_.check(target);
+  }
+}
+
 void WriterPool::stage(Job &job) const {
   // The content is written beside the deepest folder of the target that exists now, on the file system the
   // target will be on; its own folder may only be made when it is put in place. Opened only now, when the job
@@ -48,8 +58,43 @@ void WriterPool::stage(Job &job) const {
 void WriterPool::commit(Job &job) const {
   const TargetGuard::Folder folder = guard_.folder(job.target, TargetGuard::FolderUse::Create);
   const std::string::size_type slash = job.target.rfind('/');
-  platform::io::SafeFileWriter::commit(
-      job.staged, folder->get(), slash == std::string::npos ? job.target : job.target.substr(slash + 1), job.target);
+  platform::io::SafeFileWriter::commit(std::move(job.staged), folder->get(),
+                                       slash == std::string::npos ? job.target : job.target.substr(slash + 1),
+                                       job.target);
+}
+
+// What a run that writes each file at once does for one job, in its order.
+void WriterPool::place(Job &job) const {
+  judge(job);
+  if (job.produce) {
+    stage(job);
+    commit(job);
+  }
+}
+
+void WriterPool::check(std::vector<std::string> targets) {
+  std::unique_lock lock(mutex_);
+  if (failure_) {
+    std::rethrow_exception(failure_);
+  }
+  if (threads_.empty()) {
+    try {
+      for (const std::string &target : targets) {
+        guard_.check(target);
+      }
+    } catch (...) {
+      failure_ = std::current_exception();
+      throw;
+    }
+    return;
+  }
+  // Nothing is put in place between the checks that wait for the same file: one answer serves a target named
+  // twice.
+  for (std::string &target : targets) {
+    if (std::find(pendingChecks_.begin(), pendingChecks_.end(), target) == pendingChecks_.end()) {
+      pendingChecks_.push_back(std::move(target));
+    }
+  }
 }
 
 void WriterPool::submit(std::string target, std::uint64_t size, platform::io::SafeFileWriter::Producer produce) {
@@ -61,11 +106,11 @@ void WriterPool::submit(std::string target, std::uint64_t size, platform::io::Sa
     throw OverBudget("the files would pass the budget of bytes");
   }
   submittedBytes_ += size;
-  Job job{std::move(target), size, std::move(produce), false, {}, nullptr};
+  Job job{std::move(target), size, std::move(produce), std::move(pendingChecks_), false, {}, nullptr, 0};
+  pendingChecks_.clear();
   if (threads_.empty()) {
     try {
-      stage(job);
-      commit(job);
+      place(job);
     } catch (...) {
       failure_ = std::current_exception();
       throw;
@@ -88,6 +133,11 @@ void WriterPool::submit(std::string target, std::uint64_t size, platform::io::Sa
 
 void WriterPool::finish() {
   std::unique_lock lock(mutex_);
+  if (!pendingChecks_.empty() && !failure_) {
+    // Targets judged after the last file submitted: an entry of their own, in order.
+    jobs_.push_back(Job{{}, 0, {}, std::move(pendingChecks_), false, {}, nullptr, 0});
+    pendingChecks_.clear();
+  }
   startable_.notify_all();
   progressed_.wait(lock, [&] { return jobs_.empty() || failure_; });
   if (failure_) {
@@ -109,57 +159,83 @@ void WriterPool::putReadyInPlace(std::unique_lock<std::mutex> &lock) {
   placing_ = false;
 }
 
-// The files are put in place here, and only here, one after the other in the order they were submitted, so a
-// run with writer threads has exactly the outcome of one that writes each file at once: the same files on
-// disk, the same failure. A file that failed, written or put in place, is tried once more after every later
-// file written ahead is dropped: it then fails (or not) as it would have alone, with no later file holding
-// space, inodes or descriptors before it.
+namespace {
+
+// Failures that files written ahead can cause, by taking space, inodes or descriptors that the file would have
+// found free had it been written alone.
+bool causedByFilesAhead(const std::exception_ptr &failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const platform::io::MpIOException &error) {
+    const int cause = error.systemError();
+    return cause == ENOSPC || cause == EDQUOT || cause == EMFILE || cause == ENFILE;
+  } catch (...) {
+    return false;
+  }
+}
+
+} // namespace
+
+// The files are put in place here, and only here, one after the other in the order they were submitted, and
+// each target is judged here at its turn, so a run with writer threads has exactly the outcome of one that
+// writes each file at once: the same files on disk, the same failure. A file that failed for want of what the
+// files written ahead hold (space, inodes, descriptors) is staged once more from the start, after every later
+// file written ahead is dropped: it then fails (or not) as it would have alone. Any other failure is the file's
+// own, and ends the writing at once.
 void WriterPool::putFrontInPlace(std::unique_lock<std::mutex> &lock) {
   Job &job = jobs_.front();
   std::exception_ptr failure = job.failure;
-  if (!failure) {
-    lock.unlock();
-    try {
-      commit(job);
-    } catch (...) {
-      failure = std::current_exception();
+  lock.unlock();
+  try {
+    judge(job);
+    if (failure) {
+      std::rethrow_exception(failure);
     }
-    lock.lock();
+    if (job.produce) {
+      commit(job);
+    }
+  } catch (...) {
+    failure = std::current_exception();
   }
+  lock.lock();
   if (failure) {
     held_ = true;
     progressed_.wait(lock, [&] { return working_ == 0; });
     for (auto later = std::next(jobs_.begin()); later != jobs_.begin() + static_cast<std::ptrdiff_t>(started_);
          ++later) {
       reservedBytes_ -= later->size;
+      reservedDescriptors_ -= later->descriptors;
       later->done = false;
       later->staged = {};
       later->failure = nullptr;
+      later->descriptors = 0;
     }
     started_ = 1;
-    const bool staged = !job.failure;
-    lock.unlock();
-    try {
-      if (!staged) {
-        stage(job);
+    if (causedByFilesAhead(failure)) {
+      lock.unlock();
+      job.staged = {};
+      try {
+        place(job);
+        failure = nullptr;
+      } catch (...) {
+        failure = std::current_exception();
       }
-      commit(job);
-      failure = nullptr;
-    } catch (...) {
-      failure = std::current_exception();
+      lock.lock();
     }
-    lock.lock();
     if (failure) {
       failure_ = failure;
       jobs_.clear();
+      started_ = 0;
       return;
     }
     held_ = false;
     startable_.notify_all();
   }
-  // A job held back by the staged bytes may start now; the writer threads are not woken for nothing.
+  // A job held back by the staged bytes or descriptors may start now; the writer threads are not woken for
+  // nothing.
   const bool heldBack = !startable();
   reservedBytes_ -= job.size;
+  reservedDescriptors_ -= job.descriptors;
   jobs_.pop_front();
   --started_;
   if (heldBack && startable()) {
@@ -171,8 +247,12 @@ bool WriterPool::startable() const {
   if (held_ || failure_ || started_ == jobs_.size()) {
     return false;
   }
-  // The next file in order always starts, however large; the others only while the staged bytes allow.
-  return started_ == 0 || jobs_[started_].size <= limits_.stagedBytes - std::min(reservedBytes_, limits_.stagedBytes);
+  // The next file in order always starts, however large; the others only while the staged bytes and the
+  // descriptors allow.
+  return started_ == 0 ||
+         (jobs_[started_].size <= limits_.stagedBytes - std::min(reservedBytes_, limits_.stagedBytes) &&
+          platform::io::StagedFile::kMostDescriptors <=
+              limits_.descriptors - std::min(reservedDescriptors_, limits_.descriptors));
 }
 
 void WriterPool::work() {
@@ -184,14 +264,21 @@ void WriterPool::work() {
     }
     Job &job = jobs_[started_++];
     reservedBytes_ += job.size;
+    job.descriptors = platform::io::StagedFile::kMostDescriptors;
+    reservedDescriptors_ += job.descriptors;
     ++working_;
     lock.unlock();
     try {
-      stage(job);
+      if (job.produce) {
+        stage(job);
+      }
     } catch (...) {
-      job.failure = std::current_exception(); // tried again when its turn comes
+      job.failure = std::current_exception(); // reported, or tried again, when its turn comes
     }
     lock.lock();
+    reservedDescriptors_ -= job.descriptors;
+    job.descriptors = job.staged.descriptors();
+    reservedDescriptors_ += job.descriptors;
     job.done = true;
     --working_;
     if (held_) {
