@@ -8,7 +8,6 @@ from __future__ import annotations
 
 import functools
 import os
-import shutil
 import signal
 import subprocess
 import time
@@ -17,6 +16,7 @@ import zlib
 import pytest
 
 from download_helpers import write_config
+from preload_helpers import build_preload
 from service import bundle
 from service.download_support import android_project, big_project, serve_bytes
 from service.standin import Reply
@@ -35,41 +35,10 @@ def huge_stream() -> bytes:
     return b"".join(packer.compress(zeros) for _ in range(HUGE // PIECE)) + packer.flush()
 
 
-# Loaded into the client, it makes every file system refuse unnamed files, as some do (EOPNOTSUPP).
-WITHOUT_UNNAMED_FILES = r"""
-#define _GNU_SOURCE
-#include <dlfcn.h>
-#include <errno.h>
-#include <fcntl.h>
-#include <stdarg.h>
-int openat(int folder, const char *path, int flags, ...) {
-  va_list rest;
-  va_start(rest, flags);
-  mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(rest, mode_t) : 0;
-  va_end(rest);
-  if ((flags & O_TMPFILE) == O_TMPFILE) {
-    errno = EOPNOTSUPP;
-    return -1;
-  }
-  int (*next)(int, const char *, int, ...) = (int (*)(int, const char *, int, ...))dlsym(RTLD_NEXT, "openat");
-  return next(folder, path, flags, mode);
-}
-"""
-
-
 @pytest.fixture(scope="session")
 def without_unnamed_files(tmp_path_factory) -> str:
-    compiler = shutil.which("cc") or shutil.which("gcc") or shutil.which("clang")
-    if compiler is None:
-        pytest.skip("no C compiler to build the library that refuses unnamed files")
-    folder = tmp_path_factory.mktemp("no-tmpfile")
-    (folder / "no_tmpfile.c").write_text(WITHOUT_UNNAMED_FILES)
-    library = folder / "no_tmpfile.so"
-    built = subprocess.run([compiler, "-shared", "-fPIC", "-o", str(library), str(folder / "no_tmpfile.c"), "-ldl"],
-                           capture_output=True)
-    if built.returncode != 0:
-        pytest.skip(f"the library that refuses unnamed files did not build: {built.stderr.decode()}")
-    return str(library)
+    """A library that makes every file system refuse unnamed files, as some do."""
+    return build_preload(tmp_path_factory, "no_tmpfile")
 
 
 def client_env(preload: str | None = None) -> dict[str, str]:

@@ -1,0 +1,150 @@
+/* Loaded into the client, it makes the file system fail as the environment asks:
+ *   FAULT_NO_TMPFILE=1      unnamed files are refused (EOPNOTSUPP), as some file systems do;
+ *   FAULT_CALL=name         the call that fails: write, close, linkat, mkdirat or renameat, and only where it
+ *                           concerns the folder FAULT_FOLDER: a write to or close of a regular file in it, a link
+ *                           or rename into it, the making of that folder itself;
+ *   FAULT_ERRNO=number      the failure's errno (EIO by default);
+ *   FAULT_ALWAYS=1          every such call fails, not only the first.
+ * A close that fails has closed the descriptor first, as a file system that reports a failed write back at close
+ * does. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+static int failed_once;
+
+static int configured(const char *call) {
+  const char *chosen = getenv("FAULT_CALL");
+  return chosen != NULL && strcmp(chosen, call) == 0 && getenv("FAULT_FOLDER") != NULL;
+}
+
+/* The path of the descriptor (the folder for AT_FDCWD) with `name` appended when given. */
+static int path_of(int fd, const char *name, char *path, size_t size) {
+  char link[64];
+  ssize_t length;
+  if (fd == AT_FDCWD) {
+    if (getcwd(path, size) == NULL) {
+      return -1;
+    }
+    length = (ssize_t)strlen(path);
+  } else {
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    length = readlink(link, path, size - 1);
+    if (length < 0) {
+      return -1;
+    }
+    path[length] = '\0';
+  }
+  if (name != NULL && name[0] != '\0') {
+    if (name[0] == '/') {
+      snprintf(path, size, "%s", name);
+    } else {
+      snprintf(path + length, size - (size_t)length, "/%s", name);
+    }
+  }
+  return 0;
+}
+
+/* Whether path names the fault's folder (exact) or lies inside it (inside). */
+static int at_folder(const char *path, int inside) {
+  const char *folder = getenv("FAULT_FOLDER");
+  size_t length = strlen(folder);
+  if (strncmp(path, folder, length) != 0) {
+    return 0;
+  }
+  return inside ? path[length] == '/' : path[length] == '\0';
+}
+
+/* The folder part of path: the text before its last slash. */
+static void cut_name(char *path) {
+  char *slash = strrchr(path, '/');
+  if (slash != NULL) {
+    *slash = '\0';
+  }
+}
+
+/* Decides whether this call fails; sets errno when it does. */
+static int fails(void) {
+  if (getenv("FAULT_ALWAYS") == NULL && __atomic_exchange_n(&failed_once, 1, __ATOMIC_SEQ_CST)) {
+    return 0;
+  }
+  const char *number = getenv("FAULT_ERRNO");
+  errno = number != NULL ? atoi(number) : EIO;
+  return 1;
+}
+
+static int regular_in_folder(int fd) {
+  struct stat info;
+  char path[PATH_MAX + 64];
+  return fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && path_of(fd, NULL, path, sizeof path) == 0 &&
+         at_folder(path, 1);
+}
+
+int openat(int folder, const char *path, int flags, ...) {
+  va_list rest;
+  va_start(rest, flags);
+  mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(rest, mode_t) : 0;
+  va_end(rest);
+  if ((flags & O_TMPFILE) == O_TMPFILE && getenv("FAULT_NO_TMPFILE") != NULL) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  int (*next)(int, const char *, int, ...) = (int (*)(int, const char *, int, ...))dlsym(RTLD_NEXT, "openat");
+  return next(folder, path, flags, mode);
+}
+
+ssize_t write(int fd, const void *data, size_t size) {
+  if (configured("write") && regular_in_folder(fd) && fails()) {
+    return -1;
+  }
+  return syscall(SYS_write, fd, data, size);
+}
+
+int close(int fd) {
+  int fail = configured("close") && regular_in_folder(fd);
+  long closed = syscall(SYS_close, fd);
+  if (fail && fails()) {
+    return -1;
+  }
+  return (int)closed;
+}
+
+int linkat(int from_folder, const char *from, int to_folder, const char *to, int flags) {
+  char path[PATH_MAX + 64];
+  if (configured("linkat") && path_of(to_folder, to, path, sizeof path) == 0 && (cut_name(path), at_folder(path, 0)) &&
+      fails()) {
+    return -1;
+  }
+  int (*next)(int, const char *, int, const char *, int) =
+      (int (*)(int, const char *, int, const char *, int))dlsym(RTLD_NEXT, "linkat");
+  return next(from_folder, from, to_folder, to, flags);
+}
+
+int renameat(int from_folder, const char *from, int to_folder, const char *to) {
+  char path[PATH_MAX + 64];
+  if (configured("renameat") && path_of(to_folder, to, path, sizeof path) == 0 &&
+      (cut_name(path), at_folder(path, 0)) && fails()) {
+    return -1;
+  }
+  int (*next)(int, const char *, int, const char *) =
+      (int (*)(int, const char *, int, const char *))dlsym(RTLD_NEXT, "renameat");
+  return next(from_folder, from, to_folder, to);
+}
+
+int mkdirat(int folder, const char *name, mode_t mode) {
+  char path[PATH_MAX + 64];
+  if (configured("mkdirat") && path_of(folder, name, path, sizeof path) == 0 && at_folder(path, 0) && fails()) {
+    return -1;
+  }
+  int (*next)(int, const char *, mode_t) = (int (*)(int, const char *, mode_t))dlsym(RTLD_NEXT, "mkdirat");
+  return next(folder, name, mode);
+}
