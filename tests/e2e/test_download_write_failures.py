@@ -116,3 +116,74 @@ def test_a_refused_rename_reports_its_own_cause_in_both_modes(standin, parlento,
     fault = {"FAULT_CALL": "renameat", "FAULT_ALWAYS": "1", "FAULT_ERRNO": str(number), **(NAMED if named else {})}
     expected, outcomes = run_both_modes(parlento, standin, workdir, faults, fault)
     assert_failed_at_one_file(expected, outcomes, CANNOT_OPEN, cause)
+
+
+def run_limited(standin, project, args, env, open_files):
+    """The client under a limit of open files (soft and hard alike, so it cannot raise it)."""
+    def limit():
+        resource.setrlimit(resource.RLIMIT_NOFILE, (open_files, open_files))
+
+    run_env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
+    run_env.update({"_PARLENTO_QUIET": "1", **env})
+    return subprocess.run([os.environ["PARLENTO_BIN"], "download", "-u", standin.url, *args], cwd=project,
+                          env=run_env, capture_output=True, text=True, timeout=120, preexec_fn=limit)
+
+
+@pytest.mark.parametrize("open_files", [38, 64, 128])
+@pytest.mark.parametrize("mode", MODES.keys())
+def test_a_low_limit_of_open_files_writes_every_file_without_unnamed_files(standin, workdir, faults, mode,
+                                                                         open_files):
+    """Without unnamed files each file being written holds three descriptors (its own, its folder's and the
+    copy that lets a signal remove it): the folders held open and the files written ahead still share the
+    limit, in both modes."""
+    standin.project = big_project(600, 300)
+    expected = {}
+    for index, service_file in enumerate(standin.project.files):
+        service_file.path, service_file.name = f"dir{index // 20:02d}", f"f{index % 20}.json"
+        expected[f"{service_file.path}/{service_file.name}"] = service_file.contents["de"]
+    project = workdir / "project"
+    project.mkdir()
+    write_config(project, {"files": [{"output": "${path}/${file}"}]})
+    for name in list(expected)[::2]:
+        (project / name).parent.mkdir(exist_ok=True)
+        (project / name).write_bytes(b"old")
+    result = run_limited(standin, project, MODES[mode], {"LD_PRELOAD": faults, **NAMED}, open_files)
+    assert (result.returncode, result.stderr) == (0, ""), result
+    assert files_under(project) == {"parlento.json": (project / "parlento.json").read_bytes(), **expected}
+
+
+# Targets judged at their turn: a reply writes r/l, where a link to a folder outside the project stands, and a
+# file below r/l; in the other order, the file below first.
+OUTSIDE = "The target file `./r/l/c.json` lies outside the folder the download may write to. Nothing was written to it."
+ORDERS = {
+    "replaced-then-below": ([("r", "l"), ("r/l", "c.json")], 90,
+                            ["Cannot open file ./r/l/c.json.", "CAUSE: Not a directory"]),
+    "below-then-replaced": ([("r/l", "c.json"), ("r", "l")], 40, [OUTSIDE]),
+}
+
+
+@pytest.mark.parametrize("order", ORDERS.keys())
+def test_each_target_is_judged_against_the_tree_the_files_before_it_left(standin, parlento, workdir, order):
+    """Written one by one, r/l is a file once the first entry is in place, and the file below it cannot be made;
+    the file below first is refused, as the link leads out. A quiet run judges each target at the same moment,
+    and ends alike; a simulated run writes nothing and judges the link as it stands."""
+    entries, status, stderr = ORDERS[order]
+    standin.project = big_project(len(entries), 200)
+    for service_file, (path, name) in zip(standin.project.files, entries):
+        service_file.path, service_file.name = path, name
+    outcomes = {}
+    for mode, args in MODES.items():
+        project, outside = workdir / mode / "project", workdir / mode / "outside"
+        (project / "r").mkdir(parents=True)
+        outside.mkdir()
+        (project / "r/l").symlink_to(outside, target_is_directory=True)
+        write_config(project, {"files": [{"output": "${path}/${file}"}]})
+        simulated = download(parlento, standin, "-s", *args, cwd=project)
+        assert (simulated.status, simulated.stderr.strip()) == (40, OUTSIDE), mode
+        assert (project / "r/l").is_symlink(), mode
+        result = download(parlento, standin, *args, cwd=project)
+        assert list(outside.iterdir()) == [], mode
+        outcomes[mode] = (result.status, [line for line in result.stderr.splitlines() if line],
+                          (project / "r/l").is_symlink(), files_under(project))
+    assert outcomes["quiet"] == outcomes["one-by-one"]
+    assert outcomes["one-by-one"][:2] == (status, stderr)
