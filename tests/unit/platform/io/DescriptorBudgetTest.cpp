@@ -2,6 +2,7 @@
 
 #include "cli/platform/io/UniqueFd.hpp"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -58,6 +59,24 @@ TEST_F(DescriptorBudgetTest, raisingTheLimitTakesTheSoftLimitToTheHardOne) {
   rlimit raised{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &raised), 0);
   EXPECT_EQ(raised.rlim_cur, saved_.rlim_max);
+}
+
+// Half to the folders held open, the rest to the files written ahead: the two together never pass what is left,
+// and the folders always get one.
+TEST(DescriptorBudgetSplit, theFoldersAndTheFilesShareWhatIsLeft) {
+  struct Row {
+    std::size_t descriptors;
+    std::size_t heldFolders;
+    std::size_t window;
+  };
+  const Row rows[] = {{0, 1, 0}, {1, 1, 0}, {2, 1, 1}, {3, 1, 2}, {27, 13, 14}, {220, 110, 110}, {4096, 2048, 2048}};
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.descriptors);
+    const DescriptorBudget::Split split = DescriptorBudget::split(row.descriptors);
+    EXPECT_EQ(split.heldFolders, row.heldFolders);
+    EXPECT_EQ(split.window, row.window);
+    EXPECT_LE(split.heldFolders + split.window, std::max<std::size_t>(row.descriptors, 1));
+  }
 }
 
 } // namespace descriptor_budget_test

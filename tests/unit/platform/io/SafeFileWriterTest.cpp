@@ -274,6 +274,80 @@ TEST_F(SafeFileWriterTest, aFailureReportedAtCloseLeavesTheOldFile) {
   }
 }
 
+// The close that reports a failed write back ends the staging: the file is dropped with its temporary name, and
+// a file tried again is staged again from the start, never named with the content the failed close left.
+TEST_F(SafeFileWriterTest, aFileWhoseCloseFailedIsStagedAgainFromTheStart) {
+  const fs::path target = dir_ / "strings.xml";
+  const std::string folderPath = dir_.string();
+  for (const auto kind : {SafeFileWriter::Temporary::Unnamed, SafeFileWriter::Temporary::Named}) {
+    SCOPED_TRACE(kind == SafeFileWriter::Temporary::Unnamed ? "unnamed" : "named");
+    std::ofstream(target) << "old";
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    const UniqueFd folder(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY));
+    int produced = 0;
+    const auto produce = [&](const SafeFileWriter::Append &append) {
+      ++produced;
+      append("new content");
+    };
+    failClosingUnder = &folderPath;
+    try {
+      StagedFile failed = SafeFileWriter::stage(folder.get(), target.string(), produce, kind);
+      failClosingUnder = nullptr;
+      ADD_FAILURE() << "the failed close did not end the staging";
+    } catch (const MpIOException &e) {
+      failClosingUnder = nullptr;
+      EXPECT_EQ(*e.message(), "Exception occurred while writing file " + target.string() + ".");
+      EXPECT_EQ(e.systemError(), EIO);
+    }
+    EXPECT_EQ(entries(), 1u);
+    EXPECT_EQ(readFile(target), "old");
+    StagedFile again = SafeFileWriter::stage(folder.get(), target.string(), produce, kind);
+    SafeFileWriter::commit(std::move(again), folder.get(), "strings.xml", target.string());
+    EXPECT_EQ(produced, 2);
+    EXPECT_EQ(readFile(target), "new content");
+    EXPECT_EQ(entries(), 1u);
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+  }
+}
+
+// A named file is closed before it is named, so the replaced file's permission bits are set through its name:
+// whatever is planted at that name meanwhile (a link to another file) is neither changed nor put in place.
+TEST_F(SafeFileWriterTest, aLinkPlantedAtTheTemporaryNameIsNeitherFollowedNorNamed) {
+  const fs::path target = dir_ / "strings.xml";
+  std::ofstream(target) << "old";
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  const fs::path victim = dir_ / "victim.txt";
+  std::ofstream(victim) << "keep me";
+  ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
+  const UniqueFd folder(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY));
+  StagedFile staged = SafeFileWriter::stage(
+      folder.get(), target.string(), [](const SafeFileWriter::Append &append) { append("new"); },
+      SafeFileWriter::Temporary::Named);
+  fs::path temporary;
+  for (const auto &entry : fs::directory_iterator(dir_)) {
+    if (entry.path().filename().string().find(".parlento-") != std::string::npos) {
+      temporary = entry.path();
+    }
+  }
+  ASSERT_FALSE(temporary.empty());
+  fs::remove(temporary);
+  fs::create_symlink(victim, temporary);
+  try {
+    SafeFileWriter::commit(std::move(staged), folder.get(), "strings.xml", target.string());
+    ADD_FAILURE() << "no exception";
+  } catch (const MpIOException &e) {
+    EXPECT_EQ(*e.message(), "Cannot open file " + target.string() + ".");
+  }
+  EXPECT_FALSE(fs::is_symlink(target));
+  EXPECT_EQ(readFile(target), "old");
+  struct stat info {};
+  ASSERT_EQ(::stat(victim.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(readFile(victim), "keep me");
+}
+
 // A long name is shortened for the temporary file at the start of a character, never inside one.
 TEST_F(SafeFileWriterTest, aTemporaryNameKeepsWholeCharacters) {
   const UniqueFd folder(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY));

@@ -3,6 +3,9 @@
 #include "cli/exceptions/ParlentoException.hpp"
 #include "cli/platform/io/MpIOException.hpp"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +14,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace cli::commands::impl::download {
 namespace writer_pool_test {
@@ -178,6 +182,104 @@ TEST_P(WriterPoolTest, aFileThatWouldPassTheBudgetIsRefused) {
   EXPECT_EQ(readFile(target(0)), "1234");
   EXPECT_EQ(readFile(target(1)), "123456");
   EXPECT_FALSE(fs::exists(target(2)));
+}
+
+// A file whose content fails once: with EIO, nothing a file written ahead holds could have caused it, so it
+// ends the writing in both modes (tried again, it would succeed); with ENOSPC, files written ahead may hold the
+// space, so writer threads stage it again from the start, alone.
+TEST_P(WriterPoolTest, onlyAFailureThatFilesWrittenAheadCanCauseIsTriedAgain) {
+  for (const int cause : {EIO, ENOSPC}) {
+    SCOPED_TRACE(cause);
+    const fs::path folder = dir_ / std::to_string(cause);
+    fs::create_directory(folder);
+    const auto targetIn = [&](int index) { return (folder / ("file-" + std::to_string(index) + ".txt")).string(); };
+    const TargetGuard guard({dir_.string()});
+    WriterPool pool(guard, GetParam(), kSmall);
+    int tries = 0;
+    std::string failure;
+    try {
+      for (int index = 0; index < 40; ++index) {
+        pool.check({targetIn(index)});
+        pool.submit(targetIn(index), 1000, [&, index](const platform::io::SafeFileWriter::Append &append) {
+          append(std::string(500, 'a'));
+          if (index == 20 && tries++ == 0) {
+            platform::io::throwWriteFailed(targetIn(index), cause);
+          }
+          append(std::string(500, 'b'));
+        });
+      }
+      pool.finish();
+    } catch (const platform::io::MpIOException &error) {
+      failure = *error.message();
+    }
+    const bool triedAgain = cause == ENOSPC && GetParam() > 0;
+    EXPECT_EQ(failure, triedAgain ? "" : "Exception occurred while writing file " + targetIn(20) + ".");
+    EXPECT_EQ(tries, triedAgain ? 2 : 1);
+    for (int index = 0; index < 40; ++index) {
+      EXPECT_EQ(fs::exists(targetIn(index)), triedAgain || index < 20) << index;
+    }
+    if (triedAgain) {
+      EXPECT_EQ(readFile(targetIn(20)), std::string(500, 'a') + std::string(500, 'b'));
+    }
+  }
+}
+
+// A check waits for its turn: the target is judged after every file submitted before it is in place, and a
+// refusal ends the writing there, as a run that writes each file at once ends.
+TEST_P(WriterPoolTest, aTargetIsJudgedWhenItsTurnComes) {
+  const fs::path outside = dir_ / "outside";
+  const fs::path project = dir_ / "project";
+  fs::create_directories(outside);
+  fs::create_directories(project);
+  // A link to a folder outside the allowed one, replaced by the first file.
+  fs::create_symlink(outside, project / "l");
+  const std::string replaced = (project / "l").string();
+  const std::string below = (project / "l" / "c.txt").string();
+  const TargetGuard guard({project.string()});
+  WriterPool pool(guard, GetParam(), kSmall);
+  try {
+    pool.check({replaced});
+    pool.submit(replaced, 7, textOf("content"));
+    pool.check({below});
+    pool.submit(below, 7, textOf("content"));
+    pool.finish();
+    ADD_FAILURE() << "no failure was reported";
+  } catch (const platform::io::MpIOException &error) {
+    EXPECT_EQ(*error.message(), "Cannot open file " + below + ".");
+    EXPECT_EQ(error.systemError(), ENOTDIR);
+  }
+  EXPECT_EQ(readFile(replaced), "content");
+  EXPECT_TRUE(fs::is_empty(outside));
+}
+
+// The descriptors of the files started and not yet in place stay within their share: three for a file being
+// written, so a share of six lets the next file in order and one more be written at once.
+TEST_P(WriterPoolTest, filesWrittenAheadStayWithinTheirDescriptors) {
+  if (GetParam() == 0) {
+    GTEST_SKIP() << "written at once: nothing is ahead of anything";
+  }
+  const TargetGuard guard({dir_.string()});
+  WriterPool pool(guard, GetParam(), WriterPool::Limits{64, 1 << 20, 1 << 30, 6});
+  std::mutex mutex;
+  std::condition_variable changed;
+  int writing = 0;
+  int most = 0;
+  for (int index = 0; index < 40; ++index) {
+    pool.submit(target(index), 1, [&](const platform::io::SafeFileWriter::Append &append) {
+      std::unique_lock lock(mutex);
+      most = std::max(most, ++writing);
+      changed.notify_all();
+      // Each file waits a moment for others to start beside it: a third one would pass the share.
+      changed.wait_for(lock, std::chrono::milliseconds(20), [&] { return writing > 2; });
+      lock.unlock();
+      append("x");
+      lock.lock();
+      --writing;
+    });
+  }
+  pool.finish();
+  EXPECT_LE(most, 2);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 40);
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, WriterPoolTest, ::testing::Values(0u, 4u));
