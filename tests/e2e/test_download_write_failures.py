@@ -10,7 +10,9 @@ from __future__ import annotations
 
 import os
 import resource
+import shutil
 import subprocess
+import tempfile
 from pathlib import Path
 
 import pytest
@@ -150,6 +152,57 @@ def test_a_low_limit_of_open_files_writes_every_file_without_unnamed_files(stand
     result = run_limited(standin, project, MODES[mode], {"LD_PRELOAD": faults, **NAMED}, open_files)
     assert (result.returncode, result.stderr) == (0, ""), result
     assert files_under(project) == {"parlento.json": (project / "parlento.json").read_bytes(), **expected}
+
+
+NOBODY = 65534
+
+
+def test_another_users_file_in_a_sticky_folder_is_refused_with_its_cause_in_both_modes(standin):
+    """The client, run as an unprivileged user, replaces another user's file in a sticky folder: the rename is
+    refused, and both modes say so with the system's own cause (a second try of the same file would have found
+    its unnamed file already linked once, and reported a missing file instead)."""
+    if os.geteuid() != 0:
+        pytest.skip("running the client as another user needs root")
+    standin.project = big_project(3, 200)
+    for service_file, (path, name) in zip(standin.project.files, [("a", "first.json"), ("s", "victim.json"),
+                                                                 ("a", "after.json")]):
+        service_file.path, service_file.name = path, name
+    first = standin.project.files[0].contents["de"]
+    # Outside the test's own temporary folder, which only root may enter.
+    base = Path(tempfile.mkdtemp(prefix="parlento-sticky-"))
+    try:
+        os.chmod(base, 0o755)
+        outcomes = {}
+        for mode, args in MODES.items():
+            project = base / mode
+            (project / "a").mkdir(parents=True)
+            (project / "s").mkdir()
+            os.chmod(project / "s", 0o1777)
+            (project / "s/victim.json").write_bytes(b"old")
+            write_config(project, {"files": [{"output": "${path}/${file}"}]})
+            for folder in (project, project / "a"):
+                os.chown(folder, NOBODY, NOBODY)
+
+            def as_nobody():
+                os.setgroups([])
+                os.setgid(NOBODY)
+                os.setuid(NOBODY)
+
+            env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
+            env.update({"_PARLENTO_QUIET": "1", "HOME": str(project)})
+            result = subprocess.run([os.environ["PARLENTO_BIN"], "download", "-u", standin.url, *args],
+                                    cwd=project, env=env, capture_output=True, text=True, timeout=60,
+                                    preexec_fn=as_nobody)
+            files = files_under(project)
+            assert not [name for name in files if ".parlento-" in name], mode
+            outcomes[mode] = (result.returncode, [line for line in result.stderr.splitlines() if line], files)
+    finally:
+        shutil.rmtree(base)
+    assert outcomes["quiet"] == outcomes["one-by-one"]
+    status, stderr, files = outcomes["one-by-one"]
+    assert (status, stderr) == (90, ["Cannot open file ./s/victim.json.", "CAUSE: Operation not permitted"])
+    assert (files["s/victim.json"], files["a/first.json"]) == (b"old", first)
+    assert "a/after.json" not in files
 
 
 # Targets judged at their turn: a reply writes r/l, where a link to a folder outside the project stands, and a
