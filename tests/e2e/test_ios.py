@@ -4,6 +4,7 @@ from __future__ import annotations
 
 import os
 import shutil
+import signal
 import socket
 import stat
 import subprocess
@@ -292,6 +293,95 @@ def test_a_pipe_closed_by_its_reader_is_a_failed_write(standin, workdir, command
     assert done.returncode == 90, done
     assert [text for text in done.stderr.decode().splitlines() if text] == [
         f"Exception occurred while writing file /dev/fd/{write_end}.", "CAUSE: Broken pipe"]
+
+
+# The shell's `>&-` and `2>&-`: the stream is closed when the client starts, and each name of it is given.
+CLOSED_AT_START = [
+    (">&-", "/dev/stdout"),
+    (">&-", "/dev/fd/1"),
+    (">&-", "/proc/self/fd/1"),
+    ("2>&-", "/dev/stderr"),
+    ("2>&-", "/dev/fd/2"),
+]
+
+
+@pytest.mark.parametrize("closing, output", CLOSED_AT_START)
+@pytest.mark.parametrize("command", STORING.keys())
+def test_a_standard_stream_closed_at_start_is_no_output(standin, workdir, command, closing, output):
+    """`parlento dump /dev/stdout >&-`: the /dev/null the client puts in the closed stream's place, to keep its
+    later files off that descriptor, takes no output; the run fails as `sh -c 'cat f > /dev/stdout' >&-` does."""
+    done = run_storing(standin, workdir, command, output, LARGE, prefix=["sh", "-c", f'exec "$@" {closing}', "sh"])
+    assert done.returncode == 90, done
+    if closing == ">&-":
+        assert [text for text in done.stderr.decode().splitlines() if text] == [
+            f"Cannot open file {output}.", "CAUSE: Bad file descriptor"]
+    else:  # the failure is said where standard error leads: nowhere
+        assert (done.stdout, done.stderr) == (AROUND[command][0], b"")
+    assert os.listdir(workdir) == []
+
+
+@pytest.mark.parametrize("output", ["/dev/stdout", "/dev/fd/1", "/proc/self/fd/1", "store/out.json"])
+@pytest.mark.parametrize("command", STORING.keys())
+def test_a_reader_of_standard_output_that_quits_ends_the_run_by_sigpipe(standin, workdir, command, output):
+    """`parlento dump /dev/stdout | head -c1` ends as `parlento dump out.json | head -c1` and every command that
+    prints: by SIGPIPE, nothing said. The reader quits after the lines printed before the request, and only then
+    is the reply sent, so the client's next write to its standard output meets a closed pipe."""
+    args, route = STORING[command]
+    args = [output if arg == "store/parlento.ios" else arg for arg in args]
+    reader_gone = threading.Event()
+
+    def after_the_reader_quits(_request):
+        reader_gone.wait(60)
+        return Reply(body=LARGE)
+
+    standin.reply("GET", route, after_the_reader_quits)
+    client = subprocess.Popen([os.environ["PARLENTO_BIN"], args[0], "-u", standin.url, "-r", standin.read_key,
+                               *args[1:]], cwd=workdir, env=client_env(), stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE)
+    try:
+        before = AROUND[command][0]
+        seen = b""
+        while len(seen) < len(before):
+            piece = os.read(client.stdout.fileno(), len(before) - len(seen))
+            assert piece, seen
+            seen += piece
+        assert seen == before
+        client.stdout.close()
+        reader_gone.set()
+        err = client.stderr.read()
+        status = client.wait(60)
+    finally:
+        reader_gone.set()
+        if client.poll() is None:
+            client.kill()
+            client.wait()
+    assert (status, err) == (-signal.SIGPIPE, b"")
+
+
+@pytest.mark.parametrize("command", STORING.keys())
+def test_a_named_pipe_whose_reader_quits_is_a_failed_write(standin, workdir, command):
+    """Unlike the client's own standard output, a named pipe given as the output is a file the user chose: its
+    closed reader is a failure said as for any file."""
+    pipe = workdir / "store/pipe"
+    pipe.parent.mkdir()
+    os.mkfifo(pipe)
+
+    def read_one_byte_and_quit():
+        with open(pipe, "rb", buffering=0) as reader:
+            reader.read(1)
+
+    reader = threading.Thread(target=read_one_byte_and_quit)
+    reader.start()
+    try:
+        done = run_storing(standin, workdir, command, "store/pipe", LARGE)
+    finally:
+        if reader.is_alive():  # the client never opened the pipe: let the reader go
+            os.close(os.open(pipe, os.O_WRONLY | os.O_NONBLOCK))
+        reader.join()
+    assert done.returncode == 90, done
+    assert [text for text in done.stderr.decode().splitlines() if text] == [
+        "Exception occurred while writing file store/pipe.", "CAUSE: Broken pipe"]
+    assert stat.S_ISFIFO(pipe.lstat().st_mode)
 
 
 @pytest.fixture

@@ -36,12 +36,17 @@ sigset_t endingSignals() {
   return set;
 }
 
-// The signals the system sends the thread whose own write met a closed pipe or the file size limit.
-sigset_t selfSent() {
+// Of the signals the system sends the thread whose own write met a closed pipe or the file size limit, those
+// asked for.
+sigset_t selfSent(bool closedPipe, bool sizeLimit) {
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGPIPE);
-  sigaddset(&set, SIGXFSZ);
+  if (closedPipe) {
+    sigaddset(&set, SIGPIPE);
+  }
+  if (sizeLimit) {
+    sigaddset(&set, SIGXFSZ);
+  }
   return set;
 }
 
@@ -132,23 +137,25 @@ void SignalThread::start() {
   });
 }
 
-SignalThread::SelfSentSignalsHeld::SelfSentSignalsHeld() {
-  const sigset_t self = selfSent();
+SignalThread::SelfSentSignalsHeld::SelfSentSignalsHeld(Held held) {
+  const sigset_t self = selfSent(/*closedPipe=*/held == Held::closedPipeAndSizeLimit, /*sizeLimit=*/true);
   sigset_t before;
   if (::pthread_sigmask(SIG_BLOCK, &self, &before) == 0) {
-    held_ = sigismember(&before, SIGPIPE) != 1;
+    pipeHeld_ = sigismember(&self, SIGPIPE) == 1 && sigismember(&before, SIGPIPE) != 1;
+    sizeLimitHeld_ = sigismember(&before, SIGXFSZ) != 1;
   }
 }
 
 SignalThread::SelfSentSignalsHeld::~SelfSentSignalsHeld() {
-  if (!held_) {
+  if (!pipeHeld_ && !sizeLimitHeld_) {
     return;
   }
-  const sigset_t self = selfSent();
+  const sigset_t self = selfSent(pipeHeld_, sizeLimitHeld_);
   // What the writes raised is dropped before the signals reach the handler again.
   const struct timespec now {};
   sigset_t pending;
-  while (::sigpending(&pending) == 0 && (sigismember(&pending, SIGPIPE) == 1 || sigismember(&pending, SIGXFSZ) == 1)) {
+  while (::sigpending(&pending) == 0 && ((pipeHeld_ && sigismember(&pending, SIGPIPE) == 1) ||
+                                         (sizeLimitHeld_ && sigismember(&pending, SIGXFSZ) == 1))) {
     if (::sigtimedwait(&self, nullptr, &now) < 0) {
       break;
     }

@@ -21,17 +21,27 @@ public:
   /// the blocked signals, so it runs before any other thread starts.
   static void start();
 
-  /// While it lives, SIGPIPE and SIGXFSZ raised by the calling thread's own writes do not end the process: the
-  /// write fails with EPIPE or EFBIG and the signal is dropped. Sent from elsewhere, they end it as always.
+  /// Which of the two self-sent signals a SelfSentSignalsHeld holds.
+  enum class Held {
+    closedPipeAndSizeLimit,
+    /// A closed pipe still ends the process, as it does for what the program prints.
+    sizeLimitOnly,
+  };
+
+  /// While it lives, SIGPIPE and SIGXFSZ (or SIGXFSZ alone) raised by the calling thread's own writes do not
+  /// end the process: the write fails with EPIPE or EFBIG and the signal is dropped. Sent from elsewhere, they
+  /// end it as always.
   class SelfSentSignalsHeld {
   public:
-    SelfSentSignalsHeld();
+    explicit SelfSentSignalsHeld(Held held = Held::closedPipeAndSizeLimit);
     ~SelfSentSignalsHeld();
     SelfSentSignalsHeld(const SelfSentSignalsHeld &) = delete;
     SelfSentSignalsHeld &operator=(const SelfSentSignalsHeld &) = delete;
 
   private:
-    bool held_ = false;
+    // The ones this object blocked: not those that were blocked already.
+    bool pipeHeld_ = false;
+    bool sizeLimitHeld_ = false;
   };
 };
 

@@ -2,6 +2,7 @@
 
 #include "cli/platform/ControlCharacters.hpp"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,12 @@
 #include <unistd.h>
 
 namespace cli::platform {
+namespace {
+
+// Set once at start, before any other thread runs; read only afterwards.
+std::array<bool, 3> closedAtStart{};
+
+} // namespace
 
 std::optional<std::string> getenv(const std::string &name) {
   const char *value = std::getenv(name.c_str());
@@ -37,8 +44,13 @@ void openMissingStandardStreams() noexcept {
       if (opened > 2) {
         ::close(opened);
       }
+      closedAtStart[static_cast<std::size_t>(descriptor)] = true;
     }
   }
+}
+
+bool standardStreamWasClosed(int descriptor) noexcept {
+  return descriptor >= 0 && descriptor <= 2 && closedAtStart[static_cast<std::size_t>(descriptor)];
 }
 
 void exit(int status) {

@@ -17,6 +17,10 @@ void printlnErr(std::string_view text);
 /// takes the place of a standard stream (and receives what is printed). Reports nothing.
 void openMissingStandardStreams() noexcept;
 
+/// Whether standard stream `descriptor` (0, 1 or 2) was closed when openMissingStandardStreams ran, so that
+/// what it leads to is the /dev/null put in its place, never the stream the user gave the process.
+bool standardStreamWasClosed(int descriptor) noexcept;
+
 /// Ends the process normally with `status`, flushing the C streams. Only the entry point calls it.
 [[noreturn]] void exit(int status);
 

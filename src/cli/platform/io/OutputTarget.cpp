@@ -1,6 +1,7 @@
 #include "cli/platform/io/OutputTarget.hpp"
 
 #include "cli/platform/SignalThread.hpp"
+#include "cli/platform/Tools.hpp"
 #include "cli/platform/io/MpFile.hpp"
 #include "cli/platform/io/MpIOException.hpp"
 #include "cli/platform/io/SafeFileWriter.hpp"
@@ -89,9 +90,10 @@ std::optional<int> ownDescriptor(const std::string &path, bool viaDevices = true
   return ownDescriptor(target->front() == '/' ? *target : "/dev/" + *target, false);
 }
 
-// Writes all of `content` to `fd` in pieces. A closed pipe fails the write (EPIPE) instead of ending the process.
-void writeInto(int fd, const std::string &path, std::string_view content) {
-  const SignalThread::SelfSentSignalsHeld held;
+// Writes all of `content` to `fd` in pieces. The file size limit, and a closed pipe when `held` says so, fail
+// the write (EFBIG, EPIPE) instead of ending the process.
+void writeInto(int fd, const std::string &path, std::string_view content, SignalThread::Held held) {
+  const SignalThread::SelfSentSignalsHeld signalsHeld(held);
   while (!content.empty()) {
     const ssize_t written = ::write(fd, content.data(), std::min(content.size(), OutputTarget::kPieceBytes));
     if (written < 0 && errno == EINTR) {
@@ -108,6 +110,11 @@ void writeInto(int fd, const std::string &path, std::string_view content) {
 }
 
 void intoDescriptor(int fd, const std::string &path, std::string_view content) {
+  if (standardStreamWasClosed(fd)) {
+    // The process began without this stream: what stands there is the /dev/null put in its place, a stand-in
+    // that keeps later files off the descriptor, not an output the user gave.
+    throwCannotOpen(path, EBADF);
+  }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0) {
     throwCannotOpen(path, errno);
@@ -119,7 +126,11 @@ void intoDescriptor(int fd, const std::string &path, std::string_view content) {
   std::cout.flush();
   std::cerr.flush();
   std::fflush(nullptr);
-  writeInto(fd, path, content);
+  // A reader of the process's own standard output or error that quits ends the run as it ends any command that
+  // prints there: by SIGPIPE, with nothing more said. Any other descriptor was named as a file is.
+  const bool standardOutput = fd == STDOUT_FILENO || fd == STDERR_FILENO;
+  writeInto(fd, path, content,
+            standardOutput ? SignalThread::Held::sizeLimitOnly : SignalThread::Held::closedPipeAndSizeLimit);
 }
 
 void replaceAsOneStep(const std::string &path, std::string_view content) {
@@ -176,7 +187,7 @@ void OutputTarget::store(const std::string &path, std::string_view content) {
     replaceAsOneStep(path, content);
     return;
   }
-  writeInto(special.get(), path, content);
+  writeInto(special.get(), path, content, SignalThread::Held::closedPipeAndSizeLimit);
   if (const int error = special.close(); error != 0) {
     throwWriteFailed(path, error);
   }

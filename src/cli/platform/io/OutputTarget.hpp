@@ -11,7 +11,8 @@ namespace cli::platform::io {
 ///   replaced, never written through;
 /// - a named pipe or a character device: the content is written into it;
 /// - one of the process's own descriptors (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N): the content is
-///   written into that descriptor at its position, as the process's own output is, whatever it leads to;
+///   written into that descriptor at its position, as the process's own output is, whatever it leads to; a
+///   standard stream the process began without (openMissingStandardStreams) is refused;
 /// - a folder, a socket or a block device: refused.
 /// Missing folders on the way are made first.
 class OutputTarget {
@@ -23,7 +24,8 @@ public:
   /// Stores `content` at `path` (a normalised MpFile path). Throws MpIOException "Cannot open file <path>." when
   /// the target cannot be opened or is of a kind refused, and "Exception occurred while writing file <path>."
   /// when not every byte went (a closed pipe included), each with the system's reason as cause; a failure of the
-  /// replacement is SafeFileWriter's.
+  /// replacement is SafeFileWriter's. A closed pipe at the process's own standard output or error ends the
+  /// process by SIGPIPE instead, as for anything printed there.
   static void store(const std::string &path, std::string_view content);
 };
 

@@ -1,8 +1,12 @@
 #include "cli/platform/io/OutputTarget.hpp"
 
 #include "cli/exceptions/ParlentoException.hpp"
+#include "cli/platform/SignalThread.hpp"
+#include "cli/platform/Tools.hpp"
 #include "cli/platform/io/MpIOException.hpp"
 
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -11,10 +15,12 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -55,6 +61,29 @@ protected:
       return std::string(e.what()) + " | " + exceptions::messageOf(e.cause()).value_or("");
     }
     return std::nullopt;
+  }
+
+  // What `body` returns when run in a child process, and how the child ended.
+  struct ChildOutcome {
+    int status = 0;
+    std::string said;
+  };
+  static ChildOutcome inChild(const std::function<std::string()> &body) {
+    int said[2];
+    EXPECT_EQ(::pipe(said), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(said[0]);
+      const std::string text = body();
+      const bool written = ::write(said[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+      std::_Exit(written ? 0 : 1);
+    }
+    ::close(said[1]);
+    ChildOutcome outcome;
+    outcome.said = readAll(said[0]);
+    ::close(said[0]);
+    ::waitpid(child, &outcome.status, 0);
+    return outcome;
   }
 
   fs::path dir_;
@@ -179,6 +208,87 @@ TEST_F(OutputTargetTest, whatCannotTakeTheBytesIsRefusedAndAClosedPipeIsAFailedW
   ::close(ends[1]);
   ::close(readOnly);
   ::close(listener);
+}
+
+// A standard stream the process began without holds the null device put in its place: content sent there by
+// any of its names would be lost without a word, so it is refused. The streams the process was given are not.
+TEST_F(OutputTargetTest, aStandardStreamClosedAtStartIsRefusedByEveryName) {
+  const fs::path errors = dir_ / "errors";
+  const ChildOutcome outcome = inChild([&] {
+    const int file = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(file, STDERR_FILENO);
+    ::close(file);
+    ::close(STDOUT_FILENO);
+    openMissingStandardStreams();
+    std::string said;
+    for (const char *path : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1", "/dev/stderr"}) {
+      said +=
+          std::string(path) + ": " + failureOf([&] { OutputTarget::store(path, "reply"); }).value_or("stored") + "\n";
+    }
+    return said;
+  });
+  ASSERT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0) << outcome.status;
+  EXPECT_EQ(outcome.said, "/dev/stdout: Cannot open file /dev/stdout. | Bad file descriptor\n"
+                          "/dev/fd/1: Cannot open file /dev/fd/1. | Bad file descriptor\n"
+                          "/proc/self/fd/1: Cannot open file /proc/self/fd/1. | Bad file descriptor\n"
+                          "/dev/stderr: stored\n");
+  EXPECT_EQ(readFile(errors), "reply");
+}
+
+// Content written into the process's own standard output or error ends the process by SIGPIPE when the reader is
+// gone, as anything it prints there; a pipe given under another descriptor fails the write, and the file size
+// limit fails it at a standard stream too.
+TEST_F(OutputTargetTest, aClosedPipeAtAStandardStreamEndsTheProcessAsPrintingDoes) {
+  const fs::path grown = dir_ / "grown";
+  struct Row {
+    const char *name;
+    std::function<std::string()> store; // in a child whose signal thread runs
+    int signal;                         // 0: the child goes on and says what store() threw
+    std::string said;
+  };
+  const auto intoClosedPipe = [](int at, const std::string &path) {
+    int ends[2];
+    if (::pipe(ends) != 0) {
+      std::_Exit(3);
+    }
+    ::close(ends[0]);
+    if (at >= 0) {
+      ::dup2(ends[1], at);
+    }
+    const std::string named = path.empty() ? "/dev/fd/" + std::to_string(ends[1]) : path;
+    return failureOf([&] { OutputTarget::store(named, kContent); }).value_or("stored");
+  };
+  const Row rows[] = {
+      {"standard output", [&] { return intoClosedPipe(STDOUT_FILENO, "/dev/stdout"); }, SIGPIPE, ""},
+      {"standard output by number", [&] { return intoClosedPipe(STDOUT_FILENO, "/proc/self/fd/1"); }, SIGPIPE, ""},
+      {"standard error", [&] { return intoClosedPipe(STDERR_FILENO, "/dev/fd/2"); }, SIGPIPE, ""},
+      {"another descriptor", [&] { return intoClosedPipe(-1, ""); }, 0, "Broken pipe"},
+      {"standard output at the file size limit",
+       [&] {
+         const int file = ::open(grown.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+         ::dup2(file, STDOUT_FILENO);
+         const rlimit limit{1000, RLIM_INFINITY};
+         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+           std::_Exit(3);
+         }
+         return failureOf([] { OutputTarget::store("/dev/stdout", kContent); }).value_or("stored");
+       },
+       0, "Exception occurred while writing file /dev/stdout. | File too large"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    const ChildOutcome outcome = inChild([&] {
+      SignalThread::start();
+      return row.store();
+    });
+    if (row.signal != 0) {
+      ASSERT_TRUE(WIFSIGNALED(outcome.status)) << outcome.status << " " << outcome.said;
+      EXPECT_EQ(WTERMSIG(outcome.status), row.signal);
+    } else {
+      ASSERT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0) << outcome.status;
+      EXPECT_NE(outcome.said.find(row.said), std::string::npos) << outcome.said;
+    }
+  }
 }
 
 } // namespace output_target_test
