@@ -10,6 +10,9 @@
 #include "cli/platform/io/MpIOException.hpp"
 #include "cli/transforms/TransformExceptions.hpp"
 
+#include <cstdlib>
+#include <cxxabi.h>
+#include <memory>
 #include <string>
 #include <typeinfo>
 
@@ -25,6 +28,18 @@ std::string fallback(int code) {
 
 std::string messageOr(const std::optional<std::string> &message, int code) {
   return message ? *message : fallback(code);
+}
+
+struct FreeDeleter {
+  void operator()(char *text) const noexcept { std::free(text); }
+};
+
+// The readable name of a type ("cli::tools::json::JsonException"), the name the compiler keeps when it cannot be
+// demangled.
+std::string readableTypeName(const std::type_info &type) {
+  int status = 0;
+  const std::unique_ptr<char, FreeDeleter> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status));
+  return status == 0 && name ? std::string(name.get()) : std::string(type.name());
 }
 
 template <class T> const T *as(const std::exception &e) { return typeid(e) == typeid(T) ? static_cast<const T *>(&e) : nullptr; }
@@ -124,7 +139,7 @@ void ExceptionProcessor::printTrace(const std::exception_ptr &error) noexcept {
         description = std::string(e.typeName()) + (e.message() ? ": " + *e.message() : std::string());
         next = e.cause();
       } catch (const std::exception &e) {
-        description = std::string(typeid(e).name()) + ": " + e.what();
+        description = readableTypeName(typeid(e)) + ": " + e.what();
       } catch (...) {
         description = "unknown exception";
       }

@@ -14,10 +14,10 @@ public:
   /// error) and records its exit code. Never throws.
   static void processException(const std::exception_ptr &error) noexcept;
 
-  /// Writes the failure and its chain of causes, one line each with its type, to standard error: the trace that
-  /// --allow-exceptions asks for. processException prints it for the failure that ends the run, so elsewhere it
-  /// is only for a failure that is replaced without being kept as a cause. The caller checks that flag. Never
-  /// throws.
+  /// Writes the failure and its chain of causes, one line each with the readable name of its type
+  /// ("cli::tools::json::JsonException"), to standard error: the trace that --allow-exceptions asks for.
+  /// processException prints it for the failure that ends the run, so elsewhere it is only for a failure that is
+  /// replaced without being kept as a cause. The caller checks that flag. Never throws.
   static void printTrace(const std::exception_ptr &error) noexcept;
 };
 

@@ -19,6 +19,7 @@
 #include "cli/commands/TagCommand.hpp"
 #include "cli/commands/TranslateCommand.hpp"
 #include "cli/commands/UploadCommand.hpp"
+#include "cli/platform/ControlCharacters.hpp"
 #include "cli/platform/SignalThread.hpp"
 #include "cli/platform/Tools.hpp"
 #include "cli/platform/cmdline/Parser.hpp"
@@ -40,14 +41,14 @@ constexpr const char *kCompletionVariable = "_PARLENTO_COMPLETE";
 std::string readArgumentFile(const std::string &path) {
   const platform::io::FileHandle file(std::fopen(path.c_str(), "rb"));
   if (!file) {
-    throw std::runtime_error("Cannot open file " + path + ".");
+    throw std::runtime_error("Cannot open file " + platform::inlineName(path) + ".");
   }
   std::optional<std::string> text = platform::io::readAtMost(file.get(), platform::cmdline::kMaxArgumentFileBytes);
   if (std::ferror(file.get()) != 0) {
-    throw std::runtime_error("Cannot read file " + path + ".");
+    throw std::runtime_error("Cannot read file " + platform::inlineName(path) + ".");
   }
   if (!text) {
-    throw std::runtime_error("File " + path + " is larger than " +
+    throw std::runtime_error("File " + platform::inlineName(path) + " is larger than " +
                              platform::io::byteCountText(platform::cmdline::kMaxArgumentFileBytes) + ".");
   }
   return std::move(*text);

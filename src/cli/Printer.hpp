@@ -33,7 +33,9 @@ inline bool wasBlank = false;
 
 /// Writes one line to standard output (see the style tags above); with colours switched off by --no-colors the
 /// seven colour codes are removed from the finished line. Every other control character of the line but tab and
-/// line feed (an escape sequence in a reply or a file name) is shown escaped, as "\u001b".
+/// line feed (an escape sequence in a reply or a file name) is shown escaped, as "\u001b". Tab and line feed pass
+/// as the layout of the program's and the service's texts; a name put into a message is made with
+/// platform::inlineName, which escapes its own.
 void line(std::string_view message, Styles styles = {});
 /// As `line`, for no message at all: prints "null".
 void line(std::nullopt_t, Styles styles = {});

@@ -167,3 +167,23 @@ def test_converted_entry_without_types_is_written_and_described_without_type(pro
     assert result.status == 0, result
     assert "  - lang=de, file=strings.json\n" in result.stdout
     assert (workdir / "same.po").read_bytes() == b"converted"
+
+
+HEADER_NAME = ("The conversion parameter name `{}` holds a character that cannot be part of a header name (only ASCII "
+               "letters, digits and !#$%&'*+-.^_`|~ can); nothing was sent.")
+
+
+# A parameter's name is part of its header's name ("X-Parlento-Conv-Param-<name>"), so it takes only the
+# characters a header name may hold; it is checked with the values, before the main download is asked for.
+@pytest.mark.parametrize("mode", [[], ["-q"]], ids=["one-by-one", "quiet"])
+@pytest.mark.parametrize("name, shown", [("a:b", "a:b"), ("a b", "a b"), ("a\tb", "a\\u0009b"), ("(a)", "(a)")],
+                         ids=["colon", "blank", "tab", "parentheses"])
+def test_a_parameter_name_no_header_name_can_hold_is_refused_before_any_request(project, parlento, workdir, mode,
+                                                                                name, shown):
+    write_config(workdir, {"files": [{"output": "out/${lang}/${file}"}]},
+                 conversion={"actions": [{"type": "xliff", "output": "conv/${lang}.xlf",
+                                          "params": {"ok": "1", name: "v"}}]})
+    result = download(parlento, project, *mode)
+    assert (result.status, result.stdout, result.stderr) == (90, "", "\n" + HEADER_NAME.format(shown) + "\n"), result
+    assert project.requests == []
+    assert list(files_under(workdir)) == ["parlento.json"]

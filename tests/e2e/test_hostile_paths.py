@@ -28,9 +28,12 @@ def hostile_case(name, workdir, standin):
         service_file.name = f"../../../../ESC2\u0000/../{back}/strings.xml"
         shown = f"./res/values/de/../../../../ESC2\\u0000/../{back}/strings.xml"
     elif name == "reply file name with a line break":
+        # A line break or tab in a name would split the message, or make a line the program never wrote.
         service_file.name = "strings\n.xml"
-        # The printer lets a line break through, as in every other line that shows a name.
-        shown = "./res/values/de/strings\n.xml"
+        shown = "./res/values/de/strings\\u000a.xml"
+    elif name == "reply file name with a forged line and a tab":
+        service_file.name = "strings.xml` is fine.\nDone.\n\t`x.xml"
+        shown = "./res/values/de/strings.xml` is fine.\\u000aDone.\\u000a\\u0009`x.xml"
     elif name == "configured alias":
         download_section = {"files": [{"output": "${lang}/${file}"}],
                             "langAliases": {"de": f"../esc3\u0000/../{back}"}}
@@ -50,12 +53,13 @@ def hostile_case(name, workdir, standin):
 
 
 @pytest.mark.parametrize("case", ["reply path", "reply file name", "reply file name with a line break",
-                                  "configured alias", "reply path in a conversion", "configured metadata file"])
+                                  "reply file name with a forged line and a tab", "configured alias",
+                                  "reply path in a conversion", "configured metadata file"])
 def test_target_holding_a_control_byte_is_refused(standin, parlento, workdir, case):
     standin.project = android_project()
     shown = hostile_case(case, workdir, standin)
     beside_before = entries(workdir.parent)
-    for args in (["-s"], []):
+    for args in (["-s"], [], ["-q"]):
         result = download(parlento, standin, *args)
         assert result.status == 40, result
         assert result.stderr == f"\nThe target file `{shown}` {GUARD_MESSAGE}\n"

@@ -150,30 +150,44 @@ def test_an_upload_value_with_a_line_break_or_nul_is_refused_before_any_request(
     assert sorted(p.relative_to(workdir) for p in workdir.rglob("*")) == before
 
 
+# A type with features names the header of its features ("X-Parlento-Features-<type>"), so such a type takes
+# only the characters a header name may hold, checked before the verification, the upload's first request.
+@pytest.mark.parametrize("rule, shown", [
+    ({"type": "json:x", "features": ["plural"]}, "json:x"),
+    ({"type": "json x", "features": ["", "plural"]}, "json x"),
+    ({"type": "json\tx", "features": ["plural"]}, "json\\u0009x"),
+], ids=["colon", "blank", "tab"])
+def test_an_upload_type_with_features_that_no_header_name_can_hold_is_refused_before_any_request(
+        parlento, standin, workdir, fixture_copy, rule, shown):
+    fixture_copy("upload_json")
+    config_path = workdir / "parlento.json"
+    config = json.loads(config_path.read_text(encoding="utf-8"))
+    config["upload"]["files"][0].update(rule)
+    config_path.write_text(json.dumps(config), encoding="utf-8")
+    before = sorted(p.relative_to(workdir) for p in workdir.rglob("*"))
+
+    status, out, err = parlento("upload", "-u", standin.url, env=QUIET)
+
+    message = (f"The type of a file to upload with features `{shown}` holds a character that cannot be part of a "
+               "header name (only ASCII letters, digits and !#$%&'*+-.^_`|~ can); nothing was sent.")
+    assert (status, err) == (90, f"\n{message}\n"), out
+    assert standin.requests == []
+    assert "Verifying..." not in out
+    assert sorted(p.relative_to(workdir) for p in workdir.rglob("*")) == before
+
+
 # The transport refuses what no header can carry whatever its source, as a local failure: never as a failed
 # connection, and before that request is sent.
-@pytest.mark.parametrize("case", ["upload-type-with-colon", "file-name-from-the-service"])
-def test_the_transports_own_refusal_is_a_local_failure(parlento, standin, workdir, fixture_copy, case):
-    if case == "upload-type-with-colon":
-        # A type names a header of its features: "X-Parlento-Features-json:x" is no header name.
-        fixture_copy("upload_json")
-        config_path = workdir / "parlento.json"
-        config = json.loads(config_path.read_text(encoding="utf-8"))
-        config["upload"]["files"][0].update({"type": "json:x", "features": ["plural"]})
-        config_path.write_text(json.dumps(config), encoding="utf-8")
-        args = ["upload"]
-        message = "The request header name 'X-Parlento-Features-json:x' is not allowed; the request was not sent."
-        sent = []
-    else:
-        # The file's name in the service travels back in a header of the conversion request.
-        standin.project.files[0].service_id = "strings.json\r\nX-Injected: yes"
-        write = {"readKey": standin.read_key, "download": {"files": [{"output": "out/${lang}/${file}"}]},
-                 "conversion": {"actions": [{"type": "xliff", "output": "conv/${lang}.xliff"}]}}
-        (workdir / "parlento.json").write_text(json.dumps(write), encoding="utf-8")
-        args = ["download"]
-        message = ("The value of the request header 'X-Parlento-Conv-File' holds a control character (CR, LF or NUL);"
-                   " the request was not sent.")
-        sent = [("GET", "/v2/download")]
+def test_the_transports_own_refusal_is_a_local_failure(parlento, standin, workdir):
+    # The file's name in the service travels back in a header of the conversion request.
+    standin.project.files[0].service_id = "strings.json\r\nX-Injected: yes"
+    write = {"readKey": standin.read_key, "download": {"files": [{"output": "out/${lang}/${file}"}]},
+             "conversion": {"actions": [{"type": "xliff", "output": "conv/${lang}.xliff"}]}}
+    (workdir / "parlento.json").write_text(json.dumps(write), encoding="utf-8")
+    args = ["download"]
+    message = ("The value of the request header 'X-Parlento-Conv-File' holds a control character (CR, LF or NUL);"
+               " the request was not sent.")
+    sent = [("GET", "/v2/download")]
 
     status, out, err = parlento(*args, "-u", standin.url, env=QUIET)
 

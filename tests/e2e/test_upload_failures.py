@@ -177,6 +177,22 @@ def test_the_keys_never_reach_the_output(parlento, standin, fixture_copy):
         assert key not in result.stdout and key not in result.stderr
 
 
+# The trace of --allow-exceptions names each failure with its type as a reader writes it, the decoder's too.
+def test_the_trace_names_each_failure_with_its_readable_type(parlento, standin, fixture_copy):
+    fixture_copy("upload_json")
+    standin.reply("GET", "/v2/project", Reply.text("not json"))
+    result = upload(parlento, standin, "--allow-exceptions")
+    assert result.status == 30, result
+    trace, _, message = result.stderr.partition("\n\n")
+    assert trace.split("\n") == [
+        "UploadException: The connection to the Parlento servers has failed.",
+        "Caused by: UploadException: Validation data downloaded from the Parlento servers are invalid.",
+        "Caused by: cli::tools::json::JsonException: Unexpected character 'j' after the JSON value at line 1, column 5",
+    ], result
+    assert message == ("The connection to the Parlento servers has failed.\n\n"
+                       "CAUSE: Validation data downloaded from the Parlento servers are invalid.\n")
+
+
 def test_a_refused_write_key_ends_with_code_60(parlento, standin, fixture_copy):
     fixture_copy("upload_json")
     result = upload(parlento, standin, "-w", "wrong-write-key")

@@ -6,6 +6,7 @@
 #include "cli/config/validation/ValidationException.hpp"
 #include "cli/exceptions/Exceptions.hpp"
 #include "cli/platform/io/MpIOException.hpp"
+#include "cli/tools/json/JsonException.hpp"
 #include "cli/transforms/TransformExceptions.hpp"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,30 @@ TEST(ExceptionProcessor, allowExceptionsWritesTheChainToStandardErrorFirst) {
   EXPECT_EQ(ExceptionProcessor::exitCode, 2);
   resetGlobalOptions();
   ExceptionProcessor::exitCode = 0;
+}
+
+// A failure that is not the program's own shows the readable name of its type, as the program's own show theirs.
+TEST(ExceptionProcessor, theTraceNamesEachTypeReadably) {
+  resetGlobalOptions();
+  const struct {
+    const char *name;
+    std::exception_ptr error;
+    std::string trace;
+  } rows[] = {
+      {"a reply that is not JSON",
+       std::make_exception_ptr(UploadException("The connection to the Parlento servers has failed.",
+                                               std::make_exception_ptr(tools::json::JsonException("Bad JSON")))),
+       "UploadException: The connection to the Parlento servers has failed.\n"
+       "Caused by: cli::tools::json::JsonException: Bad JSON\n"},
+      {"a standard failure", std::make_exception_ptr(std::out_of_range("past the end")),
+       "std::out_of_range: past the end\n"},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    testing::internal::CaptureStderr();
+    ExceptionProcessor::printTrace(row.error);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), row.trace);
+  }
 }
 
 } // namespace exception_processor_test

@@ -1,6 +1,7 @@
 #include "cli/Printer.hpp"
 
 #include "cli/GlobalOptions.hpp"
+#include "cli/platform/ControlCharacters.hpp"
 #include "cli/platform/Tools.hpp"
 
 #include <cstdio>
@@ -84,6 +85,21 @@ TEST_F(PrinterTest, outsideControlCharactersAreShownEscapedAndOwnColoursKept) {
   testing::internal::CaptureStdout();
   line("x " + colors().CYAN + hostile + colors().RESET, {"bold"});
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "\x1b[1mx \x1b[36m" + shown + "\x1b[0m\x1b[0m\n");
+}
+
+// The console keeps the line breaks of a message, the program's own and those of the service's texts; a name
+// put into a message through inlineName keeps none, on standard output and standard error alike.
+TEST_F(PrinterTest, aNameInsideAMessageCannotAddALine) {
+  GLOBAL_USE_COLORS = false;
+  const std::string message = "The target file `" + platform::inlineName("x.json`.\nDone.\t") + "` is refused.";
+  const std::string shown = "The target file `x.json`.\\u000aDone.\\u0009` is refused.";
+  testing::internal::CaptureStdout();
+  line("First line of the service\nsecond\tline");
+  line(message);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "First line of the service\nsecond\tline\n" + shown + "\n");
+  testing::internal::CaptureStderr();
+  platform::printlnErr(message);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), shown + "\n");
 }
 
 // A colour the service leaves set would outlive the program in the terminal: whenever one of its sequences

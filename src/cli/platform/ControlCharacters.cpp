@@ -89,4 +89,17 @@ std::string escapeControlCharacters(std::string_view text, std::span<const std::
   return out;
 }
 
+std::string inlineName(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (const char c : name) {
+    if (c == '\t' || c == '\n') {
+      appendEscaped(out, static_cast<unsigned char>(c));
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
 } // namespace cli::platform

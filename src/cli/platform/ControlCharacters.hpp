@@ -17,4 +17,9 @@ enum class GraphicRendition { Escaped, Kept };
 std::string escapeControlCharacters(std::string_view text, std::span<const std::string_view> kept = {},
                                     GraphicRendition rendition = GraphicRendition::Escaped);
 
+/// `name` (a path or another name from outside the program) as it stands inside a message: its tabs and line
+/// feeds, which the console lets through as the program's own layout, written as "\u0009" and "\u000a", so that
+/// the name stays on its line and cannot add one. Every other byte is kept; the console escapes the rest.
+std::string inlineName(std::string_view name);
+
 } // namespace cli::platform

@@ -3,6 +3,7 @@
 #include "cli/GlobalOptions.hpp"
 #include "cli/Printer.hpp"
 #include "cli/Settings.hpp"
+#include "cli/platform/ControlCharacters.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/http/Http.hpp"
 
@@ -60,6 +61,21 @@ void requireSendableInHeader(std::string_view value, std::string_view what) {
     throw UnsendableValueException("The " + std::string(what) +
                                    " holds a control character (CR, LF or NUL) that cannot be sent in a header; "
                                    "nothing was sent.");
+  }
+}
+
+void requireHeaderNameCharacters(std::string_view name, std::string_view what) {
+  // A header's name is a token: the transport would refuse a name with ":" only when its request is made, which
+  // may be after the run has written files, and would send one with a blank as a malformed header.
+  constexpr std::string_view kSymbols = "!#$%&'*+-.^_`|~";
+  const bool token = std::all_of(name.begin(), name.end(), [&](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           kSymbols.find(c) != std::string_view::npos;
+  });
+  if (!token) {
+    throw UnsendableValueException("The " + std::string(what) + " `" + platform::inlineName(name) +
+                                   "` holds a character that cannot be part of a header name (only ASCII letters, "
+                                   "digits and !#$%&'*+-.^_`|~ can); nothing was sent.");
   }
 }
 

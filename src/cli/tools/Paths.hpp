@@ -29,6 +29,11 @@ PARLENTO_DECLARE_EXCEPTION(UnsendableValueException);
 /// name", "tag name") when it holds CR, LF or NUL.
 void requireSendableInHeader(std::string_view value, std::string_view what);
 
+/// Returns when `name` can be part of a request header's name, that is when it holds only ASCII letters, digits
+/// and !#$%&'*+-.^_`|~; throws UnsendableValueException naming `what` ("conversion parameter name") and `name`
+/// otherwise.
+void requireHeaderNameCharacters(std::string_view name, std::string_view what);
+
 /// The branch of the -b option when it is given and not blank, else `configBranch` (the configuration's
 /// branch). A branch that is not blank is announced on the console unless TOTAL_QUIET_MODE is on. Throws
 /// UnsendableValueException, before announcing anything, for a branch that cannot be sent in a header.

@@ -40,6 +40,32 @@ TEST(ControlCharacters, escapesEveryControlCharacterButTabAndLineFeed) {
   }
 }
 
+// A name inside a message stays on its line: the console passes tab and line feed as the program's own layout,
+// so the name's own are escaped where it enters the message; the console escapes the rest.
+TEST(ControlCharacters, aNameInsideAMessageKeepsNoLineBreakOrTab) {
+  struct Row {
+    const char *name;
+    std::string text;
+    std::string inlined;
+    std::string shown;
+  };
+  const Row rows[] = {
+      {"plain", "res/values/strings.xml", "res/values/strings.xml", "res/values/strings.xml"},
+      {"line feed", "strings\n.xml", "strings\\u000a.xml", "strings\\u000a.xml"},
+      {"tab", "a\tb", "a\\u0009b", "a\\u0009b"},
+      {"a forged line", "x.json.\nDone.", "x.json.\\u000aDone.", "x.json.\\u000aDone."},
+      {"other controls are the console's", std::string("a\rb\0c\x1b", 6), std::string("a\rb\0c\x1b", 6),
+       "a\\u000db\\u0000c\\u001b"},
+      {"already escaped", "\\u000a", "\\u000a", "\\u000a"},
+      {"UTF-8 stays", "caf\xc3\xa9\xc2\x85", "caf\xc3\xa9\xc2\x85", "caf\xc3\xa9\\u0085"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(inlineName(row.text), row.inlined);
+    EXPECT_EQ(escapeControlCharacters(inlineName(row.text)), row.shown);
+  }
+}
+
 TEST(ControlCharacters, keptSequencesPassOnlyWhole) {
   const std::array<std::string_view, 2> kept{"\x1b[32m", "\x1b[0m"};
   struct Row {

@@ -111,6 +111,30 @@ TEST_F(SelectBranchTest, aBranchThatNoHeaderCanCarryIsRefusedBeforeItIsAnnounced
   EXPECT_THROW(requireSendableInHeader("v1\n", "tag name"), UnsendableValueException);
 }
 
+// A header name is a token: a name that would make part of one takes its characters only.
+TEST(Paths, aNameThatWouldBePartOfAHeaderNameTakesTokenCharactersOnly) {
+  for (std::string_view name : {"plural", "A-z_0.9", "!#$%&'*+-.^_`|~", ""}) {
+    SCOPED_TRACE(name);
+    EXPECT_NO_THROW(requireHeaderNameCharacters(name, "conversion parameter name"));
+  }
+  const std::pair<std::string, std::string> refused[] = {
+      {"a:b", "a:b"},     {"a b", "a b"},   {"a\tb", "a\\u0009b"},  {"(a)", "(a)"},
+      {"a/b", "a/b"},     {"a\"b", "a\"b"}, {"a@b", "a@b"},         {"caf\xc3\xa9", "caf\xc3\xa9"},
+      {"a\x7f", "a\x7f"}, {"{a}", "{a}"},   {"a=b;c,d", "a=b;c,d"}, {"a?b", "a?b"},
+  };
+  for (const auto &[name, shown] : refused) {
+    SCOPED_TRACE(name);
+    try {
+      requireHeaderNameCharacters(name, "conversion parameter name");
+      ADD_FAILURE() << "no UnsendableValueException";
+    } catch (const UnsendableValueException &error) {
+      EXPECT_EQ(error.message(), "The conversion parameter name `" + shown +
+                                     "` holds a character that cannot be part of a header name (only ASCII "
+                                     "letters, digits and !#$%&'*+-.^_`|~ can); nothing was sent.");
+    }
+  }
+}
+
 TEST_F(SelectBranchTest, theAnnouncementIsCyanAndBold) {
   const Colors &c = colors();
   auto [branch, printed] = select("", "dev");

@@ -168,7 +168,8 @@ void DownloadImpl::run() {
                            config::Config::parameterMap(params_));
   std::string branch = tools::selectBranch(config.branch, branch_);
   tools::requireSendableInHeader(tag_, "tag name");
-  // Conversion types and parameters travel as headers of requests made only after the download has begun.
+  // Conversion types and parameters travel as headers of requests made only after the download has begun; a
+  // parameter's name is part of its header's name.
   if (config.conversion) {
     for (const config::ConversionOutput &action : config.conversion->actions) {
       tools::requireSendableInHeader(action.type, "conversion type");
@@ -177,6 +178,7 @@ void DownloadImpl::run() {
       for (const auto &[name, value] : action.params) {
         tools::requireSendableInHeader(name, "conversion parameter name");
         tools::requireSendableInHeader(value, "value of the conversion parameter `" + name + "`");
+        tools::requireHeaderNameCharacters(name, "conversion parameter name");
       }
     }
   }

@@ -146,12 +146,18 @@ void UploadImpl::run() {
     }
     throw exceptions::NothingToUploadException();
   }
-  // The languages, types and features travel as headers of the verification, the first request.
+  // The languages, types and features travel as headers of the verification, the first request; a type with
+  // features names the header of its features.
   for (const models::OutputFile &file : files) {
     tools::requireSendableInHeader(file.data.lang, "language of a file to upload");
     tools::requireSendableInHeader(file.data.type.value_or(""), "type of a file to upload");
-    for (const std::string &feature : file.data.features.value_or(std::vector<std::string>{})) {
+    const std::vector<std::string> features = file.data.features.value_or(std::vector<std::string>{});
+    for (const std::string &feature : features) {
       tools::requireSendableInHeader(feature, "feature of a file to upload");
+    }
+    if (file.data.type && std::any_of(features.begin(), features.end(),
+                                      [](const std::string &feature) { return !unicode::isBlank(feature); })) {
+      tools::requireHeaderNameCharacters(*file.data.type, "type of a file to upload with features");
     }
   }
   const models::DownloadResponse project = performVerification(config, branch, files);

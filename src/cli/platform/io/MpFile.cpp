@@ -1,5 +1,6 @@
 #include "cli/platform/io/MpFile.hpp"
 
+#include "cli/platform/ControlCharacters.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/Utf8.hpp"
 #include "cli/platform/io/BoundedRead.hpp"
@@ -124,13 +125,13 @@ void MpFile::mkdirs() const {
 std::string MpFile::readText(std::uint64_t maxBytes) const {
   FileHandle file(reachable(path_) ? std::fopen(path_.c_str(), "rb") : nullptr);
   if (!file) {
-    throw MpIOException("Cannot open file " + path_ + ".");
+    throw MpIOException("Cannot open file " + inlineName(path_) + ".");
   }
   std::optional<std::string> bytes;
   try {
     bytes = readAtMost(file.get(), maxBytes);
     if (std::ferror(file.get()) != 0) {
-      throw std::runtime_error("Cannot read file `" + path_ + "`. Error ocurred.");
+      throw std::runtime_error("Cannot read file `" + inlineName(path_) + "`. Error ocurred.");
     }
     if (bytes) {
       std::string text = decodeUtf8UpToNul(asBytes(*bytes));
@@ -141,9 +142,9 @@ std::string MpFile::readText(std::uint64_t maxBytes) const {
   } catch (const std::bad_alloc &) {
     throw;
   } catch (...) {
-    throw MpIOException("Exception occurred while reading file " + path_ + ".", std::current_exception());
+    throw MpIOException("Exception occurred while reading file " + inlineName(path_) + ".", std::current_exception());
   }
-  throw MpIOException("File " + path_ + " is larger than " + byteCountText(maxBytes) + ".");
+  throw MpIOException("File " + inlineName(path_) + " is larger than " + byteCountText(maxBytes) + ".");
 }
 
 std::string MpFile::toString() const {

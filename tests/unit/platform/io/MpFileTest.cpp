@@ -127,6 +127,12 @@ TEST_F(MpFileTest, readTextFailures) {
     ASSERT_NE(error.cause(), nullptr);
     EXPECT_EQ(messageOf(error.cause()), "Cannot read file `" + dir_.string() + "`. Error ocurred.");
   }
+  try {
+    MpFile(at("missing\n.txt")).readText();
+    FAIL() << "expected MpIOException";
+  } catch (const MpIOException &error) {
+    EXPECT_EQ(*error.message(), "Cannot open file " + at("missing\\u000a.txt") + ".");
+  }
 }
 
 TEST_F(MpFileTest, readTextRefusesAFileLargerThanItsLimit) {

@@ -1,6 +1,7 @@
 #include "cli/commands/impl/download/TargetGuard.hpp"
 
 #include "cli/exceptions/Exceptions.hpp"
+#include "cli/platform/ControlCharacters.hpp"
 #include "cli/platform/KeyedHash.hpp"
 #include "cli/platform/io/MpIOException.hpp"
 
@@ -389,7 +390,7 @@ bool TargetGuard::allows(std::string_view target) const {
 }
 
 void TargetGuard::refuse(std::string_view target) const {
-  throw exceptions::DownloadException("The target file `" + std::string(target) +
+  throw exceptions::DownloadException("The target file `" + platform::inlineName(target) +
                                       "` lies outside the folder the download may write to. Nothing was "
                                       "written to it.");
 }

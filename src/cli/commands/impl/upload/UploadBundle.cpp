@@ -1,6 +1,7 @@
 #include "cli/commands/impl/upload/UploadBundle.hpp"
 
 #include "cli/exceptions/Exceptions.hpp"
+#include "cli/platform/ControlCharacters.hpp"
 #include "cli/platform/ThreadStart.hpp"
 #include "cli/platform/io/MpIOException.hpp"
 #include "cli/platform/io/UniqueFd.hpp"
@@ -91,7 +92,7 @@ struct ReadBuffer {
 };
 
 std::string writeFailure(const std::string &path) {
-  return "Exception occurred while writing file " + path + " to temp file.";
+  return "Exception occurred while writing file " + platform::inlineName(path) + " to temp file.";
 }
 
 /// Reads the file of `file` whole into `scratch` and hands its bytes to `encode`. Throws MpIOException "Cannot
@@ -102,7 +103,7 @@ template <typename Encode> void encodeFile(const models::OutputFile &file, ReadB
   // Plain reads: no stdio buffer, so the file is not queried for its block size either.
   const ReadOnlyFile input(path, file.link);
   if (!input.isOpen()) {
-    throw MpIOException("Cannot open file " + path + ".");
+    throw MpIOException("Cannot open file " + platform::inlineName(path) + ".");
   }
   try {
     // The file is held only until its compressed record is made; the buffer serves the next file.
@@ -113,7 +114,7 @@ template <typename Encode> void encodeFile(const models::OutputFile &file, ReadB
       }
       const ssize_t count = input.read(scratch.data.get() + size, scratch.capacity - size);
       if (count < 0) {
-        throw std::runtime_error("Cannot read file `" + path + "`. Error ocurred.");
+        throw std::runtime_error("Cannot read file `" + platform::inlineName(path) + "`. Error ocurred.");
       }
       if (count == 0) {
         break;

@@ -211,7 +211,8 @@ TEST_F(TargetGuardTest, checkNamesTheTargetInItsFailure) {
 
 TEST_F(TargetGuardTest, refusesATargetHoldingAControlByte) {
   // Each looks inside the project as a whole text; the system would stop at the NUL and act beside it. The
-  // message holds the target as it came: the printer escapes it on its way to the terminal.
+  // message holds the target as it came but for its line breaks and tabs, which would split the message: the
+  // printer escapes the rest on its way to the terminal.
   const TargetGuard guard({project()});
   const std::string nul(1, '\0');
   const std::string rows[] = {
@@ -231,7 +232,11 @@ TEST_F(TargetGuardTest, refusesATargetHoldingAControlByte) {
       guard.check(target);
       ADD_FAILURE() << "no exception";
     } catch (const exceptions::DownloadException &e) {
-      EXPECT_EQ(*e.message(), "The target file `" + target + std::string(kOutside));
+      std::string shown = target;
+      if (const auto at = shown.find('\n'); at != std::string::npos) {
+        shown.replace(at, 1, "\\u000a");
+      }
+      EXPECT_EQ(*e.message(), "The target file `" + shown + std::string(kOutside));
     }
   }
   EXPECT_FALSE(fs::exists(dir_ / "ESC"));
