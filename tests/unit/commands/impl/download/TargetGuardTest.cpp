@@ -17,6 +17,7 @@ namespace target_guard_test {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kOutside = "` lies outside the folder the download may write to. Nothing was written to it.";
+constexpr std::string_view kControl = "` holds a control character. Nothing was written to it.";
 
 class TargetGuardTest : public ::testing::Test {
 protected:
@@ -89,7 +90,8 @@ TEST_F(TargetGuardTest, relativeTargetsAreResolvedAgainstTheCurrentDirectory) {
 }
 
 // Each target is walked three ways: the check, the deepest existing folder and the folder made for it. All three
-// follow links where the system follows them and apply ".." to the folder the link led to.
+// follow links where the system follows them and apply ".." to the folder the link led to. What counts is where
+// the target ends: its way may leave the project and come back, by ".." or by a link.
 TEST_F(TargetGuardTest, oneWalkFollowsLinksAsTheSystemDoes) {
   const fs::path res = dir_ / "project" / "res";
   fs::create_directories(res / "deep");
@@ -130,7 +132,16 @@ TEST_F(TargetGuardTest, oneWalkFollowsLinksAsTheSystemDoes) {
       {"dangling/x.json", true, Outcome::Opened, res / "new", res},
       {"out/x.json", false, Outcome::Outside, {}, root},
       {"inner/../../outside/x.json", false, Outcome::Outside, {}, root},
-      {"up/project/x.json", false, Outcome::Outside, {}, root},
+      {"up/project/x.json", true, Outcome::Opened, root, root},
+      {"../project/res/x.json", true, Outcome::Opened, res, res},
+      {"res/../../project/inner/../res/deep/x.json", true, Outcome::Opened, res / "deep", res / "deep"},
+      {"side/../project/res/x.json", true, Outcome::Opened, res, res},
+      {"out/../project/x.json", true, Outcome::Opened, root, root},
+      {"../project/made/x.json", true, Outcome::Opened, root / "made", root},
+      {"up/outside/x.json", false, Outcome::Outside, {}, root},
+      {"../outside/new/x.json", false, Outcome::Outside, {}, root},
+      {"../outside/new/../../project/x.json", false, Outcome::Outside, {}, root},
+      {"side/new/../../project/x.json", false, Outcome::Outside, {}, root},
       {"side/x.json", false, Outcome::Outside, {}, root},
       {"l/../../../x.json", false, Outcome::Outside, {}, root},
       {"res\\..\\..\\x.json", false, Outcome::Outside, {}, root},
@@ -231,7 +242,7 @@ TEST_F(TargetGuardTest, refusesATargetHoldingAControlByte) {
       guard.check(target);
       ADD_FAILURE() << "no exception";
     } catch (const exceptions::DownloadException &e) {
-      EXPECT_EQ(*e.message(), "The target file `" + target + std::string(kOutside));
+      EXPECT_EQ(*e.message(), "The target file `" + target + std::string(kControl));
     }
   }
   EXPECT_FALSE(fs::exists(dir_ / "ESC"));
