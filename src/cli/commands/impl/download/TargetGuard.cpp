@@ -312,7 +312,8 @@ TargetGuard::Reached TargetGuard::walkOnce(std::string_view target, Walk use, Wa
         continue;
       }
       // Above where the walk began: the parent is opened from the folder reached.
-      const std::optional<Held> parent = step(context, way.back().held, part, O_RDONLY | O_DIRECTORY | O_CLOEXEC, error);
+      const std::optional<Held> parent =
+          step(context, way.back().held, part, O_RDONLY | O_DIRECTORY | O_CLOEXEC, error);
       if (!parent) {
         return blocked(error);
       }

@@ -208,6 +208,50 @@ TEST_F(TargetGuardTest, theDownloadFolderIsTheRootOfWhatItHoldsLinkOrNot) {
   EXPECT_FALSE(guard.allows((dir_ / "x.json").string()));
 }
 
+// The working directory and the download folder are both allowed, wherever the download folder lies and
+// whichever the target's text begins with: what counts is the folder the target ends in.
+TEST_F(TargetGuardTest, aTargetMayEndInEitherAllowedFolderByAnyWayThatExists) {
+  fs::create_directories(dir_ / "ext" / "b");
+  fs::create_directories(dir_ / "project" / "out");
+  fs::create_directory_symlink("../res", dir_ / "project" / "out" / "common");
+  fs::create_directory_symlink(dir_ / "outside", dir_ / "project" / "out" / "away");
+  const std::string ext = (dir_ / "ext").string();
+  const std::string out = project() + "/out";
+  struct Row {
+    std::string downloadFolder;
+    std::string target;
+    fs::path folder; // where Create opens it; empty when refused
+  };
+  const Row rows[] = {
+      {out, out + "/common/x.json", dir_ / "project" / "res"},
+      {out, out + "/../res/x.json", dir_ / "project" / "res"},
+      {out, out + "/sub/../../out/sub/x.json", dir_ / "project" / "out" / "sub"},
+      {out, out + "/../x.json", dir_ / "project"},
+      {out, out + "/away/x.json", {}},
+      {out, out + "/../../outside/x.json", {}},
+      {ext, ext + "/../ext/b/x.json", dir_ / "ext" / "b"},
+      {ext, ext + "/../project/res/x.json", dir_ / "project" / "res"},
+      {ext, project() + "/../ext/new/x.json", dir_ / "ext" / "new"},
+      {ext, ext + "/../x.json", {}},
+      {ext, ext + "/b/../../outside/x.json", {}},
+      {ext, ext + "/../missing/../ext/x.json", {}},
+      {ext, (dir_ / "outside" / "x.json").string(), {}},
+      {ext, "/x.json", {}},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.target);
+    const TargetGuard guard({project(), row.downloadFolder});
+    EXPECT_EQ(guard.allows(row.target), !row.folder.empty());
+    if (row.folder.empty()) {
+      EXPECT_THROW(guard.folder(row.target, TargetGuard::FolderUse::Create), exceptions::DownloadException);
+    } else {
+      EXPECT_EQ(heldPath(guard.folder(row.target, TargetGuard::FolderUse::Create)), row.folder.string());
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "missing"));
+  EXPECT_TRUE(fs::is_empty(dir_ / "outside"));
+}
+
 TEST_F(TargetGuardTest, checkNamesTheTargetInItsFailure) {
   const TargetGuard guard({project()});
   const std::string target = project() + "/../../x.json";
