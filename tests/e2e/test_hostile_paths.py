@@ -1,6 +1,7 @@
 """Targets that hold a control byte: a NUL in a name that the service or the configuration chooses would end
 the path early where the system reads it, so a text that looks inside the project would create folders beside
-it. Every such target is refused as one outside the project: exit 40, nothing written, no folder made."""
+it. Every such target is refused, with a message that names the control character: exit 40, nothing written, no
+folder made."""
 
 from __future__ import annotations
 
@@ -9,7 +10,7 @@ import pytest
 from download_helpers import download, write_config
 from service.download_support import android_project
 
-GUARD_MESSAGE = "lies outside the folder the download may write to. Nothing was written to it."
+GUARD_MESSAGE = "holds a control character. Nothing was written to it."
 
 
 def entries(directory):
@@ -55,7 +56,7 @@ def test_target_holding_a_control_byte_is_refused(standin, parlento, workdir, ca
     standin.project = android_project()
     shown = hostile_case(case, workdir, standin)
     beside_before = entries(workdir.parent)
-    for args in (["-s"], []):
+    for args in (["-s"], [], ["-q"]):
         result = download(parlento, standin, *args)
         assert result.status == 40, result
         assert result.stderr == f"\nThe target file `{shown}` {GUARD_MESSAGE}\n"
