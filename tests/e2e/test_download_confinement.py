@@ -4,8 +4,10 @@ open files.
 The download folder the user chose holds what lies under it, whether it is a link or not and wherever it leads.
 A link inside the project is followed as the system follows it, ".." after it included, and an absolute link
 that leads back into the project by another spelling is the project. A loop of links is a file that cannot be
-opened, not a way out. Folders are held open within a budget of descriptors: a run under a low limit writes
-every folder, in both modes."""
+opened, not a way out. A target is judged by the folder it ends in: its way may leave the download folder (or the
+working directory) and come back, and what ends inside either is written; what ends outside both, or passes
+through a missing folder outside both, is refused. Folders are held open within a budget of descriptors: a run
+under a low limit writes every folder, in both modes."""
 
 from __future__ import annotations
 
