@@ -581,6 +581,47 @@ def test_an_absolute_target_is_written_inside_the_download_folder(parlento, stan
         "tmp/escape/de", "tmp/escape/languages.json", "tmp/escape/xliff/de.xlf"]
 
 
+GUIDE_CONFINEMENT = ("A target (or a metadata file) that would lie outside both the working directory and the "
+                     "download folder, through `..` or a symbolic link, is refused and ends the run (exit code 40)")
+
+
+@pytest.mark.parametrize("download, links, written", [
+    ({"folder": "site", "files": "../shared/${lang}.json"}, {}, ["proj/shared/de.json"]),
+    ({"folder": "site", "files": "common/${lang}.json"}, {"proj/site/common": "../common"}, ["proj/common/de.json"]),
+    ({"folder": "site", "files": "${lang}.json", "metadataFileJson": "../meta.json"}, {},
+     ["proj/meta.json", "proj/site/de.json"]),
+    ({"folder": "<ext>", "files": "../ext/b/${lang}.json"}, {}, ["ext/b/de.json"]),
+    ({"folder": "site", "files": "../../${lang}.json"}, {}, None),
+    ({"folder": "site", "files": "away/${lang}.json"}, {"proj/site/away": "../../ext"}, None),
+    ({"folder": "site", "files": "${lang}.json", "metadataFileJson": "../../meta.json"}, {}, None),
+    ({"folder": "<ext>", "files": "../gone/../ext/${lang}.json"}, {}, None),
+], ids=["inside the working directory", "a link to a sibling", "metadata inside the working directory",
+        "inside an absolute download folder", "outside both", "a link leading outside both",
+        "metadata outside both", "through a missing folder outside both"])
+@pytest.mark.parametrize("quiet", [[], ["-q"]], ids=["one-by-one", "quiet"])
+def test_a_target_is_refused_only_when_it_lies_outside_both_allowed_folders(parlento, standin, workdir, download,
+                                                                           links, written, quiet):
+    """download.md: where a target ends is judged against the working directory and the download folder."""
+    assert GUIDE_CONFINEMENT in " ".join((DOCS / "download.md").read_text(encoding="utf-8").split())
+    standin.project = web_project(["de"])
+    for folder in ("proj/site", "proj/common", "ext/b"):
+        (workdir / folder).mkdir(parents=True)
+    for name, text in links.items():
+        (workdir / name).symlink_to(text, target_is_directory=True)
+    if download["folder"] == "<ext>":
+        download = {**download, "folder": str(workdir / "ext")}
+    write_project(workdir / "proj", {"download": download})
+    before = files_under(workdir)
+    done = parlento("download", "-u", standin.url, *quiet, cwd=workdir / "proj", env=QUIET)
+    if written is None:
+        assert done.status == documented_code("a target path the program refuses to write") == 40, done
+        assert "lies outside the folder the download may write to" in done.stderr
+        assert new_files(before, workdir) == [] and not (workdir / "gone").exists()
+    else:
+        assert (done.status, done.stderr) == (0, ""), done
+        assert new_files(before, workdir) == written
+
+
 @pytest.mark.parametrize("alias, written", [
     ("portuguese", "portuguese"),  # any text is a language
     ("pt_br", "pt-BR"),

@@ -4,8 +4,10 @@ open files.
 The download folder the user chose holds what lies under it, whether it is a link or not and wherever it leads.
 A link inside the project is followed as the system follows it, ".." after it included, and an absolute link
 that leads back into the project by another spelling is the project. A loop of links is a file that cannot be
-opened, not a way out. Folders are held open within a budget of descriptors: a run under a low limit writes
-every folder, in both modes."""
+opened, not a way out. A target is judged by the folder it ends in: its way may leave the download folder (or the
+working directory) and come back, and what ends inside either is written; what ends outside both, or passes
+through a missing folder outside both, is refused. Folders are held open within a budget of descriptors: a run
+under a low limit writes every folder, in both modes."""
 
 from __future__ import annotations
 
@@ -161,3 +163,89 @@ def test_a_low_limit_of_open_files_still_writes_every_folder(standin, tmp_path, 
     result = run_download(standin, project, *MODES[mode], open_files=open_files)
     assert (result.returncode, result.stderr) == (0, ""), result
     assert files_under(project) == {"parlento.json": (project / "parlento.json").read_bytes(), **expected}
+
+
+# Where a target ends decides, not the way to it. With the download folder "out" (or "pub") inside the working
+# directory "proj", or an absolute download folder "ext" beside it: the files each case writes (relative to the
+# folder that holds both), or the target that is refused. Links are made before the run (name -> text).
+EXT = "<ext>"
+CONTENT = b'{"hello": "Hallo"}\n'
+METADATA_FILES = {"proj/meta.json", "proj/pub/m.json"}
+ENDS_INSIDE = {
+    "reply path ../common": ({"folder": "out", "files": "${path}/${file}"}, "../common", {},
+                             ["proj/common/x.json"]),
+    "output ../strings": ({"folder": "out", "files": "../strings/${file}"}, "", {}, ["proj/strings/x.json"]),
+    "metadata ../meta.json": ({"folder": "out", "files": "${lang}/${file}", "metadataFileJson": "../meta.json"}, "",
+                              {}, ["proj/meta.json", "proj/out/de/x.json"]),
+    "link to a sibling": ({"folder": "out", "files": "common/${lang}.json"}, "", {"proj/out/common": "../common"},
+                          ["proj/common/de.json"]),
+    "out of pub and back": ({"folder": "pub", "files": "../pub/i18n/${lang}.json"}, "", {},
+                            ["proj/pub/i18n/de.json"]),
+    "below pub, out and back": ({"folder": "pub", "files": "sub/../../pub/sub/${lang}.json"}, "", {},
+                                ["proj/pub/sub/de.json"]),
+    "metadata ../pub/m.json": ({"folder": "pub", "files": "${lang}.json", "metadataFileJson": "../pub/m.json"}, "",
+                               {}, ["proj/pub/de.json", "proj/pub/m.json"]),
+    "absolute folder, out and back": ({"folder": EXT, "files": "../ext/b/${lang}.json"}, "", {}, ["ext/b/de.json"]),
+    "the project by its name": ({"files": "../proj/${lang}.json"}, "", {}, ["proj/de.json"]),
+}
+ENDS_OUTSIDE = {
+    "beside the project": ({"folder": "out", "files": "../../${lang}.json"}, {}, "out/../../de.json"),
+    "through a missing folder outside": ({"folder": EXT, "files": "../gone/../ext/${lang}.json"}, {},
+                                         "<ext>/../gone/../ext/de.json"),
+    "a deeper link leading out": ({"folder": "out", "files": "a/b/${lang}.json"}, {"proj/out/a/b": "<base>/elsewhere"},
+                                  "out/a/b/de.json"),
+    "absolute, beside the download folder": ({"folder": EXT, "files": "../elsewhere/${lang}.json"}, {},
+                                             "<ext>/../elsewhere/de.json"),
+}
+
+
+def confined_layout(standin, base, download_section, path, links):
+    """Makes proj (the working directory) with out and pub, ext and elsewhere beside it, and the links; returns
+    the project folder. The reply holds x.json in de, at path."""
+    standin.project = big_project(1, 50)
+    standin.project.files[0].path, standin.project.files[0].name = path, "x.json"
+    standin.project.files[0].contents["de"] = CONTENT
+    project = base / "proj"
+    for folder in ("proj/out/a", "proj/pub", "proj/common", "ext", "elsewhere"):
+        (base / folder).mkdir(parents=True)
+    for name, text in links.items():
+        (base / name).symlink_to(text.replace("<base>", str(base)), target_is_directory=True)
+    section = dict(download_section)
+    if section.get("folder") == EXT:
+        section["folder"] = str(base / "ext")
+    write_config(project, section)
+    return project
+
+
+def written_under(base):
+    return {name for name in files_under(base) if name != "proj/parlento.json"}
+
+
+@pytest.mark.parametrize("case", ENDS_INSIDE)
+@pytest.mark.parametrize("mode", MODES)
+def test_a_target_that_ends_inside_is_written_whatever_way_it_takes(standin, tmp_path, mode, case):
+    section, path, links, written = ENDS_INSIDE[case]
+    project = confined_layout(standin, tmp_path, section, path, links)
+    simulated = run_download(standin, project, "-s", *MODES[mode])
+    assert (simulated.returncode, simulated.stderr) == (0, ""), simulated
+    assert written_under(tmp_path) == set()
+    result = run_download(standin, project, *MODES[mode])
+    assert (result.returncode, result.stderr) == (0, ""), result
+    assert written_under(tmp_path) == set(written)
+    assert all(files_under(tmp_path)[name] == CONTENT for name in set(written) - METADATA_FILES)
+
+
+@pytest.mark.parametrize("case", ENDS_OUTSIDE)
+@pytest.mark.parametrize("mode", MODES)
+def test_a_target_that_ends_outside_both_allowed_folders_is_refused(standin, tmp_path, mode, case):
+    section, links, shown = ENDS_OUTSIDE[case]
+    project = confined_layout(standin, tmp_path, section, "", links)
+    before = sorted(str(p.relative_to(tmp_path)) for p in tmp_path.rglob("*"))
+    shown = shown.replace("<ext>", str(tmp_path / "ext"))
+    for simulate in (["-s"], []):
+        result = run_download(standin, project, *simulate, *MODES[mode])
+        assert result.returncode == 40, result
+        assert result.stderr == (f"\nThe target file `{shown}` lies outside the folder the download may write to. "
+                                 "Nothing was written to it.\n")
+        assert "Writing file" not in result.stdout
+    assert sorted(str(p.relative_to(tmp_path)) for p in tmp_path.rglob("*")) == before

@@ -1,6 +1,7 @@
 """Targets that hold a control byte: a NUL in a name that the service or the configuration chooses would end
 the path early where the system reads it, so a text that looks inside the project would create folders beside
-it. Every such target is refused as one outside the project: exit 40, nothing written, no folder made."""
+it. Every such target is refused, with a message that names the control character: exit 40, nothing written, no
+folder made."""
 
 from __future__ import annotations
 
@@ -9,7 +10,7 @@ import pytest
 from download_helpers import download, write_config
 from service.download_support import android_project
 
-GUARD_MESSAGE = "lies outside the folder the download may write to. Nothing was written to it."
+GUARD_MESSAGE = "holds a control character. Nothing was written to it."
 
 
 def entries(directory):

@@ -2,7 +2,6 @@
 
 #include "cli/exceptions/Exceptions.hpp"
 #include "cli/platform/ControlCharacters.hpp"
-#include "cli/platform/KeyedHash.hpp"
 #include "cli/platform/io/MpIOException.hpp"
 
 #include <algorithm>
@@ -11,7 +10,6 @@
 #include <deque>
 #include <fcntl.h>
 #include <filesystem>
-#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,8 +18,6 @@ namespace {
 
 // As many links as the system follows in one path before it gives up with ELOOP.
 constexpr unsigned kMaxLinks = 40;
-// Stands in the queue of parts where the destination of an absolute link ends; no part holds a "/".
-constexpr std::string_view kLinkEnd = "/";
 
 // The parts of path between separators, without empty parts and "." ("a//b/./c" is a, b, c). Targets and
 // roots count a backslash as a separator too; the text of a link is read as the system reads it.
@@ -57,19 +53,11 @@ std::string linkText(int folder, const std::string &name) {
   return text;
 }
 
+bool exhausts(int error) { return error == EMFILE || error == ENFILE; }
+
 } // namespace
 
-std::size_t TargetGuard::StepHash::operator()(const Step &step) const noexcept {
-  // Names come from the service's reply: keyed, so that none can be built to share a bucket.
-  const platform::KeyedHash keyed;
-  std::size_t hash = keyed(step.name);
-  for (const std::size_t part : {keyed(step.from.device), keyed(step.from.inode)}) {
-    hash ^= part + 0x9e3779b97f4a7c15ULL + (hash << 6U) + (hash >> 2U);
-  }
-  return hash;
-}
-
-TargetGuard::TargetGuard(std::vector<std::string> roots, std::size_t heldFolders) : heldFolders_(heldFolders) {
+TargetGuard::TargetGuard(std::vector<std::string> roots, std::size_t heldFolders) : held_(heldFolders) {
   std::error_code error;
   currentDirectory_ = std::filesystem::current_path(error).string();
   for (std::string &root : roots) {
@@ -85,138 +73,156 @@ TargetGuard::TargetGuard(std::vector<std::string> roots, std::size_t heldFolders
   }
 }
 
-std::optional<TargetGuard::Held> TargetGuard::openHeld(int folder, const char *name, int flags, int &error) const {
-  diskTouched_ = true;
-  makeRoom();
-  platform::io::UniqueFd opened(::openat(folder, name, flags));
-  struct stat status {};
-  if (!opened || ::fstat(opened.get(), &status) != 0) {
-    error = errno;
-    return std::nullopt;
-  }
-  auto owned = std::make_unique<platform::io::UniqueFd>(std::move(opened));
-  ++*open_;
-  Folder held(owned.release(), [count = open_](const platform::io::UniqueFd *closing) {
-    delete closing;
-    --*count;
-  });
-  return Held{std::move(held), Identity{status.st_dev, status.st_ino}};
-}
-
-// Held folders beyond the budget are closed, those used longest ago first. One a file is still written in
-// stays open until that file is done, and counts until then.
-void TargetGuard::makeRoom() const {
-  while (*open_ >= heldFolders_ && !uses_.empty()) {
-    answers_.clear(); // they may lead through the folder let go
-    cache_.erase(uses_.back());
-    uses_.pop_back();
-  }
-}
-
-std::optional<TargetGuard::Held> TargetGuard::cached(const Step &step) const {
-  const auto found = cache_.find(step);
-  if (found == cache_.end()) {
-    return std::nullopt;
-  }
-  uses_.splice(uses_.begin(), uses_, found->second.use);
-  walkUses_.push_back(found->second.use);
-  return found->second.held;
-}
-
-void TargetGuard::remember(Step step, const Held &held) const {
-  uses_.push_front(step);
-  cache_.emplace(std::move(step), Cached{held, uses_.begin()});
-}
-
-void TargetGuard::dropHeld() const {
-  answers_.clear();
-  cache_.clear();
-  uses_.clear();
-  fileSystemRoot_.reset();
-}
-
 void TargetGuard::releaseFolders() const {
   const std::lock_guard lock(mutex_);
-  dropHeld();
+  held_.release();
 }
 
-std::optional<TargetGuard::Held> TargetGuard::rootOf(std::size_t index, int &error) const {
+std::optional<TargetGuard::Held> TargetGuard::rootOf(std::size_t index, WalkContext &context, int &error) const {
   Root &root = roots_[index];
   if (!root.held) {
-    // The user's choice: links on the way to it are followed.
-    root.held = openHeld(AT_FDCWD, root.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, error);
+    // The user's choice: links on the way to it are followed. Held for as long as the guard lives.
+    root.held = held_.open(context, AT_FDCWD, root.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, error);
   }
   return root.held;
 }
 
+std::optional<TargetGuard::Held> TargetGuard::fileSystemRoot(WalkContext &context, int &error) const {
+  // Held as the step from no folder by the name "/".
+  return step(context, Held{}, "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC, error);
+}
+
+std::optional<TargetGuard::Held> TargetGuard::step(WalkContext &context, const Held &from, const std::string &name,
+                                                   int flags, int &error) const {
+  HeldFolders::Step taken{from.identity, name};
+  if (std::optional<Held> known = held_.find(context, taken)) {
+    return known;
+  }
+  std::optional<Held> reached =
+      held_.open(context, from.folder ? from.folder->get() : AT_FDCWD, name.c_str(), flags, error);
+  if (reached) {
+    held_.remember(std::move(taken), *reached);
+  }
+  return reached;
+}
+
+bool TargetGuard::isRoot(const Identity &identity) const {
+  return std::any_of(roots_.begin(), roots_.end(),
+                     [&](const Root &root) { return root.held && root.held->identity == identity; });
+}
+
+// A folder lies inside when it is an allowed folder or its parent lies inside. A folder reached by a name is a
+// child of the folder it was reached from, so it lies where that one lies unless it is allowed itself.
+TargetGuard::Place TargetGuard::placeBelow(Place from, const Held &reached) const {
+  if (isRoot(reached.identity)) {
+    return Place::Inside;
+  }
+  if (from != Place::Unknown) {
+    return from;
+  }
+  const std::optional<bool> judged = held_.judged(reached.identity);
+  return !judged ? Place::Unknown : *judged ? Place::Inside : Place::Outside;
+}
+
+// The parent of a folder inside that is not allowed itself is inside; the parent of one outside is outside.
+TargetGuard::Place TargetGuard::placeAbove(const Located &from, const Held &reached) const {
+  if (isRoot(reached.identity)) {
+    return Place::Inside;
+  }
+  if (from.place == Place::Outside || (from.place == Place::Inside && !isRoot(from.held.identity))) {
+    return from.place;
+  }
+  const std::optional<bool> judged = held_.judged(reached.identity);
+  return !judged ? Place::Unknown : *judged ? Place::Inside : Place::Outside;
+}
+
+// Judges a folder whose place the way could not tell (one reached above an allowed folder) by its chain of
+// parents, up to an allowed folder, a held folder judged before or "/" (its own parent). The parents are looked
+// at, not opened: no descriptor is taken, and a parent that can be searched but not read still counts. The answer
+// is kept for as long as the folder is held.
+TargetGuard::Place TargetGuard::judge(WalkContext &context, Located &located) const {
+  if (located.place != Place::Unknown) {
+    return located.place;
+  }
+  if (const std::optional<bool> judged = held_.judged(located.held.identity)) {
+    located.place = *judged ? Place::Inside : Place::Outside;
+    return located.place;
+  }
+  context.diskTouched = true;
+  bool inside = false;
+  Identity below = located.held.identity;
+  for (std::string up = ".."; up.size() < PATH_MAX; up += "/..") {
+    struct stat status {};
+    if (::fstatat(located.held.folder->get(), up.c_str(), &status, 0) != 0) {
+      break; // cannot be shown to lie inside
+    }
+    const Identity parent{status.st_dev, status.st_ino};
+    if (isRoot(parent)) {
+      inside = true;
+      break;
+    }
+    if (const std::optional<bool> judged = held_.judged(parent)) {
+      inside = *judged;
+      break;
+    }
+    if (parent == below) {
+      break;
+    }
+    below = parent;
+  }
+  held_.judge(located.held.identity, inside);
+  located.place = inside ? Place::Inside : Place::Outside;
+  return located.place;
+}
+
 TargetGuard::Reached TargetGuard::walk(std::string_view target, Walk use) const {
+  if (holdsControlByte(target)) {
+    return {Reached::Outcome::ControlByte, nullptr, 0};
+  }
   // Most targets share their folder with others. A walk made of held folders alone gives the same answer for
   // every file in that folder for as long as those folders stay held, so that answer is kept; one that touched
-  // the disk (a folder opened or made, a link read, a part missing) is walked again each time.
+  // the disk (a folder opened or made, a link read, a part missing, a folder judged by its parents) is walked
+  // again each time.
   const std::size_t cut = target.find_last_of("/\\");
   const std::string_view name = cut == std::string_view::npos ? target : target.substr(cut + 1);
   std::string key;
-  const bool answerable = !name.empty() && name != "." && name != ".." && !holdsControlByte(target);
+  const bool answerable = !name.empty() && name != "." && name != "..";
   if (answerable) {
     key.reserve(cut == std::string_view::npos ? 1 : cut + 2);
     key += static_cast<char>('0' + static_cast<int>(use));
     key += target.substr(0, cut == std::string_view::npos ? 0 : cut + 1);
-    if (const auto known = answers_.find(key); known != answers_.end()) {
-      // The folders it went through count as used, as the walk itself would have made them.
-      for (const std::list<Step>::iterator use : known->second.uses) {
-        uses_.splice(uses_.begin(), uses_, use);
-      }
-      return known->second.reached;
+    if (std::optional<Folder> known = held_.answer(key)) {
+      return {Reached::Outcome::Inside, std::move(*known), 0};
     }
   }
-  diskTouched_ = false;
-  walkUses_.clear();
-  Reached reached = walkOnce(target, use);
+  WalkContext context;
+  Reached reached = walkOnce(target, use, context);
   if (reached.outcome == Reached::Outcome::Exhausted) {
     // Out of descriptors: the held folders are closed and the way is walked again, from the root.
-    dropHeld();
-    reached = walkOnce(target, use);
+    held_.release();
+    context = WalkContext{};
+    reached = walkOnce(target, use, context);
   }
   if (reached.outcome == Reached::Outcome::Exhausted) {
     reached.outcome = use == Walk::Deepest && reached.folder ? Reached::Outcome::Inside : Reached::Outcome::Failed;
     reached.folder = use == Walk::Deepest ? reached.folder : nullptr;
   }
-  if (answerable && !diskTouched_ && reached.outcome == Reached::Outcome::Inside) {
-    if (answers_.size() >= kMaxAnswers) {
-      answers_.clear();
-    }
-    answers_.emplace(std::move(key), Answer{reached, walkUses_});
+  if (answerable && reached.outcome == Reached::Outcome::Inside) {
+    held_.keepAnswer(std::move(key), context, reached.folder);
   }
   return reached;
 }
 
-std::optional<TargetGuard::Held> TargetGuard::step(const Held &from, const std::string &name, int flags,
-                                                   int &error) const {
-  Step taken{from.identity, name};
-  if (std::optional<Held> known = cached(taken)) {
-    return known;
-  }
-  std::optional<Held> reached = openHeld(from.folder->get(), name.c_str(), flags, error);
-  if (reached) {
-    remember(std::move(taken), *reached);
-  }
-  return reached;
-}
-
-// The walk: the folder part of the target, from the root that holds it by text, part by part as the system
-// resolves it, with the rule:
+// The walk: the folder part of the target, from the allowed folder that holds it by text (from "/" when none
+// does), part by part as the system resolves it, with the rule:
 // - a name is opened without following a link; a link is read and its destination walked in its place, a
 //   relative one from the folder that holds it, an absolute one from "/";
 // - ".." takes the folder the walk came from, the parent of the folder actually reached;
-// - the target's own parts never leave the root; a link's destination may pass outside it, but must be back in
-//   the root (the same folder, whatever its text) by its end;
+// - the way may pass anywhere that exists; the folder it ends in must lie inside an allowed folder;
 // - a missing folder is made (Create), ends the walk (Deepest) or is taken as an empty folder that the parts
-//   after it may climb out of again (Check); none is made outside the root.
-TargetGuard::Reached TargetGuard::walkOnce(std::string_view target, Walk use) const {
+//   after it may climb out of again (Check); none is made, or imagined, in a folder outside the allowed ones.
+TargetGuard::Reached TargetGuard::walkOnce(std::string_view target, Walk use, WalkContext &context) const {
   using Outcome = Reached::Outcome;
-  if (holdsControlByte(target)) {
-    return {Outcome::Outside, nullptr, 0};
-  }
   std::string text(target.empty() ? std::string_view(".") : target);
   std::replace(text.begin(), text.end(), '\\', '/');
   if (text.front() != '/') {
@@ -228,58 +234,65 @@ TargetGuard::Reached TargetGuard::walkOnce(std::string_view target, Walk use) co
     return {Outcome::Outside, nullptr, 0}; // names a folder, not a file in one
   }
   const std::vector<std::string> parts = partsOf(std::string_view(text).substr(0, slash), "/");
-  // The root that holds the target by text: the deepest, so the download folder wins over the working
-  // directory that holds it.
+  // The allowed folder that holds the target by text: the deepest, so the download folder wins over the working
+  // directory that holds it. Every allowed folder is opened, since the place of each folder is judged against
+  // them all.
   std::optional<std::size_t> chosen;
+  int error = 0;
   for (std::size_t index = 0; index < roots_.size(); ++index) {
     const std::vector<std::string> &rootParts = roots_[index].parts;
     if (rootParts.size() <= parts.size() && std::equal(rootParts.begin(), rootParts.end(), parts.begin()) &&
         (!chosen || rootParts.size() > roots_[*chosen].parts.size())) {
       chosen = index;
     }
+    int ignored = 0;
+    rootOf(index, context, ignored);
   }
-  if (!chosen) {
-    return {Outcome::Outside, nullptr, 0};
-  }
-  int error = 0;
-  const std::optional<Held> root = rootOf(*chosen, error);
   const auto failed = [&](int failure) {
-    return Reached{failure == EMFILE || failure == ENFILE ? Outcome::Exhausted : Outcome::Failed, nullptr, failure};
+    return Reached{exhausts(failure) ? Outcome::Exhausted : Outcome::Failed, nullptr, failure};
   };
-  if (!root) {
+  const std::optional<Held> start = chosen ? rootOf(*chosen, context, error) : fileSystemRoot(context, error);
+  if (!start) {
     return failed(error);
   }
-  std::deque<std::string> ahead(parts.begin() + static_cast<std::ptrdiff_t>(roots_[*chosen].parts.size()), parts.end());
-  // The folders from the root (or, outside it, from where a link led) to where the walk stands.
-  std::vector<Held> way{*root};
-  bool inside = true;
-  Folder lastInside = root->folder;
+  std::deque<std::string> ahead(parts.begin() + static_cast<std::ptrdiff_t>(chosen ? roots_[*chosen].parts.size() : 0),
+                                parts.end());
+  // The folders from where the walk began (or where a link led) to where it stands.
+  std::vector<Located> way;
+  // The last folder the walk stood in that lies inside, where Deepest ends when the walk cannot go on.
+  Folder lastInside;
+  const auto standIn = [&](Located next) {
+    if (next.place == Place::Inside) {
+      lastInside = next.held.folder;
+    }
+    way.push_back(std::move(next));
+  };
+  standIn({*start, placeBelow(Place::Outside, *start)});
   const auto stop = [&](Reached reached) {
     if (use != Walk::Deepest) {
       return reached;
     }
+    if (judge(context, way.back()) == Place::Inside) {
+      lastInside = way.back().held.folder;
+    }
+    if (!lastInside) {
+      return reached.outcome == Outcome::Exhausted ? reached : Reached{Outcome::Outside, nullptr, 0};
+    }
     return reached.outcome == Outcome::Exhausted ? Reached{Outcome::Exhausted, lastInside, reached.error}
                                                  : Reached{Outcome::Inside, lastInside, 0};
   };
-  // One folder further down, or back in the root by a way of its own.
-  const auto reach = [&](const Held &next) {
-    if (!inside && next.identity == root->identity) {
-      way.assign(1, *root);
-      inside = true;
-    } else {
-      way.push_back(next);
+  // A part that cannot be opened, nor followed as a link: a folder that cannot be searched, or no folder. Nothing
+  // is written through it, and making the file fails there with the system's reason.
+  const auto blocked = [&](int failure) {
+    if (exhausts(failure)) {
+      return stop(failed(failure));
     }
-    lastInside = inside ? next.folder : lastInside;
-  };
-  // The walk goes on from `from`, above the folders it came by ("/" for an absolute link).
-  const auto restart = [&](const Held &from) {
-    inside = false;
-    way.clear();
-    reach(from);
+    if (judge(context, way.back()) == Place::Outside) {
+      return stop({Outcome::Outside, nullptr, 0});
+    }
+    return use == Walk::Check ? Reached{Outcome::Inside, nullptr, 0} : stop(failed(failure));
   };
   unsigned links = 0;
-  // The ends of link destinations ahead that the walk met inside the root.
-  std::size_t linkEnds = 0;
   // Parts below a missing folder, in a check.
   std::size_t imagined = 0;
   bool made = false;
@@ -287,13 +300,6 @@ TargetGuard::Reached TargetGuard::walkOnce(std::string_view target, Walk use) co
   while (!ahead.empty()) {
     std::string part = std::move(ahead.front());
     ahead.pop_front();
-    if (part == kLinkEnd) {
-      --linkEnds;
-      if (!inside) {
-        return stop({Outcome::Outside, nullptr, 0});
-      }
-      continue;
-    }
     if (imagined > 0) {
       imagined = part == ".." ? imagined - 1 : imagined + 1;
       continue;
@@ -301,33 +307,35 @@ TargetGuard::Reached TargetGuard::walkOnce(std::string_view target, Walk use) co
     if (part == "..") {
       if (way.size() > 1) {
         way.pop_back();
-        lastInside = inside ? way.back().folder : lastInside;
+        if (way.back().place == Place::Inside) {
+          lastInside = way.back().held.folder;
+        }
         continue;
       }
-      if (inside && linkEnds == 0) {
-        return stop({Outcome::Outside, nullptr, 0});
-      }
       // Above where the walk began: the parent is opened from the folder reached.
-      const std::optional<Held> parent = step(way.back(), part, O_RDONLY | O_DIRECTORY | O_CLOEXEC, error);
+      const std::optional<Held> parent =
+          step(context, way.back().held, part, O_RDONLY | O_DIRECTORY | O_CLOEXEC, error);
       if (!parent) {
-        return stop(error == EMFILE || error == ENFILE ? failed(error) : Reached{Outcome::Outside, nullptr, 0});
+        return blocked(error);
       }
-      restart(*parent);
+      const Place place = placeAbove(way.back(), *parent);
+      way.clear();
+      standIn({*parent, place});
       continue;
     }
     if (const std::optional<Held> next =
-            step(way.back(), part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, error)) {
+            step(context, way.back().held, part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, error)) {
       made = false;
-      reach(*next);
+      standIn({*next, placeBelow(way.back().place, *next)});
       continue;
     }
-    if (error == EMFILE || error == ENFILE) {
+    if (exhausts(error)) {
       return stop(failed(error));
     }
-    const int from = way.back().folder->get();
+    const int from = way.back().held.folder->get();
     if (error == ENOENT && !made) {
-      if (!inside) {
-        return stop({Outcome::Outside, nullptr, 0});
+      if (judge(context, way.back()) == Place::Outside) {
+        return stop({Outcome::Outside, nullptr, 0}); // no folder is made outside
       }
       if (use == Walk::Check) {
         imagined = 1;
@@ -339,7 +347,7 @@ TargetGuard::Reached TargetGuard::walkOnce(std::string_view target, Walk use) co
       if (!checked) {
         // Nothing is made on a way that turns out to lead out further on.
         checked = true;
-        if (Reached whole = walkOnce(target, Walk::Check); whole.outcome != Outcome::Inside) {
+        if (Reached whole = walkOnce(target, Walk::Check, context); whole.outcome != Outcome::Inside) {
           return whole;
         }
       }
@@ -352,36 +360,29 @@ TargetGuard::Reached TargetGuard::walkOnce(std::string_view target, Walk use) co
     }
     const std::string destination = error == ELOOP || error == ENOTDIR ? linkText(from, part) : std::string();
     if (destination.empty()) {
-      // No folder, or one that cannot be searched: nothing is written through it, and making the file fails
-      // there with the system's reason.
-      if (!inside) {
-        return stop({Outcome::Outside, nullptr, 0});
-      }
-      return use == Walk::Check ? Reached{Outcome::Inside, nullptr, 0} : stop(failed(error));
+      return blocked(error);
     }
     if (++links > kMaxLinks) {
       return stop(failed(ELOOP));
     }
-    if (inside) {
-      ahead.emplace_front(kLinkEnd);
-      ++linkEnds;
-    }
     const std::vector<std::string> into = partsOf(destination, "/");
     ahead.insert(ahead.begin(), into.begin(), into.end());
     if (destination.front() == '/') {
-      if (!fileSystemRoot_) {
-        fileSystemRoot_ = openHeld(AT_FDCWD, "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC, error);
-        if (!fileSystemRoot_) {
-          return stop(failed(error));
-        }
+      const std::optional<Held> top = fileSystemRoot(context, error);
+      if (!top) {
+        return stop(failed(error));
       }
-      restart(*fileSystemRoot_);
+      way.clear();
+      standIn({*top, placeBelow(Place::Outside, *top)});
     }
   }
-  if (!inside) {
+  if (imagined > 0) {
+    return {Outcome::Inside, nullptr, 0}; // in folders yet to be made inside
+  }
+  if (judge(context, way.back()) == Place::Outside) {
     return stop({Outcome::Outside, nullptr, 0});
   }
-  return {Outcome::Inside, imagined > 0 ? nullptr : way.back().folder, 0};
+  return {Outcome::Inside, way.back().held.folder, 0};
 }
 
 bool TargetGuard::allows(std::string_view target) const {
@@ -389,17 +390,19 @@ bool TargetGuard::allows(std::string_view target) const {
   return walk(target, Walk::Check).outcome == Reached::Outcome::Inside;
 }
 
-void TargetGuard::refuse(std::string_view target) const {
+void TargetGuard::refuse(std::string_view target, Reached::Outcome outcome) const {
   throw exceptions::DownloadException("The target file `" + platform::inlineName(target) +
-                                      "` lies outside the folder the download may write to. Nothing was "
-                                      "written to it.");
+                                      (outcome == Reached::Outcome::ControlByte
+                                           ? "` holds a control character."
+                                           : "` lies outside the folder the download may write to.") +
+                                      " Nothing was written to it.");
 }
 
 void TargetGuard::check(std::string_view target) const {
   const std::lock_guard lock(mutex_);
   const Reached reached = walk(target, Walk::Check);
-  if (reached.outcome == Reached::Outcome::Outside) {
-    refuse(target);
+  if (reached.outcome == Reached::Outcome::Outside || reached.outcome == Reached::Outcome::ControlByte) {
+    refuse(target, reached.outcome);
   }
   if (reached.outcome == Reached::Outcome::Failed) {
     platform::io::throwCannotOpen(std::string(target), reached.error);
@@ -409,8 +412,8 @@ void TargetGuard::check(std::string_view target) const {
 TargetGuard::Folder TargetGuard::folder(const std::string &target, FolderUse use) const {
   const std::lock_guard lock(mutex_);
   const Reached reached = walk(target, use == FolderUse::Deepest ? Walk::Deepest : Walk::Create);
-  if (reached.outcome == Reached::Outcome::Outside) {
-    refuse(target);
+  if (reached.outcome == Reached::Outcome::Outside || reached.outcome == Reached::Outcome::ControlByte) {
+    refuse(target, reached.outcome);
   }
   if (reached.outcome == Reached::Outcome::Failed) {
     platform::io::throwCannotOpen(std::string(target), reached.error);

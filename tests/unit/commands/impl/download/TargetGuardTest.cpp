@@ -17,6 +17,7 @@ namespace target_guard_test {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kOutside = "` lies outside the folder the download may write to. Nothing was written to it.";
+constexpr std::string_view kControl = "` holds a control character. Nothing was written to it.";
 
 class TargetGuardTest : public ::testing::Test {
 protected:
@@ -89,7 +90,8 @@ TEST_F(TargetGuardTest, relativeTargetsAreResolvedAgainstTheCurrentDirectory) {
 }
 
 // Each target is walked three ways: the check, the deepest existing folder and the folder made for it. All three
-// follow links where the system follows them and apply ".." to the folder the link led to.
+// follow links where the system follows them and apply ".." to the folder the link led to. What counts is where
+// the target ends: its way may leave the project and come back, by ".." or by a link.
 TEST_F(TargetGuardTest, oneWalkFollowsLinksAsTheSystemDoes) {
   const fs::path res = dir_ / "project" / "res";
   fs::create_directories(res / "deep");
@@ -130,7 +132,16 @@ TEST_F(TargetGuardTest, oneWalkFollowsLinksAsTheSystemDoes) {
       {"dangling/x.json", true, Outcome::Opened, res / "new", res},
       {"out/x.json", false, Outcome::Outside, {}, root},
       {"inner/../../outside/x.json", false, Outcome::Outside, {}, root},
-      {"up/project/x.json", false, Outcome::Outside, {}, root},
+      {"up/project/x.json", true, Outcome::Opened, root, root},
+      {"../project/res/x.json", true, Outcome::Opened, res, res},
+      {"res/../../project/inner/../res/deep/x.json", true, Outcome::Opened, res / "deep", res / "deep"},
+      {"side/../project/res/x.json", true, Outcome::Opened, res, res},
+      {"out/../project/x.json", true, Outcome::Opened, root, root},
+      {"../project/made/x.json", true, Outcome::Opened, root / "made", root},
+      {"up/outside/x.json", false, Outcome::Outside, {}, root},
+      {"../outside/new/x.json", false, Outcome::Outside, {}, root},
+      {"../outside/new/../../project/x.json", false, Outcome::Outside, {}, root},
+      {"side/new/../../project/x.json", false, Outcome::Outside, {}, root},
       {"side/x.json", false, Outcome::Outside, {}, root},
       {"l/../../../x.json", false, Outcome::Outside, {}, root},
       {"res\\..\\..\\x.json", false, Outcome::Outside, {}, root},
@@ -197,6 +208,50 @@ TEST_F(TargetGuardTest, theDownloadFolderIsTheRootOfWhatItHoldsLinkOrNot) {
   EXPECT_FALSE(guard.allows((dir_ / "x.json").string()));
 }
 
+// The working directory and the download folder are both allowed, wherever the download folder lies and
+// whichever the target's text begins with: what counts is the folder the target ends in.
+TEST_F(TargetGuardTest, aTargetMayEndInEitherAllowedFolderByAnyWayThatExists) {
+  fs::create_directories(dir_ / "ext" / "b");
+  fs::create_directories(dir_ / "project" / "out");
+  fs::create_directory_symlink("../res", dir_ / "project" / "out" / "common");
+  fs::create_directory_symlink(dir_ / "outside", dir_ / "project" / "out" / "away");
+  const std::string ext = (dir_ / "ext").string();
+  const std::string out = project() + "/out";
+  struct Row {
+    std::string downloadFolder;
+    std::string target;
+    fs::path folder; // where Create opens it; empty when refused
+  };
+  const Row rows[] = {
+      {out, out + "/common/x.json", dir_ / "project" / "res"},
+      {out, out + "/../res/x.json", dir_ / "project" / "res"},
+      {out, out + "/sub/../../out/sub/x.json", dir_ / "project" / "out" / "sub"},
+      {out, out + "/../x.json", dir_ / "project"},
+      {out, out + "/away/x.json", {}},
+      {out, out + "/../../outside/x.json", {}},
+      {ext, ext + "/../ext/b/x.json", dir_ / "ext" / "b"},
+      {ext, ext + "/../project/res/x.json", dir_ / "project" / "res"},
+      {ext, project() + "/../ext/new/x.json", dir_ / "ext" / "new"},
+      {ext, ext + "/../x.json", {}},
+      {ext, ext + "/b/../../outside/x.json", {}},
+      {ext, ext + "/../missing/../ext/x.json", {}},
+      {ext, (dir_ / "outside" / "x.json").string(), {}},
+      {ext, "/x.json", {}},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.target);
+    const TargetGuard guard({project(), row.downloadFolder});
+    EXPECT_EQ(guard.allows(row.target), !row.folder.empty());
+    if (row.folder.empty()) {
+      EXPECT_THROW(guard.folder(row.target, TargetGuard::FolderUse::Create), exceptions::DownloadException);
+    } else {
+      EXPECT_EQ(heldPath(guard.folder(row.target, TargetGuard::FolderUse::Create)), row.folder.string());
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "missing"));
+  EXPECT_TRUE(fs::is_empty(dir_ / "outside"));
+}
+
 TEST_F(TargetGuardTest, checkNamesTheTargetInItsFailure) {
   const TargetGuard guard({project()});
   const std::string target = project() + "/../../x.json";
@@ -236,7 +291,7 @@ TEST_F(TargetGuardTest, refusesATargetHoldingAControlByte) {
       if (const auto at = shown.find('\n'); at != std::string::npos) {
         shown.replace(at, 1, "\\u000a");
       }
-      EXPECT_EQ(*e.message(), "The target file `" + shown + std::string(kOutside));
+      EXPECT_EQ(*e.message(), "The target file `" + shown + std::string(kControl));
     }
   }
   EXPECT_FALSE(fs::exists(dir_ / "ESC"));
