@@ -68,3 +68,20 @@ def test_target_holding_a_control_byte_is_refused(standin, parlento, workdir, ca
     # Nothing beside the project and nothing in it but the configuration.
     assert entries(workdir.parent) == beside_before
     assert entries(workdir) == ["parlento.json"]
+
+
+def test_names_from_the_reply_in_the_download_listing_stay_on_their_lines(standin, parlento, workdir):
+    # Skipped targets are never judged, yet their names come from the reply too: none may add a line.
+    standin.project = android_project()
+    for service_file in standin.project.files:
+        service_file.name = "strings.xml\nDone.\n\tx.xml"
+    write_config(workdir, {"files": [{"output": "${path}/${langAndroidRes}/${file}",
+                                      "conditions": "equals:${lang},none"}]})
+    result = download(parlento, standin)
+    assert result.status == 0, result
+    lines = result.stdout.splitlines()
+    assert "Done." not in lines[:-1] and "\tx.xml" not in result.stdout
+    assert "File: strings.xml\\u000aDone.\\u000a\\u0009x.xml [de]" in lines
+    assert ("Skipping file res/values/de/strings.xml\\u000aDone.\\u000a\\u0009x.xml; conditions not valid..."
+            in lines)
+    assert entries(workdir) == ["parlento.json"]

@@ -7,6 +7,7 @@
 #include "cli/commands/impl/download/OverwriteReport.hpp"
 #include "cli/conditions/ConditionsManager.hpp"
 #include "cli/exceptions/Exceptions.hpp"
+#include "cli/platform/ControlCharacters.hpp"
 #include "cli/platform/KeyedHash.hpp"
 #include "cli/platform/ThreadStart.hpp"
 #include "cli/platform/Unicode.hpp"
@@ -347,7 +348,7 @@ void DownloadImpl::writeMetadataFiles(Run &run) const {
         tools::MetadataGenerator::generateMetadataFile(url_, run.response, section.langAliases, section.langExpansions);
     const MpFile file = target(section.metadataFileJson);
     if (!quiet_) {
-      lineSuccess("Exporting JSON metadata file to " + file.path() + "...");
+      lineSuccess("Exporting JSON metadata file to " + platform::inlineName(file.path()) + "...");
     }
     if (!simulate_) {
       write(file, tools::records::toJson(document, tools::prettyJson()));
@@ -356,7 +357,7 @@ void DownloadImpl::writeMetadataFiles(Run &run) const {
   if (!isBlank(section.metadataFileJs)) {
     const MpFile file = target(section.metadataFileJs);
     if (!quiet_) {
-      lineSuccess("Exporting JS metadata file to " + file.path() + "...");
+      lineSuccess("Exporting JS metadata file to " + platform::inlineName(file.path()) + "...");
     }
     warnAboutPluralRules();
     if (!simulate_) {
@@ -367,7 +368,7 @@ void DownloadImpl::writeMetadataFiles(Run &run) const {
   if (!isBlank(section.metadataFileTs)) {
     const MpFile file = target(section.metadataFileTs);
     if (!quiet_) {
-      lineSuccess("Exporting TS metadata file to " + file.path() + "...");
+      lineSuccess("Exporting TS metadata file to " + platform::inlineName(file.path()) + "...");
     }
     warnAboutPluralRules();
     if (!simulate_) {
@@ -395,12 +396,12 @@ void DownloadImpl::processDownloadSet(Run &run, const platform::helpers::BundleR
   DownloadValidator::RuleVisitor visitor;
   visitor.onSkipped = [&](transforms::Transformer &transformer, const config::DownloadOutput &rule) {
     if (!quiet_) {
-      lineInfo("Skipping file " + transformer.process(rule.output) + "; conditions not valid...");
+      lineInfo("Skipping file " + platform::inlineName(transformer.process(rule.output)) + "; conditions not valid...");
     }
   };
   visitor.onTarget = [&](const MpFile &target) {
     if (!quiet_) {
-      lineSuccess("Writing file " + target.path() + "...");
+      lineSuccess("Writing file " + platform::inlineName(target.path()) + "...");
     }
     if (simulate_) {
       return;

@@ -2,6 +2,7 @@
 
 #include "cli/Printer.hpp"
 #include "cli/exceptions/Exceptions.hpp"
+#include "cli/platform/ControlCharacters.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/tools/Languages.hpp"
 #include "cli/tools/Strings.hpp"
@@ -26,7 +27,7 @@ void printNonEmpty(std::string_view label, std::string_view value, bool always) 
     return;
   }
   const Colors &c = colors();
-  line(" - " + c.MAGENTA + std::string(label) + ":" + c.RESET + " " + (blank ? "(empty)" : std::string(value)));
+  line(" - " + c.MAGENTA + std::string(label) + ":" + c.RESET + " " + (blank ? "(empty)" : platform::inlineName(value)));
 }
 
 } // namespace
@@ -88,7 +89,7 @@ std::vector<models::DownloadFile> processAliasesAndExpansions(const tools::Langu
 void printFile(std::string_view prefix, const models::DownloadFile &file) {
   const Colors &c = colors();
   line("-----", {"mt", "mb"});
-  line(std::string(prefix) + ": " + c.BOLD + c.CYAN + file.file + c.RESET + " [" + languageCode(file) + "]");
+  line(std::string(prefix) + ": " + c.BOLD + c.CYAN + platform::inlineName(file.file) + c.RESET + " [" + languageCode(file) + "]");
   printNonEmpty("path", file.path, true);
   printNonEmpty("type", tools::joined(file.types), false);
   printNonEmpty("module", file.module, false);
