@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing. `program`: only what building and running the program needs (and
-# python3 for the demo's stand-in service); no argument: also what the tests need (GoogleTest, pytest, clang with
-# its sanitizer runtime for the sanitizer and fuzz builds, the shells of the completion checks, a proxy, ...).
+# Installs the Debian packages that are missing. `program`: only what building and running the program needs (the
+# certificate authorities too: libcurl only recommends them, and packages are installed without recommends, so
+# without them every HTTPS request fails its certificate check; and python3 for the demo's stand-in service); no
+# argument: also what the tests need (GoogleTest, pytest, clang with its sanitizer runtime for the sanitizer and
+# fuzz builds, the shells of the completion checks, ...).
 # Usage: scripts/setup.sh [program]
 set -euo pipefail
-program_packages=(g++ cmake ninja-build pkg-config libcurl4-openssl-dev zlib1g-dev libpcre2-dev libicu-dev python3)
-test_packages=(clang libclang-rt-14-dev libgtest-dev libgmock-dev python3-pytest openssl zsh fish tinyproxy time
-               ca-certificates)
+program_packages=(g++ cmake ninja-build pkg-config libcurl4-openssl-dev zlib1g-dev libpcre2-dev libicu-dev
+                  ca-certificates python3)
+test_packages=(clang libclang-rt-14-dev libgtest-dev libgmock-dev python3-pytest openssl zsh fish time)
 case "${1:-}" in
   program) packages=("${program_packages[@]}") ;;
   "") packages=("${program_packages[@]}" "${test_packages[@]}") ;;

@@ -9,6 +9,7 @@ import subprocess
 
 import pytest
 
+from proportion import TENFOLD, assert_in_proportion, processor_seconds
 from service.standin import Reply
 
 WEB = "https://app.parlento.example"
@@ -200,15 +201,19 @@ def test_list_of_a_long_chain_needs_no_deep_stack(parlento, standin, workdir):
 
 
 def test_list_of_many_branches_takes_time_in_proportion(parlento, standin, workdir):
-    count = 120_000
-    standin.reply("GET", "/v2/branches/list", Reply.json({"branches": [branch("m", "main")] + [
-        branch(f"b{i:06}", f"n{i:06}", "m", "m") for i in range(1, count)]}))
-    result = run(parlento, standin, "list", keys=("-r", R), timeout=20)
-    assert result.status == 0, result.stderr
-    rows = tree_rows(result.stdout)
-    assert len(rows) == count
-    assert rows[1] == f"{WEB}/p/b000001" + " " * 17 + "├─ n000001"
-    assert rows[-1] == f"{WEB}/p/b{count - 1:06}" + " " * 17 + f"└─ n{count - 1:06}"
+    def list_branches(count):
+        standin.reply("GET", "/v2/branches/list", Reply.json({"branches": [branch("m", "main")] + [
+            branch(f"b{i:06}", f"n{i:06}", "m", "m") for i in range(1, count)]}))
+        result, seconds = processor_seconds(lambda: run(parlento, standin, "list", keys=("-r", R)))
+        assert result.status == 0, result.stderr
+        rows = tree_rows(result.stdout)
+        assert len(rows) == count
+        assert rows[1] == f"{WEB}/p/b000001" + " " * 17 + "├─ n000001"
+        assert rows[-1] == f"{WEB}/p/b{count - 1:06}" + " " * 17 + f"└─ n{count - 1:06}"
+        return seconds
+
+    tenth = list_branches(12_000)
+    assert_in_proportion(list_branches(120_000), tenth, TENFOLD, "A list of 120,000 branches")
 
 
 def test_list_prints_the_children_of_a_repeated_id_once(parlento, standin, workdir):

@@ -5,6 +5,7 @@ from __future__ import annotations
 
 import pytest
 
+from proportion import TENFOLD, assert_in_proportion, processor_seconds
 from service.standin import Reply
 
 WEB = "https://app.parlento.example"
@@ -205,16 +206,25 @@ def test_hidden_options_follow_the_operation(parlento):
 
 
 def test_a_large_analysis_is_read_in_time_in_proportion(parlento, standin, workdir):
-    names = {str(i): f"L{i:06}" for i in range(400_000)}
-    files = [f"f{i:05}.json" for i in range(30_000)]
-    standin.reply("POST", "/v2/branches/analysis", Reply.json(analysis(
-        langNames=names, createdFiles=files + files, createdLangs=[399_999, 7, 399_999],
-        equalTranslationsCount={str(i): i for i in range(20_000)})))
-    result = run(parlento, standin, "analyze", "a", "b", timeout=20)
-    assert result.status == 0, result.stderr
-    assert "New Languages\n ├─ L000007\n └─ L399999\n\nNew Files\n ├─ f00000.json\n" in result.stdout
-    assert result.stdout.count(".json\n") == len(files)
-    assert result.stdout.endswith(" ├─ L019998: 19998\n └─ L019999: 19999\n"), result.stdout[-200:]
+    def analyze(scale):
+        last = 40_000 * scale - 1
+        names = {str(i): f"L{i:06}" for i in range(last + 1)}
+        files = [f"f{i:05}.json" for i in range(3_000 * scale)]
+        standin.reply("POST", "/v2/branches/analysis", Reply.json(analysis(
+            langNames=names, createdFiles=files + files, createdLangs=[last, 7, last],
+            equalTranslationsCount={str(i): i for i in range(2_000 * scale)})))
+        result, seconds = processor_seconds(lambda: run(parlento, standin, "analyze", "a", "b"))
+        assert result.status == 0, result.stderr
+        out = result.stdout
+        assert f"New Languages\n ├─ L000007\n └─ L{last:06}\n\nNew Files\n ├─ f00000.json\n" in out
+        assert out.count(".json\n") == len(files)
+        counted = 2_000 * scale
+        tail = f" ├─ L{counted - 2:06}: {counted - 2}\n └─ L{counted - 1:06}: {counted - 1}\n"
+        assert out.endswith(tail), out[-200:]
+        return seconds
+
+    tenth = analyze(1)
+    assert_in_proportion(analyze(10), tenth, TENFOLD, "An analysis of 400,000 languages")
 
 
 def test_counts_past_32_bits_are_printed_in_full(parlento, standin, workdir):

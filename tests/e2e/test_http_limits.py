@@ -1,6 +1,8 @@
 """Replies beyond the size their kind allows (64 MiB for listings and envelopes, 2 GiB for bundles and stored
 files): a declared length past the limit, or a body that never ends, ends the transfer as soon as it shows,
-fails the way unreadable data fails for the command that reads it, and writes nothing."""
+fails the way unreadable data fails for the command that reads it, and writes nothing. How soon the client left
+is told by the bytes the stand-in wrote before it saw the connection closed: a declared length is refused before
+the body (no more went out than the sockets' buffers hold), an endless body just past the limit."""
 
 from __future__ import annotations
 
@@ -18,8 +20,9 @@ QUIET = {"_PARLENTO_QUIET": "1"}
 TOO_LARGE = "The reply of the Parlento servers is larger than this client accepts; it was not read."
 INVALID = "Validation data downloaded from the Parlento servers are invalid."
 NOT_FOUND = "Data cannot be found. Is your project/tag published?"
-# Far below what a client that read the whole body would take, far above what the socket buffers hold.
-PROMPT_SECONDS = 10
+# More than the buffers of the connection between the stand-in and the client hold, far below the limit: what the
+# stand-in can write to a client that reads none of the body.
+BUFFERED = 16 * MIB
 
 
 def hostile(declared: int | None, status: int = 200, body: bytes = b"[", **kwargs) -> Reply:
@@ -30,27 +33,20 @@ def hostile(declared: int | None, status: int = 200, body: bytes = b"[", **kwarg
 def sent_by_the_standin(standin, route: str) -> int:
     """The body bytes the stand-in wrote before the client hung up (the stand-in records it once it notices)."""
     [request] = standin.find(route)
-    deadline = time.monotonic() + 5
+    deadline = time.monotonic() + 60
     while request.reply_sent is None and time.monotonic() < deadline:
         time.sleep(0.01)
     assert request.reply_sent is not None
     return request.reply_sent
 
 
-def run_timed(parlento, *args, **kwargs):
-    started = time.monotonic()
-    result = parlento(*args, timeout=60, **kwargs)
-    return result, time.monotonic() - started
-
-
 def run_refused(parlento, standin, args: list[str], code: int, errors: list[str]) -> None:
-    """Runs the command against the stand-in: it must end promptly with `code`, each error line on stderr."""
+    """Runs the command against the stand-in: it must end with `code`, each error line on stderr."""
     command, rest = args[0], args[1:]
-    result, elapsed = run_timed(parlento, command, "-u", standin.url, *rest, env=QUIET)
+    result = parlento(command, "-u", standin.url, *rest, env=QUIET)
     assert result.status == code, result
     for error in errors:
         assert error in result.stderr.split("\n"), result.stderr
-    assert elapsed < PROMPT_SECONDS
 
 
 @pytest.mark.parametrize("args, method, route, declared, code, errors", [
@@ -68,19 +64,18 @@ def test_a_declared_length_beyond_the_limit_is_refused_before_the_body(parlento,
     status_code = 404 if code == 60 else 200
     standin.reply(method, route, hostile(declared, status=status_code))
     run_refused(parlento, standin, args, code, errors)
-    assert sent_by_the_standin(standin, route) < DOCUMENT_LIMIT
+    assert sent_by_the_standin(standin, route) < BUFFERED
     assert files_under(workdir) == {}
 
 
 def test_a_bundle_declaring_three_gib_fails_as_unreadable_and_writes_nothing(parlento, standin, workdir):
     write_config(workdir, {"files": [{"output": "${path}/${file}"}]})
     standin.reply("GET", "/v2/download", hostile(3 * GIB, body=b"\0\0\0\1"))
-    result, elapsed = run_timed(parlento, "download", "-u", standin.url, env=QUIET)
+    result = parlento("download", "-u", standin.url, env=QUIET)
 
     assert result.status == 40, result
     assert result.stderr == f"\n{MALFORMED_BUNDLE}\n"
-    assert elapsed < PROMPT_SECONDS
-    assert sent_by_the_standin(standin, "/v2/download") < DOCUMENT_LIMIT
+    assert sent_by_the_standin(standin, "/v2/download") < BUFFERED
     assert set(files_under(workdir)) == {"parlento.json"}
 
 
@@ -93,7 +88,7 @@ def test_a_body_that_never_ends_is_cut_just_past_the_limit(parlento, standin, wo
     standin.reply("GET", route, hostile(None, body=b'$@:||ok_||'))
     run_refused(parlento, standin, args, code, errors)
     sent = sent_by_the_standin(standin, route)
-    assert DOCUMENT_LIMIT <= sent < DOCUMENT_LIMIT + 16 * MIB
+    assert DOCUMENT_LIMIT <= sent < DOCUMENT_LIMIT + BUFFERED
     assert files_under(workdir) == {}
 
 
@@ -138,4 +133,5 @@ def test_a_reply_that_its_command_reads_itself_is_refused_as_too_large(parlento,
     standin.reply(method, route, hostile(3 * GIB, body=b"{"))
     run_refused(parlento, standin, args, code, lines)
     assert standin.requests[-1].route == route
+    assert sent_by_the_standin(standin, route) < BUFFERED
     assert standin.find("/v2", "POST") == []

@@ -6,6 +6,7 @@ import json
 
 import pytest
 
+from proportion import TENFOLD, assert_in_proportion, processor_seconds
 from service.standin import Reply
 
 SCHEMA_URL = "https://parlento.example/schema/parlento.json"
@@ -102,11 +103,16 @@ def test_an_unreachable_service_is_a_connection_error(parlento, standin):
 
 
 def test_a_large_reply_is_read_in_time_in_proportion(parlento, standin):
-    # Many enumeration ids, and one list long enough that its definition's fingerprint has as many members.
-    enums = {f"unknown{i}": ["x"] for i in range(200_000)}
-    values = [f"v{i}" for i in range(30_000)]
-    enums["uploadType"] = values
-    standin.reply("GET", "/v2/schema", Reply.json({"enums": enums}))
-    status, out, err = parlento("schema", "-u", standin.url, timeout=20)
-    assert (status, err) == (0, ""), out[-2000:]
-    assert values in enum_lists(json.loads(out))
+    def schema(scale):
+        # Many enumeration ids, and one list long enough that its definition's fingerprint has as many members.
+        enums = {f"unknown{i}": ["x"] for i in range(20_000 * scale)}
+        values = [f"v{i}" for i in range(3_000 * scale)]
+        enums["uploadType"] = values
+        standin.reply("GET", "/v2/schema", Reply.json({"enums": enums}))
+        (status, out, err), seconds = processor_seconds(lambda: parlento("schema", "-u", standin.url))
+        assert (status, err) == (0, ""), out[-2000:]
+        assert values in enum_lists(json.loads(out))
+        return seconds
+
+    tenth = schema(1)
+    assert_in_proportion(schema(10), tenth, TENFOLD, "A reply of 200,000 enumerations")

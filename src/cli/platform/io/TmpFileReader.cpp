@@ -188,27 +188,25 @@ template <class Visit> void forEachFrame(ByteView bundle, Visit visit) {
   }
 }
 
-[[noreturn]] void overBudget(std::uint64_t budget) {
-  throw std::runtime_error("The bundle's contents exceed " + std::to_string(budget) + " bytes.");
-}
-
-// What every record inflated so far has produced, replaced records included: a reply cannot get more content
-// inflated by repeating an id. Shared by the checking threads.
+// The one running total of inflated content against maxTotalSize, for load and index alike: what every record
+// inflated so far has produced, replaced records included, so that a reply cannot get more content inflated by
+// repeating an id. Safe to share between the checking threads.
 class Budget {
 public:
-  explicit Budget(std::uint64_t limit) : limit_(limit) {}
+  // A total that starts at `spent` (content already held), unchecked until the next spend.
+  explicit Budget(std::uint64_t limit, std::uint64_t spent = 0) : limit_(limit), spent_(spent) {}
 
   // Counts `size` more bytes; throws once the total passes the limit.
   void spend(std::uint64_t size) {
     const std::uint64_t before = spent_.fetch_add(size, std::memory_order_relaxed);
     if (before > limit_ || size > limit_ - before) {
-      overBudget(limit_);
+      throw std::runtime_error("The bundle's contents exceed " + std::to_string(limit_) + " bytes.");
     }
   }
 
 private:
   const std::uint64_t limit_;
-  std::atomic<std::uint64_t> spent_{0};
+  std::atomic<std::uint64_t> spent_;
 };
 
 // Thrown into a checking thread's inflate when another thread has failed: the check is over.
@@ -477,18 +475,15 @@ void TmpFileReader::forEachRecord(ByteView bundle, const std::function<void(std:
 }
 
 void TmpFileReader::load(ByteView bundle) {
-  std::uint64_t total = 0;
+  std::uint64_t held = 0;
   for (const auto &[id, content] : holder_.data) {
-    total += content.size();
+    held += content.size();
   }
+  Budget budget(limits_.maxTotalSize, held);
   forEachFrame(bundle, [&](std::int32_t id, std::uint32_t, ByteView data) {
     Bytes content;
     inflateTo(data, limits_.maxRecordSize, [&](ByteView piece) {
-      // Every record inflated counts, a replaced one too, and the total is checked as the content grows.
-      if (total > limits_.maxTotalSize || piece.size() > limits_.maxTotalSize - total) {
-        overBudget(limits_.maxTotalSize);
-      }
-      total += piece.size();
+      budget.spend(piece.size());
       content.insert(content.end(), piece.begin(), piece.end());
     });
     holder_.data.insert_or_assign(id, std::move(content));

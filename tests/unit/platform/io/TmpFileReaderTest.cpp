@@ -178,6 +178,16 @@ TEST(TmpFileReader, contentBeyondTheLimitsIsRefused) {
     EXPECT_THROW(TmpFileReader(holder, BundleLimits{999, 1000}).load(bundle), std::runtime_error);
     EXPECT_TRUE(holder.data.empty());
   }
+  {
+    // What the holder already holds counts: a second load does not start a fresh total.
+    DataHolder holder;
+    TmpFileReader reader(holder, BundleLimits{1000, 1000});
+    reader.load(BundleBuilder().record(1, Bytes(600, 'a')).bytes);
+    EXPECT_THROW(reader.load(BundleBuilder().record(2, Bytes(600, 'b')).bytes), std::runtime_error);
+    EXPECT_EQ(holder.data.size(), 1u);
+    reader.load(BundleBuilder().record(2, Bytes(400, 'b')).bytes);
+    EXPECT_EQ(holder.data.at(2), Bytes(400, 'b'));
+  }
   // The total counts every record inflated: replacing a record does not give its share back.
   struct Row {
     const char *name;

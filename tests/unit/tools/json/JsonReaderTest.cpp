@@ -3,7 +3,9 @@
 #include "cli/tools/json/JsonException.hpp"
 #include "cli/tools/json/JsonWriter.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <optional>
 #include <random>
@@ -324,28 +326,56 @@ TEST(JsonReader, survivesMutatedAndRandomInput) {
   EXPECT_GT(refused, 500u);
 }
 
-// Guards against work that grows faster than the input: a document of several megabytes with a long array and
-// an object with many keys must be read in a small fraction of the bound even in a sanitizer build.
-TEST(JsonReader, readsLargeDocumentsInLinearTime) {
+// A document with a long array of small objects and an object with `count` members.
+std::string largeDocument(int count) {
   std::string text = "{\"items\":[";
-  for (int i = 0; i < 60'000; ++i) {
+  for (int i = 0; i < count; ++i) {
     text += i == 0 ? "" : ",";
     text += R"({"id":)" + std::to_string(i) + R"(,"name":"item name number )" + std::to_string(i) +
             R"(","tags":["a","b"],"ok":true})";
   }
   text += "],\"index\":{";
-  for (int i = 0; i < 60'000; ++i) {
+  for (int i = 0; i < count; ++i) {
     text += (i == 0 ? "\"k" : ",\"k") + std::to_string(i) + "\":" + std::to_string(i);
   }
   text += "}}";
-  auto start = std::chrono::steady_clock::now();
-  JsonElement root = parseStrict(text);
-  std::string written = JsonWriter::write(root);
-  auto elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(written, text);
+  return text;
+}
+
+// The processor time this thread has used. Unlike the time on the wall, it does not grow while other processes
+// take turns on a loaded machine.
+std::chrono::nanoseconds threadProcessorTime() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// Guards against work that grows faster than the input: reading a document of several megabytes and writing it
+// back must take about twenty times the processor time of a document a twentieth of its size, where work in the
+// square of the members (a search of all keys for each new one, say) takes over a hundred times as much. Each size
+// counts its quickest round, so that a round slowed by something else (a page fault, a cold cache) does not.
+TEST(JsonReader, readsLargeDocumentsInLinearTime) {
+  const auto quickestRound = [](const std::string &text, int rounds) {
+    auto quickest = std::chrono::nanoseconds::max();
+    for (int round = 0; round < rounds; ++round) {
+      const auto start = threadProcessorTime();
+      JsonElement root = parseStrict(text);
+      std::string written = JsonWriter::write(root);
+      quickest = std::min(quickest, threadProcessorTime() - start);
+      EXPECT_EQ(written, text);
+    }
+    return quickest;
+  };
+  const std::string small = largeDocument(3'000);
+  const std::string large = largeDocument(60'000);
+  JsonElement root = parseStrict(large);
   EXPECT_EQ(root.get("items")->items().size(), 60'000u);
   EXPECT_EQ(*root.get("index")->get("k59999"), JsonElement::makeNumber(std::int64_t{59999}));
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count(), 10);
+
+  const auto smallTime = quickestRound(small, 5);
+  const auto largeTime = quickestRound(large, 2);
+  EXPECT_LT(largeTime, 60 * smallTime) << "the large document took " << largeTime.count()
+                                       << " ns of processor time, the small one " << smallTime.count() << " ns";
 }
 
 } // namespace json_reader_test
