@@ -230,6 +230,20 @@ def read_in_background(fd):
     return reader, got
 
 
+def storing_into_pipe(standin, workdir, command, read, pipe="store/pipe", read_from=None):
+    """Runs the command with the named pipe `pipe` (relative to workdir) as its output while a thread runs
+    `read(path)` on `read_from` (another name of the same pipe, or the pipe itself); returns the finished client."""
+    path = workdir / (read_from or pipe)
+    reader = threading.Thread(target=read, args=(path,))
+    reader.start()
+    try:
+        return run_storing(standin, workdir, command, pipe, LARGE)
+    finally:
+        if reader.is_alive():  # the client never opened the pipe: let the reader go
+            os.close(os.open(path, os.O_WRONLY | os.O_NONBLOCK))
+        reader.join()
+
+
 @pytest.mark.parametrize("command", STORING.keys())
 def test_a_named_pipe_gets_the_bytes_and_stays_a_pipe(standin, workdir, command):
     pipe = workdir / "store/pipe"
@@ -238,14 +252,8 @@ def test_a_named_pipe_gets_the_bytes_and_stays_a_pipe(standin, workdir, command)
     keep = workdir / "pipe-kept"
     os.link(pipe, keep)  # the pipe itself, whatever the client does to its name
     got = []
-    reader = threading.Thread(target=lambda: got.append(keep.read_bytes()))
-    reader.start()
-    try:
-        done = run_storing(standin, workdir, command, "store/pipe", LARGE)
-    finally:
-        if reader.is_alive():  # the client never opened the pipe: let the reader go
-            os.close(os.open(keep, os.O_WRONLY | os.O_NONBLOCK))
-        reader.join()
+    done = storing_into_pipe(standin, workdir, command, lambda path: got.append(path.read_bytes()),
+                             read_from=keep.name)
     assert done.returncode == 0, done.stderr
     assert got == [LARGE]
     assert stat.S_ISFIFO(pipe.lstat().st_mode)
@@ -366,18 +374,11 @@ def test_a_named_pipe_whose_reader_quits_is_a_failed_write(standin, workdir, com
     pipe.parent.mkdir()
     os.mkfifo(pipe)
 
-    def read_one_byte_and_quit():
-        with open(pipe, "rb", buffering=0) as reader:
+    def read_one_byte_and_quit(path):
+        with open(path, "rb", buffering=0) as reader:
             reader.read(1)
 
-    reader = threading.Thread(target=read_one_byte_and_quit)
-    reader.start()
-    try:
-        done = run_storing(standin, workdir, command, "store/pipe", LARGE)
-    finally:
-        if reader.is_alive():  # the client never opened the pipe: let the reader go
-            os.close(os.open(pipe, os.O_WRONLY | os.O_NONBLOCK))
-        reader.join()
+    done = storing_into_pipe(standin, workdir, command, read_one_byte_and_quit)
     assert done.returncode == 90, done
     assert [text for text in done.stderr.decode().splitlines() if text] == [
         "Exception occurred while writing file store/pipe.", "CAUSE: Broken pipe"]

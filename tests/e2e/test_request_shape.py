@@ -125,16 +125,9 @@ def test_a_header_value_with_a_line_break_or_nul_is_refused_before_any_request(p
     assert sorted(p.name for p in workdir.iterdir()) == sorted(names)
 
 
-# The languages, types and features of the files to upload travel in the headers of the verification, the
-# upload's first request.
-@pytest.mark.parametrize("rule, message", [
-    ({"lang": "de\r\nX-Injected: yes"}, refused("language of a file to upload")),
-    ({"lang": "${autodetectLang}\n"}, refused("language of a file to upload")),
-    ({"lang": "${autodetectLang}", "type": "json\r"}, refused("type of a file to upload")),
-    ({"lang": "${autodetectLang}", "features": ["plural", "a\u0000b"]}, refused("feature of a file to upload")),
-], ids=["lang", "lang-from-template", "type", "feature"])
-def test_an_upload_value_with_a_line_break_or_nul_is_refused_before_any_request(parlento, standin, workdir,
-                                                                               fixture_copy, rule, message):
+def refused_upload(parlento, standin, workdir, fixture_copy, rule, message):
+    """Uploads the JSON fixture with its first rule updated by `rule`: refused with `message` (exit 90) before any
+    request, nothing written."""
     fixture_copy("upload_json")
     config_path = workdir / "parlento.json"
     config = json.loads(config_path.read_text(encoding="utf-8"))
@@ -148,6 +141,19 @@ def test_an_upload_value_with_a_line_break_or_nul_is_refused_before_any_request(
     assert standin.requests == []
     assert "Verifying..." not in out
     assert sorted(p.relative_to(workdir) for p in workdir.rglob("*")) == before
+
+
+# The languages, types and features of the files to upload travel in the headers of the verification, the
+# upload's first request.
+@pytest.mark.parametrize("rule, message", [
+    ({"lang": "de\r\nX-Injected: yes"}, refused("language of a file to upload")),
+    ({"lang": "${autodetectLang}\n"}, refused("language of a file to upload")),
+    ({"lang": "${autodetectLang}", "type": "json\r"}, refused("type of a file to upload")),
+    ({"lang": "${autodetectLang}", "features": ["plural", "a\u0000b"]}, refused("feature of a file to upload")),
+], ids=["lang", "lang-from-template", "type", "feature"])
+def test_an_upload_value_with_a_line_break_or_nul_is_refused_before_any_request(parlento, standin, workdir,
+                                                                               fixture_copy, rule, message):
+    refused_upload(parlento, standin, workdir, fixture_copy, rule, message)
 
 
 # A type with features names the header of its features ("X-Parlento-Features-<type>"), so such a type takes
@@ -159,21 +165,9 @@ def test_an_upload_value_with_a_line_break_or_nul_is_refused_before_any_request(
 ], ids=["colon", "blank", "tab"])
 def test_an_upload_type_with_features_that_no_header_name_can_hold_is_refused_before_any_request(
         parlento, standin, workdir, fixture_copy, rule, shown):
-    fixture_copy("upload_json")
-    config_path = workdir / "parlento.json"
-    config = json.loads(config_path.read_text(encoding="utf-8"))
-    config["upload"]["files"][0].update(rule)
-    config_path.write_text(json.dumps(config), encoding="utf-8")
-    before = sorted(p.relative_to(workdir) for p in workdir.rglob("*"))
-
-    status, out, err = parlento("upload", "-u", standin.url, env=QUIET)
-
     message = (f"The type of a file to upload with features `{shown}` holds a character that cannot be part of a "
                "header name (only ASCII letters, digits and !#$%&'*+-.^_`|~ can); nothing was sent.")
-    assert (status, err) == (90, f"\n{message}\n"), out
-    assert standin.requests == []
-    assert "Verifying..." not in out
-    assert sorted(p.relative_to(workdir) for p in workdir.rglob("*")) == before
+    refused_upload(parlento, standin, workdir, fixture_copy, rule, message)
 
 
 # The transport refuses what no header can carry whatever its source, as a local failure: never as a failed
