@@ -25,8 +25,9 @@ tests are still compared. Requests that reach a test's own servers other than th
 a listener that never answers) are not recorded.
 
 Options:
-  --parallel   run the two suites at the same time (each in its own temporary folder); faster, but timing
-               tests are then run on a busier machine
+  --parallel   run the two suites at the same time, in two temporary folders: faster, but timing tests run
+               on a busier machine, and an upload that sends a temporary path may differ in its compressed
+               size (the two folders' names differ)
   --keep       keep the temporary folder (builds, records, pytest logs) and print its path
   -- ARGS      pytest arguments instead of the whole suite, e.g. -- tests/e2e/test_dump.py -k stdout
 
@@ -75,56 +76,62 @@ started=$SECONDS
 
 step() { printf '[%s] %s\n' "$(date +%H:%M:%S)" "$*"; }
 
-step "building $rev (${commit:0:12}) in $base/rev"
-mkdir -p "$base/rev/src"
-git archive "$commit" | tar -x -C "$base/rev/src"
-if ! { cmake -S "$base/rev/src" -B "$base/rev/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+step "building $rev (${commit:0:12}) in $base/old"
+mkdir -p "$base/old/src"
+git archive "$commit" | tar -x -C "$base/old/src"
+if ! { cmake -S "$base/old/src" -B "$base/old/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
          -DPARLENTO_BUILD_TESTS=OFF >/dev/null &&
-       cmake --build "$base/rev/build" --target parlento >"$base/rev/build.log" 2>&1; }; then
-  tail -n 30 "$base/rev/build.log" >&2 || true
+       cmake --build "$base/old/build" --target parlento >"$base/old/build.log" 2>&1; }; then
+  tail -n 30 "$base/old/build.log" >&2 || true
   echo "compare-builds: the build of $rev failed" >&2
   exit 1
 fi
-cp "$base/rev/build/parlento" "$base/rev/parlento"
+cp "$base/old/build/parlento" "$base/old/parlento"
 
 step "building the working tree in build/"
-mkdir -p "$base/work"
+mkdir -p "$base/new"
 if [ ! -f build/CMakeCache.txt ]; then
   cmake -S . -B build -G Ninja -DPARLENTO_BUILD_TESTS=OFF >/dev/null
 fi
-if ! cmake --build build --target parlento >"$base/work/build.log" 2>&1; then
-  tail -n 30 "$base/work/build.log" >&2
+if ! cmake --build build --target parlento >"$base/new/build.log" 2>&1; then
+  tail -n 30 "$base/new/build.log" >&2
   echo "compare-builds: the build of the working tree failed" >&2
   exit 1
 fi
 # A copy, so that a rebuild while the suite runs does not change the binary under test.
-cp build/parlento "$base/work/parlento"
+cp build/parlento "$base/new/parlento"
 
-# run SIDE: the suite against $base/SIDE/parlento, recorded in $base/SIDE/record.jsonl; pytest's temporary
-# folders under $base/SIDE/t (both the same length, for tests that depend on the length of a path).
+# run SIDE FOLDER: the suite against $base/SIDE/parlento, recorded in $base/SIDE/record.jsonl, with the binary
+# copied into FOLDER and pytest's temporary folders under FOLDER/t. Run one after the other, both sides use the
+# same FOLDER: the temporary paths a program prints or sends are then the same text, down to the size of a
+# compressed upload that carries one.
 run() {
-  local side=$1 status=0
+  local side=$1 folder=$2 status=0
+  mkdir -p "$folder"
+  cp "$base/$side/parlento" "$folder/parlento"
   : >"$base/$side/record.jsonl"
-  PARLENTO_BIN="$base/$side/parlento" PARLENTO_RECORD="$base/$side/record.jsonl" \
-    "$python" -m pytest -q -p no:cacheprovider --basetemp="$base/$side/t" "${pytest_args[@]}" \
+  PARLENTO_BIN="$folder/parlento" PARLENTO_RECORD="$base/$side/record.jsonl" \
+    "$python" -m pytest -q -p no:cacheprovider --basetemp="$folder/t" "${pytest_args[@]}" \
     >"$base/$side/pytest.log" 2>&1 || status=$?
   echo "$status" >"$base/$side/pytest.status"
 }
 
 if $parallel; then
   step "running the suite against both binaries at once"
-  run rev &
-  run work &
+  run old "$base/run-old" &
+  run new "$base/run-new" &
   wait
 else
   step "running the suite against $rev"
-  run rev
+  run old "$base/run"
+  mv "$base/run" "$base/run-old"
   step "running the suite against the working tree"
-  run work
+  run new "$base/run"
+  mv "$base/run" "$base/run-new"
 fi
 
 failed=false
-for side in rev work; do
+for side in old new; do
   status=$(cat "$base/$side/pytest.status")
   summary=$(tail -n 1 "$base/$side/pytest.log")
   step "suite against $side: pytest exit $status: $summary"
@@ -139,9 +146,8 @@ if $failed; then
 fi
 
 echo
-"$python" scripts/compare_builds.py "$base/rev/record.jsonl" "$base/work/record.jsonl" \
+"$python" scripts/compare_builds.py "$base/old/record.jsonl" "$base/new/record.jsonl" \
   --label-old "$rev" --label-new "working tree" \
-  --source "$base/rev/src" --source "$base/rev/build" --source "$base/rev" \
-  --source "$root/build" --source "$root" --source "$base/work"
+  --source "$base/old/src" --source "$base/old/build" --source "$root/build" --source "$root"
 echo
 step "compared in $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"

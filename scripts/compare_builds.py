@@ -20,12 +20,17 @@ from pathlib import Path
 # Run-to-run noise, replaced in every text of a record before comparing. The test's temporary folder, the
 # stand-ins' ports and the binary's path are replaced by the recorder already, where they are known exactly.
 NOISE = (
-    # ports of servers a test started besides the stand-in (its proxy, a listener that never answers)
+    # ports of servers a test started besides the stand-in (its proxy, a port where nothing listens)
     ("port", re.compile(r"(127\.0\.0\.1|localhost|\[::1\]):[0-9]{2,5}\b"), r"\1:<port>"),
+    ("port-in-message", re.compile(r"\b(127\.0\.0\.1|localhost|::1) port [0-9]{2,5}\b"), r"\1 port <port>"),
+    # the transport's own time counts in its messages ("Failed to connect ... after 0 ms")
+    ("elapsed-time", re.compile(r"\bafter [0-9]+ (ms|milliseconds)\b"), r"after <n> \1"),
     # the writer's temporary names beside a target carry the process id and a counter
     ("temporary-name", re.compile(r"\.parlento-[0-9]+-[0-9]+"), ".parlento-<pid>-<n>"),
     # pytest's numbered temporary folders outside the test's own one (a session's shared folders)
     ("pytest-folder", re.compile(r"<basetemp>/([^/\s\"']*?)[0-9]+(?=/|\b)"), r"<basetemp>/\1<n>"),
+    # certificates and keys the tests make afresh in every session
+    ("pem-block", re.compile(r"(-----BEGIN ([A-Z ]+)-----)[A-Za-z0-9+/=\s]*?(-----END \2-----)"), r"\1<base64>\3"),
 )
 
 # Fields that are not compared at all, each with the reason. Empty while every difference is behaviour.
@@ -109,9 +114,26 @@ def cut(line: str) -> str:
     return line if len(line) <= LINE_WIDTH else line[:LINE_WIDTH] + f"... ({len(line)} chars)"
 
 
+def wrap(lines: list[str]) -> list[str]:
+    """Long lines (a JSON document on one line) split after commas, so that a diff shows the part that changed."""
+    wrapped = []
+    for line in lines:
+        if len(line) <= LINE_WIDTH:
+            wrapped.append(line)
+            continue
+        piece = ""
+        for part in re.split(r"(?<=,)", line):
+            if piece and len(piece) + len(part) > LINE_WIDTH:
+                wrapped.append(piece)
+                piece = "      "
+            piece += part
+        wrapped.append(piece)
+    return wrapped
+
+
 def diff(name: str, old, new, labels: tuple[str, str]) -> list[str]:
-    lines = list(difflib.unified_diff(field_lines(name, old), field_lines(name, new), labels[0], labels[1],
-                                      n=2, lineterm=""))
+    lines = list(difflib.unified_diff(wrap(field_lines(name, old)), wrap(field_lines(name, new)), labels[0],
+                                      labels[1], n=2, lineterm=""))
     shown = [cut(line) for line in lines[:DIFF_LINES]]
     if len(lines) > DIFF_LINES:
         shown.append(f"... {len(lines) - DIFF_LINES} more diff lines")

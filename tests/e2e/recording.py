@@ -55,7 +55,6 @@ def _entry(path: str, info: os.stat_result) -> dict:
     if kind == "link":
         entry["target"] = os.readlink(path)
     elif kind == "file":
-        entry["size"] = info.st_size
         try:
             if info.st_size <= CONTENT_LIMIT:
                 with open(path, "rb", buffering=0) as handle:
@@ -63,7 +62,7 @@ def _entry(path: str, info: os.stat_result) -> dict:
             else:
                 entry["content"] = _file_digest(path, info.st_size)
         except OSError as exc:
-            entry["content"] = f"<unreadable: {exc.strerror}>"
+            entry["content"] = f"<unreadable: {exc.strerror}, {info.st_size} bytes>"
     return entry
 
 
@@ -130,9 +129,11 @@ class Recorder:
         base = workdir.parent
         calls = iter(range(1 << 30))
         binary = os.environ.get("PARLENTO_BIN", "")
-        replacements: list = [(str(base.resolve()), "<tmp>"), (str(base), "<tmp>")]
-        basetemp = base.parent
-        replacements += [(str(basetemp.resolve()), "<basetemp>"), (str(basetemp), "<basetemp>")]
+        # Longest first; each also without its leading slash, as a path sent relative to the root shows.
+        replacements: list = []
+        for folder, name in ((base, "<tmp>"), (base.parent, "<basetemp>")):
+            for text in dict.fromkeys((str(folder.resolve()), str(folder))):
+                replacements += [(text, name), (text.lstrip("/"), name)]
         if binary:
             replacements.append((binary, "<bin>"))
 
