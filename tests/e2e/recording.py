@@ -140,7 +140,7 @@ class Recorder:
         def recorded(*args, **options):
             index = next(calls)
             services = list(self.standins)
-            before = [{id(r) for r in s.requests} for s in services]
+            before = [s.requests for s in services]  # held, so that the ids of these requests stay theirs
             line = {"kind": "call", "test": test, "call": index, "args": [str(a) for a in args]}
             cwd = Path(options.get("cwd") or workdir)
             try:
@@ -170,7 +170,8 @@ class Recorder:
 
     def _finish(self, line: dict, services: list, before: list, base: Path, replacements: list) -> None:
         requests = []
-        for index, (service, seen) in enumerate(zip(services, before)):
+        for index, (service, earlier) in enumerate(zip(services, before)):
+            seen = {id(r) for r in earlier}
             requests += [_request(r, index) for r in service.requests if id(r) not in seen]
         line["requests"] = requests
         line["files"] = snapshot(base)
