@@ -110,7 +110,12 @@ def field_lines(name: str, value) -> list[str]:
     return json.dumps(value, ensure_ascii=False, sort_keys=True, indent=1).split("\n")
 
 
+CONTROL = re.compile(r"[\x00-\x08\x0b-\x1f\x7f-\x9f]")
+
+
 def cut(line: str) -> str:
+    """The line as printed: control characters (a recorded escape sequence) shown as \\xNN, long lines cut."""
+    line = CONTROL.sub(lambda found: f"\\x{ord(found.group()):02x}", line)
     return line if len(line) <= LINE_WIDTH else line[:LINE_WIDTH] + f"... ({len(line)} chars)"
 
 
