@@ -31,9 +31,11 @@ Options:
   --keep       keep the temporary folder (builds, records, pytest logs) and print its path
   -- ARGS      pytest arguments instead of the whole suite, e.g. -- tests/e2e/test_dump.py -k stdout
 
-Each suite takes about 7 to 10 minutes; CMAKE_BUILD_PARALLEL_LEVEL sets the build's jobs. The exit code is 0
-when both suites ran (differences are information), non-zero when a build or a suite failed to run (a pytest
-exit code other than 0 or 1).
+The noise set aside is listed by name in scripts/compare_builds.py (NOISE); no recorded field is left out of
+the comparison (VOLATILE_FIELDS there is empty). Each suite takes about 5 to 10 minutes, the whole comparison
+10 to 20; CMAKE_BUILD_PARALLEL_LEVEL sets the builds' jobs. Exit code: 0 when both suites ran (differences are
+information), 1 when a build failed or a suite did not run to its end (a pytest exit code other than 0 or 1),
+2 for a wrong command line.
 EOF
 }
 
@@ -133,7 +135,7 @@ fi
 failed=false
 for side in old new; do
   status=$(cat "$base/$side/pytest.status")
-  summary=$(tail -n 1 "$base/$side/pytest.log")
+  summary=$(grep -v "^[[:space:]]*$" "$base/$side/pytest.log" | tail -n 1 || true)
   step "suite against $side: pytest exit $status: $summary"
   if [ "$status" != 0 ] && [ "$status" != 1 ]; then
     tail -n 30 "$base/$side/pytest.log" >&2
