@@ -14,6 +14,7 @@ import argparse
 import difflib
 import json
 import re
+import signal
 import sys
 from pathlib import Path
 
@@ -58,7 +59,7 @@ def normalise(value, sources: list[tuple[str, str]]):
 def load(path: Path, sources: list[tuple[str, str]]) -> tuple[dict, dict]:
     calls: dict[tuple[str, int], dict] = {}
     outcomes: dict[str, str] = {}
-    rank = {"passed": 0, "skipped": 1, "failed": 2}
+    rank = {"passed": 0, "skipped": 1, "failed": 2, "error": 3}  # a test's outcome is its worst phase's
     with open(path, encoding="utf-8") as lines:
         for text in lines:
             line = json.loads(text)
@@ -68,7 +69,6 @@ def load(path: Path, sources: list[tuple[str, str]]) -> tuple[dict, dict]:
                 outcome = line["outcome"]
                 if outcome == "failed" and line["when"] != "call":
                     outcome = "error"
-                    rank.setdefault("error", 3)
                 previous = outcomes.get(line["test"])
                 if previous is None or rank[outcome] > rank[previous]:
                     outcomes[line["test"]] = outcome
@@ -151,6 +151,7 @@ def describe(call: dict) -> str:
 
 
 def main() -> int:
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)  # a reader that quits (| head) ends the listing quietly
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("old", type=Path)
     parser.add_argument("new", type=Path)

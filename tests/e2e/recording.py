@@ -119,7 +119,7 @@ class Recorder:
             out.write(text)
 
     def outcome(self, report) -> None:
-        """A pytest report hook: one line per test with its outcome (the worst of its phases)."""
+        """A pytest report hook: a line for the test's call and for any set-up or teardown that did not pass."""
         if report.when == "call" or report.outcome != "passed":
             self._write({"kind": "outcome", "test": report.nodeid, "when": report.when,
                          "outcome": report.outcome})
