@@ -137,8 +137,8 @@ def wrap(lines: list[str]) -> list[str]:
 
 
 def diff(name: str, old, new, labels: tuple[str, str]) -> list[str]:
-    lines = list(difflib.unified_diff(wrap(field_lines(name, old)), wrap(field_lines(name, new)), labels[0],
-                                      labels[1], n=2, lineterm=""))
+    lines = list(difflib.unified_diff(wrap(field_lines(name, old)), wrap(field_lines(name, new)),
+                                      f"{name} with {labels[0]}", f"{name} with {labels[1]}", n=2, lineterm=""))
     shown = [cut(line) for line in lines[:DIFF_LINES]]
     if len(lines) > DIFF_LINES:
         shown.append(f"... {len(lines) - DIFF_LINES} more diff lines")
