@@ -135,7 +135,9 @@ fi
 failed=false
 for side in old new; do
   status=$(cat "$base/$side/pytest.status")
-  summary=$(grep -v "^[[:space:]]*$" "$base/$side/pytest.log" | tail -n 1 || true)
+  summary=$(grep -aE '(passed|failed|error|skipped|no tests ran)( |,).* in [0-9.]+s' "$base/$side/pytest.log" |
+    tail -n 1 || true)
+  [ -n "$summary" ] || summary=$(grep -av '^[[:space:]]*$' "$base/$side/pytest.log" | tail -n 1 || true)
   step "suite against $side: pytest exit $status: $summary"
   if [ "$status" != 0 ] && [ "$status" != 1 ]; then
     tail -n 30 "$base/$side/pytest.log" >&2
