@@ -32,8 +32,8 @@ Options:
   -- ARGS      pytest arguments instead of the whole suite, e.g. -- tests/e2e/test_dump.py -k stdout
 
 The noise set aside is listed by name in scripts/compare_builds.py (NOISE); no recorded field is left out of
-the comparison (VOLATILE_FIELDS there is empty). Each suite takes about 5 to 10 minutes, the whole comparison
-10 to 20; CMAKE_BUILD_PARALLEL_LEVEL sets the builds' jobs. Exit code: 0 when both suites ran (differences are
+the comparison (VOLATILE_FIELDS there is empty). Each suite takes about 3 to 10 minutes, the whole comparison
+7 to 20; CMAKE_BUILD_PARALLEL_LEVEL sets the builds' jobs. Exit code: 0 when both suites ran (differences are
 information), 1 when a build failed or a suite did not run to its end (a pytest exit code other than 0 or 1),
 2 for a wrong command line.
 EOF
