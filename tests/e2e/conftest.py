@@ -28,6 +28,8 @@ parlento       parlento(*args, cwd=None, env=None, input=None, timeout=60, termi
                `RunResult`: status, stdout, stderr (text, UTF-8 with replacement),
                stdout_bytes, stderr_bytes; it unpacks as (status, stdout, stderr).
                A missing or non-executable PARLENTO_BIN fails the test with a message.
+               With PARLENTO_RECORD=<file> every call is appended to that file (recording.py;
+               scripts/compare-builds.sh compares two such records); unset, nothing is recorded.
 
 The stand-in fixtures fail the test at teardown when the stand-in itself faulted
 (`standin.errors`), so a broken stand-in never passes for a client fault.
@@ -59,6 +61,13 @@ from service.standin import StandIn  # noqa: E402
 
 FIXTURES_DIR = Path(__file__).resolve().parent / "fixtures"
 
+_RECORDER = None
+if os.environ.get("PARLENTO_RECORD"):
+    from recording import Recorder  # noqa: E402
+
+    _RECORDER = Recorder(os.environ["PARLENTO_RECORD"])
+    pytest_runtest_logreport = _RECORDER.outcome
+
 _SCRUBBED_ENV = (
     "http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
     "no_proxy", "NO_PROXY", "SSL_CERT_FILE", "SSL_CERT_DIR", "CURL_CA_BUNDLE",
@@ -79,9 +88,13 @@ def make_standin():
     def make(cert=None, key=None, project=None) -> StandIn:
         server = StandIn(cert=cert, key=key, project=project).start()
         started.append(server)
+        if _RECORDER is not None:
+            _RECORDER.standins.append(server)
         return server
 
     yield make
+    if _RECORDER is not None:
+        _RECORDER.standins.clear()
     for server in started:
         _check_stopped(server)
 
@@ -197,7 +210,7 @@ def _run_on_terminal(command: list, cwd: str, env: dict, timeout: float) -> RunR
 
 
 @pytest.fixture
-def parlento(workdir):
+def parlento(workdir, request):
     def run(*args, cwd=None, env=None, input=None, timeout: float = 60, terminal: bool = False) -> RunResult:
         binary = _binary()
         child_env = {k: v for k, v in os.environ.items() if k not in _SCRUBBED_ENV}
@@ -223,4 +236,6 @@ def parlento(workdir):
                          done.stderr.decode("utf-8", errors="replace"), done.stdout, done.stderr,
                          argv)
 
+    if _RECORDER is not None:
+        return _RECORDER.wrap(run, request.node.nodeid, workdir)
     return run
