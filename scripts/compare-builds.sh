@@ -64,6 +64,9 @@ commit=$(git rev-parse --verify --quiet "$rev^{commit}") || { echo "compare-buil
 [ ${#pytest_args[@]} -gt 0 ] || pytest_args=(tests/e2e)
 python=/usr/bin/python3
 
+# The builds and the suite need what the tests need; missing packages are installed first.
+bash scripts/setup.sh
+
 base=$(mktemp -d "${TMPDIR:-/tmp}/parlento-compare.XXXXXX")
 cleanup() {
   if $keep; then
