@@ -176,6 +176,9 @@ def main() -> int:
     outcome_changes = sorted((test, old_outcomes.get(test, "not run"), new_outcomes.get(test, "not run"))
                              for test in old_outcomes.keys() | new_outcomes.keys()
                              if old_outcomes.get(test) != new_outcomes.get(test))
+    # A test that fails alike with both builds shows no difference, yet says that the comparison saw less there.
+    failing_on_both = sorted(test for test in old_outcomes.keys() & new_outcomes.keys()
+                             if old_outcomes[test] in ("failed", "error") and new_outcomes[test] in ("failed", "error"))
 
     print(f"calls recorded: {len(old_calls)} with {labels[0]}, {len(new_calls)} with {labels[1]}")
     print(f"calls differing: {len(differing)}; made only with {labels[0]}: {len(only_old)}, "
@@ -185,6 +188,9 @@ def main() -> int:
         print("fields not compared: " + ", ".join(f"{k} ({v})" for k, v in VOLATILE_FIELDS.items()))
     for test, old, new in outcome_changes:
         print(f"  {test}: {old} with {labels[0]}, {new} with {labels[1]}")
+    print(f"tests that fail with both: {len(failing_on_both)}")
+    for test in failing_on_both:
+        print(f"  {test}: {old_outcomes[test]} with {labels[0]}, {new_outcomes[test]} with {labels[1]}")
     for old, new, fields in differing:
         print()
         print(f"=== {describe(new)}")
