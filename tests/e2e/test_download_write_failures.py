@@ -172,6 +172,9 @@ def test_another_users_file_in_a_sticky_folder_is_refused_with_its_cause_in_both
     base = Path(tempfile.mkdtemp(prefix="parlento-sticky-"))
     try:
         os.chmod(base, 0o755)
+        # A copy the other user can reach, wherever the build lies (a checkout under a private folder).
+        binary = Path(shutil.copy(os.environ["PARLENTO_BIN"], base / "parlento"))
+        binary.chmod(0o755)
         outcomes = {}
         for mode, args in MODES.items():
             project = base / mode
@@ -190,7 +193,7 @@ def test_another_users_file_in_a_sticky_folder_is_refused_with_its_cause_in_both
 
             env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
             env.update({"_PARLENTO_QUIET": "1", "HOME": str(project)})
-            result = subprocess.run([os.environ["PARLENTO_BIN"], "download", "-u", standin.url, *args],
+            result = subprocess.run([str(binary), "download", "-u", standin.url, *args],
                                     cwd=project, env=env, capture_output=True, text=True, timeout=60,
                                     preexec_fn=as_nobody)
             files = files_under(project)
