@@ -138,7 +138,7 @@ void SignalThread::start() {
 }
 
 SignalThread::SelfSentSignalsHeld::SelfSentSignalsHeld(Held held) {
-  const sigset_t self = selfSent(/*closedPipe=*/held == Held::closedPipeAndSizeLimit, /*sizeLimit=*/true);
+  const sigset_t self = selfSent(/*closedPipe=*/held == Held::ClosedPipeAndSizeLimit, /*sizeLimit=*/true);
   sigset_t before;
   if (::pthread_sigmask(SIG_BLOCK, &self, &before) == 0) {
     pipeHeld_ = sigismember(&self, SIGPIPE) == 1 && sigismember(&before, SIGPIPE) != 1;

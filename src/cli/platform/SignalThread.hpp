@@ -23,9 +23,9 @@ public:
 
   /// Which of the two self-sent signals a SelfSentSignalsHeld holds.
   enum class Held {
-    closedPipeAndSizeLimit,
+    ClosedPipeAndSizeLimit,
     /// A closed pipe still ends the process, as it does for what the program prints.
-    sizeLimitOnly,
+    SizeLimitOnly,
   };
 
   /// While it lives, SIGPIPE and SIGXFSZ (or SIGXFSZ alone) raised by the calling thread's own writes do not
@@ -33,7 +33,7 @@ public:
   /// end it as always.
   class SelfSentSignalsHeld {
   public:
-    explicit SelfSentSignalsHeld(Held held = Held::closedPipeAndSizeLimit);
+    explicit SelfSentSignalsHeld(Held held = Held::ClosedPipeAndSizeLimit);
     ~SelfSentSignalsHeld();
     SelfSentSignalsHeld(const SelfSentSignalsHeld &) = delete;
     SelfSentSignalsHeld &operator=(const SelfSentSignalsHeld &) = delete;

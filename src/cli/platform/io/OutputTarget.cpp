@@ -130,7 +130,7 @@ void intoDescriptor(int fd, const std::string &path, std::string_view content) {
   // prints there: by SIGPIPE, with nothing more said. Any other descriptor was named as a file is.
   const bool standardOutput = fd == STDOUT_FILENO || fd == STDERR_FILENO;
   writeInto(fd, path, content,
-            standardOutput ? SignalThread::Held::sizeLimitOnly : SignalThread::Held::closedPipeAndSizeLimit);
+            standardOutput ? SignalThread::Held::SizeLimitOnly : SignalThread::Held::ClosedPipeAndSizeLimit);
 }
 
 void replaceAsOneStep(const std::string &path, std::string_view content) {
@@ -187,7 +187,7 @@ void OutputTarget::store(const std::string &path, std::string_view content) {
     replaceAsOneStep(path, content);
     return;
   }
-  writeInto(special.get(), path, content, SignalThread::Held::closedPipeAndSizeLimit);
+  writeInto(special.get(), path, content, SignalThread::Held::ClosedPipeAndSizeLimit);
   if (const int error = special.close(); error != 0) {
     throwWriteFailed(path, error);
   }
