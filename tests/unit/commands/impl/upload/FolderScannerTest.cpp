@@ -5,8 +5,8 @@
 #include "cli/tools/Paths.hpp"
 
 #include <chrono>
-#include <fcntl.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
