@@ -17,12 +17,16 @@ services received during the call. It then prints the calls that differ, after r
 differs. Tests that exist only in the working tree run against both binaries.
 
 Not seen: runs of the binary that a test starts itself with subprocess instead of the fixture are not recorded
-(signals, descriptor and resource limits, closed standard streams, the memory-measuring runner, the shell
-completion drivers, the guide's install and command-docs checks: parts of test_download_signals.py,
-test_download_confinement.py, test_download_exhaustion.py, test_download_faults.py, test_download_bombs.py,
-test_input_limits.py, test_ios.py, test_branch.py, test_docs.py and test_completion.py); the outcomes of those
-tests are still compared. Requests that reach a test's own servers other than the stand-in (its forward proxy,
-a listener that never answers) are not recorded.
+(signals, descriptor and resource limits, closed standard streams, fault-injection libraries, the
+memory-measuring runner, the shell completion drivers, the guide's install and command-docs checks); the
+outcomes of those tests are still compared, and every test that records no call with either build is named
+(about a fifth of the suite, e.g. test_download_write_failures.py and parts of test_download_signals.py). A
+test that records some calls and starts the binary itself as well cannot be told apart. Requests that reach a
+test's own servers other than the stand-in (its forward proxy, a listener that never answers) are not recorded.
+
+Entries whose names differ only by noise (temporaries left beside one target) are not folded into one: each is
+shown as "NAME (i of n)". A diff longer than 40 lines is cut; the last line says after which old and new line,
+how many lines and changed lines it hides and the headers of the hunks below the cut.
 
 Options:
   --parallel   run the two suites at the same time, in two temporary folders: faster, but timing tests run

@@ -52,7 +52,21 @@ def normalise(value, sources: list[tuple[str, str]]):
     if isinstance(value, list):
         return [normalise(item, sources) for item in value]
     if isinstance(value, dict):
-        return {normalise(key, sources): normalise(item, sources) for key, item in value.items()}
+        # Keys that differ only by noise (the temporaries a run left beside one target) would fold into one and hide
+        # how many there were: each keeps a key of its own that counts them, in an order that does not depend on
+        # the noise.
+        folded: dict[str, list] = {}
+        for key, item in value.items():
+            folded.setdefault(normalise(key, sources), []).append(normalise(item, sources))
+        result = {}
+        for key, items in folded.items():
+            if len(items) == 1:
+                result[key] = items[0]
+                continue
+            items.sort(key=lambda item: json.dumps(item, sort_keys=True))
+            for number, item in enumerate(items, 1):
+                result[f"{key} ({number} of {len(items)})"] = item
+        return result
     return value
 
 
@@ -136,12 +150,40 @@ def wrap(lines: list[str]) -> list[str]:
     return wrapped
 
 
+HUNK = re.compile(r"^@@ -([0-9]+)(?:,[0-9]+)? \+([0-9]+)(?:,[0-9]+)? @@")
+
+
+def cut_note(lines: list[str], kept: int) -> str:
+    """Where a diff of `lines` shown up to `kept` lines is cut, and what the rest holds: a change further down
+    must not pass for none."""
+    old = new = 0
+    for line in lines[2:kept]:  # after the "---" and "+++" lines
+        hunk = HUNK.match(line)
+        if hunk:
+            old, new = int(hunk[1]) - 1, int(hunk[2]) - 1
+        elif line.startswith("-"):
+            old += 1
+        elif line.startswith("+"):
+            new += 1
+        else:
+            old += 1
+            new += 1
+    rest = lines[kept:]
+    changed = sum(1 for line in rest if line[:1] in "-+" and not HUNK.match(line))
+    hunks = [line for line in rest if HUNK.match(line)]
+    note = (f"... cut after old line {max(old, 0)}, new line {max(new, 0)}: {len(rest)} more diff lines hidden, "
+            f"{changed} of them changed")
+    if hunks:
+        note += f"; {len(hunks)} more hunk{'s' if len(hunks) > 1 else ''} at " + ", ".join(hunks)
+    return note
+
+
 def diff(name: str, old, new, labels: tuple[str, str]) -> list[str]:
     lines = list(difflib.unified_diff(wrap(field_lines(name, old)), wrap(field_lines(name, new)),
                                       f"{name} with {labels[0]}", f"{name} with {labels[1]}", n=2, lineterm=""))
     shown = [cut(line) for line in lines[:DIFF_LINES]]
     if len(lines) > DIFF_LINES:
-        shown.append(f"... {len(lines) - DIFF_LINES} more diff lines")
+        shown.append(cut_note(lines, DIFF_LINES))
     return shown
 
 
@@ -191,6 +233,14 @@ def main() -> int:
     print(f"tests that fail with both: {len(failing_on_both)}")
     for test in failing_on_both:
         print(f"  {test}: {old_outcomes[test]} with {labels[0]}, {new_outcomes[test]} with {labels[1]}")
+    # A test that starts the program itself (or not at all) records no call: only its outcome is compared.
+    recording = {test for test, _ in old_calls.keys() | new_calls.keys()}
+    unrecorded = sorted((old_outcomes.keys() | new_outcomes.keys()) - recording)
+    print(f"tests that record no call with either: {len(unrecorded)} of {len(old_outcomes.keys() | new_outcomes.keys())}"
+          " (only their outcomes are compared)")
+    for test in unrecorded:
+        print(f"  {test}: {old_outcomes.get(test, 'not run')} with {labels[0]}, "
+              f"{new_outcomes.get(test, 'not run')} with {labels[1]}")
     for old, new, fields in differing:
         print()
         print(f"=== {describe(new)}")

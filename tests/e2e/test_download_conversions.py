@@ -187,3 +187,23 @@ def test_a_parameter_name_no_header_name_can_hold_is_refused_before_any_request(
     assert (result.status, result.stdout, result.stderr) == (90, "", "\n" + HEADER_NAME.format(shown) + "\n"), result
     assert project.requests == []
     assert list(files_under(workdir)) == ["parlento.json"]
+
+
+UNSENDABLE_FILE_ID = ("The value of the request header 'X-Parlento-Conv-File' holds a control character (CR, LF or NUL); "
+                      "the request was not sent.")
+
+
+# A service file's id from the download's reply travels in a header of its conversion request: an id that no
+# header may carry is refused when the reply arrives, before any file of the run is written.
+@pytest.mark.parametrize("mode", [[], ["-q"]], ids=["one-by-one", "quiet"])
+@pytest.mark.parametrize("service_id", ["f-\nmenu", "f-\rmenu", "f-\0menu"], ids=["LF", "CR", "NUL"])
+def test_a_conversion_file_id_no_header_can_carry_is_refused_before_any_file_is_written(project, parlento, workdir,
+                                                                                        mode, service_id):
+    project.project.add_file("menu.json", {"de": "{}"}, service_id=service_id)
+    write_config(workdir, {"files": [{"output": "out/${lang}/${file}"}], "metadataFileJson": "meta.json"},
+                 conversion={"actions": [{"type": "po", "output": "conv/${lang}/${file}.po"}]})
+    result = download(parlento, project, *mode)
+    announced = "" if mode else "\nDownloading data...\n\nData downloaded.\n\n"
+    assert (result.status, result.stdout, result.stderr) == (90, announced, "\n" + UNSENDABLE_FILE_ID + "\n"), result
+    assert [request.route for request in project.requests] == ["/v2/download"]
+    assert list(files_under(workdir)) == ["parlento.json"]

@@ -49,6 +49,24 @@ def client_env(preload: str | None = None) -> dict[str, str]:
     return env
 
 
+# The signals the tests send. A client keeps a signal its starter ignores ignored, as a shell's background job
+# expects; the suite itself may have been started so (a job started with `&` by a non-interactive shell, some CI
+# runners), so each client starts with these at their default action, unblocked.
+SENT = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGPIPE)
+
+
+def default_signals() -> None:
+    """Run in the child before the client starts (preexec_fn)."""
+    for each in SENT:
+        signal.signal(each, signal.SIG_DFL)
+    signal.pthread_sigmask(signal.SIG_UNBLOCK, SENT)
+
+
+def start_client(args: list, **options) -> subprocess.Popen:
+    """The client started with the signals the tests send at their default action."""
+    return subprocess.Popen(args, preexec_fn=default_signals, **options)
+
+
 def files_being_written(pid: int, folders) -> list[str]:
     """The files the client holds open in the folders: written, but without a name there yet."""
     found = []
@@ -107,9 +125,9 @@ def test_signals_during_a_write_leave_nothing_behind(standin, workdir, request, 
         (folder / "strings.xml").write_bytes(b"old")
     expected_open = len(folders) if quiet else 1
 
-    client = subprocess.Popen([os.environ["PARLENTO_BIN"], "download", "-u", standin.url, *(["-q"] if quiet else [])],
-                              cwd=workdir, env=client_env(preload), stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
+    client = start_client([os.environ["PARLENTO_BIN"], "download", "-u", standin.url, *(["-q"] if quiet else [])],
+                          cwd=workdir, env=client_env(preload), stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
     try:
         deadline = time.monotonic() + 60
         open_files = []
@@ -154,8 +172,8 @@ def test_interrupting_many_replacements_leaves_no_temporary_name(standin, workdi
     interrupted_part_way = 0
     # The signal comes once the replacing has begun, a little later each time.
     for delay in (0, 0.01, 0.02, 0.05, 0.1):
-        client = subprocess.Popen([os.environ["PARLENTO_BIN"], "download", "-u", standin.url, "-q"], cwd=workdir,
-                                  env=client_env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        client = start_client([os.environ["PARLENTO_BIN"], "download", "-u", standin.url, "-q"], cwd=workdir,
+                              env=client_env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 60
         while replaced() == 0 and client.poll() is None and time.monotonic() < deadline:
             time.sleep(0.002)
@@ -193,9 +211,9 @@ def test_a_signal_while_ios_or_dump_writes_leaves_the_old_file(standin, workdir,
     folder = workdir / "store"
     folder.mkdir()
     (folder / "out.data").write_bytes(b"old")
-    client = subprocess.Popen([os.environ["PARLENTO_BIN"], args[0], "-u", standin.url, "-r", standin.read_key,
-                               *args[1:]], cwd=workdir, env=client_env(without_unnamed_files),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    client = start_client([os.environ["PARLENTO_BIN"], args[0], "-u", standin.url, "-r", standin.read_key,
+                           *args[1:]], cwd=workdir, env=client_env(without_unnamed_files),
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         deadline = time.monotonic() + 60
         while client.poll() is None and time.monotonic() < deadline:
@@ -221,8 +239,8 @@ def test_a_reader_that_quits_ends_the_run_with_sigpipe_as_before(standin, workdi
     """`parlento list | head -c1`: the next line printed meets a closed pipe and the run ends by SIGPIPE there,
     as under the default action, although a thread of the client now waits for that signal."""
     standin.project = big_project(2000, 50)
-    client = subprocess.Popen([os.environ["PARLENTO_BIN"], "list", "-u", standin.url, "-r", standin.read_key],
-                              cwd=workdir, env=client_env(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    client = start_client([os.environ["PARLENTO_BIN"], "list", "-u", standin.url, "-r", standin.read_key],
+                          cwd=workdir, env=client_env(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     try:
         assert len(os.read(client.stdout.fileno(), 1)) == 1
         client.stdout.close()

@@ -43,6 +43,8 @@ constexpr std::string_view kConnectionFailed = "The connection to the Parlento s
 constexpr std::string_view kMalformedBundle = "Downloaded data cannot be read. The file is malformed.";
 constexpr std::string_view kMalformedHead =
     "The configuration file from downloaded data cannot be read. The file is malformed.";
+// The header of a conversion request that names the service file converted.
+constexpr std::string_view kConversionFileHeader = "X-Parlento-Conv-File";
 // Files queued ahead of the one to be put in place next: enough to keep every writer busy. Those started hold
 // descriptors within their share of the run's budget.
 constexpr std::size_t kMostFilesAhead = 64;
@@ -236,6 +238,7 @@ void DownloadImpl::run() {
   state.reply = fetch(state);
   state.records = loadBundle(state.reply);
   state.response = decodeHead(state.records);
+  requireSendableConversionIds(state);
 
   writeMetadataFiles(state);
 
@@ -422,16 +425,9 @@ void DownloadImpl::processDownloadSet(Run &run, const platform::helpers::BundleR
   DownloadValidator::walkOutputRules(run.config.transformations, rules, groups_, variables, run.baseFolder, visitor);
 }
 
-void DownloadImpl::convert(Run &run) const {
-  if (!run.config.conversion) {
-    return;
-  }
+std::vector<DownloadImpl::ConversionSets> DownloadImpl::conversionSets(const Run &run, SkipLines lines) const {
   const config::Conversion &conversion = *run.config.conversion;
-  if (!quiet_) {
-    line("-----", {"mt", "mb"});
-    line("Performing file format conversions...", {"mt", "mb"});
-  }
-
+  const bool quiet = quiet_ || lines == SkipLines::Keep;
   // The files each action takes; equal actions share one entry.
   std::vector<std::pair<const config::ConversionOutput *, std::vector<const DownloadFile *>>> taken;
   const auto entryOf = [&](const config::ConversionOutput &action) -> std::vector<const DownloadFile *> & {
@@ -444,7 +440,7 @@ void DownloadImpl::convert(Run &run) const {
   };
   std::set<std::string> reported;
   for (const DownloadFile &file : run.response.files) {
-    if (download::skipExcludedLang(conversion.excludedLangs, file, reported, false, quiet_)) {
+    if (download::skipExcludedLang(conversion.excludedLangs, file, reported, false, quiet)) {
       continue;
     }
     const download::Variables variables = fileToVariables(file, run.response.baseLang);
@@ -471,12 +467,9 @@ void DownloadImpl::convert(Run &run) const {
     }
   }
 
-  int setNumber = 1;
-  for (const auto &entry : taken) {
-    // Named, not a structured binding: the write below captures it in a lambda.
-    const config::ConversionOutput *const action = entry.first;
-    const std::vector<const DownloadFile *> &files = entry.second;
-    std::vector<std::vector<const DownloadFile *>> sets;
+  std::vector<ConversionSets> planned;
+  for (const auto &[action, files] : taken) {
+    std::vector<ConversionSet> sets;
     platform::KeyedMap<std::string, std::size_t> setOf;
     for (const DownloadFile *file : files) {
       auto [position, added] = setOf.emplace(file->parlentoFile, sets.size());
@@ -485,6 +478,45 @@ void DownloadImpl::convert(Run &run) const {
       }
       sets[position->second].push_back(file);
     }
+    planned.emplace_back(action, std::move(sets));
+  }
+  return planned;
+}
+
+// The id of a set's service file travels in a header of its conversion request, made after the download's files
+// are written: an id that no header may carry ends the run now, before any file is written. A selection that
+// fails ends the run in its own turn, as it always has; no request is made then.
+void DownloadImpl::requireSendableConversionIds(const Run &run) const {
+  if (!run.config.conversion) {
+    return;
+  }
+  std::vector<ConversionSets> planned;
+  try {
+    planned = conversionSets(run, SkipLines::Keep);
+  } catch (const std::exception &) {
+    return;
+  }
+  for (const auto &entry : planned) {
+    for (const ConversionSet &set : entry.second) {
+      platform::http::requireSendableHeader(kConversionFileHeader, set.front()->parlentoFile);
+    }
+  }
+}
+
+void DownloadImpl::convert(Run &run) const {
+  if (!run.config.conversion) {
+    return;
+  }
+  if (!quiet_) {
+    line("-----", {"mt", "mb"});
+    line("Performing file format conversions...", {"mt", "mb"});
+  }
+
+  int setNumber = 1;
+  for (const auto &entry : conversionSets(run, SkipLines::Print)) {
+    // Named, not a structured binding: the write below captures it in a lambda.
+    const config::ConversionOutput *const action = entry.first;
+    const std::vector<ConversionSet> &sets = entry.second;
     const std::vector<config::DownloadOutput> rule{config::DownloadOutput{
         action->group, action->conditions, action->stop, action->output, action->changeExtension}};
     for (const auto &set : sets) {
@@ -499,7 +531,7 @@ void DownloadImpl::convert(Run &run) const {
       }
       platform::http::Headers headers{{"X-Parlento-Conv-Type", action->type},
                                       {"X-Parlento-Conv-Lang", tools::joined(languages, ",")},
-                                      {"X-Parlento-Conv-File", first.parlentoFile}};
+                                      {std::string(kConversionFileHeader), first.parlentoFile}};
       if (!isBlank(tag_)) {
         headers.emplace_back("X-Parlento-Tag", tag_);
       }

@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace cli::commands::impl {
@@ -53,6 +54,15 @@ private:
   void processDownloadSet(Run &run, const platform::helpers::BundleRecords &records, std::int32_t appendId,
                           const std::map<std::string, std::string> &variables,
                           const std::vector<config::DownloadOutput> &rules) const;
+  // The files of one service file that one conversion action takes: one conversion request.
+  using ConversionSet = std::vector<const models::DownloadFile *>;
+  // An action with its sets; equal actions share one.
+  using ConversionSets = std::pair<const config::ConversionOutput *, std::vector<ConversionSet>>;
+  enum class SkipLines { Print, Keep };
+  // The conversion requests of the run in the order they are made; the lines on excluded languages are printed
+  // only with SkipLines::Print.
+  std::vector<ConversionSets> conversionSets(const Run &run, SkipLines lines) const;
+  void requireSendableConversionIds(const Run &run) const;
   void convert(Run &run) const;
 
   std::string url_;

@@ -14,6 +14,21 @@
 #include <new>
 
 namespace cli::platform::http {
+
+// Values from configuration files, the command line and replies end up in headers; a line break or NUL in them
+// would let them add headers or requests of their own, so they are refused outright.
+void requireSendableHeader(std::string_view name, std::string_view value) {
+  auto unsafe = [](std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != text.npos; };
+  if (name.empty() || unsafe(name) || name.find(':') != std::string_view::npos) {
+    throw RefusedHeaderException("The request header name '" + std::string(name) +
+                                 "' is not allowed; the request was not sent.");
+  }
+  if (unsafe(value)) {
+    throw RefusedHeaderException("The value of the request header '" + std::string(name) +
+                                 "' holds a control character (CR, LF or NUL); the request was not sent.");
+  }
+}
+
 namespace {
 
 /// A request that could not be built, sent or completed; its message is the reason, without keys or addresses.
@@ -212,19 +227,9 @@ void check(CURLcode code, std::string_view what) {
   }
 }
 
-// Values from configuration files and the command line end up in headers; a line break or NUL in them would
-// let them add headers or requests of their own, so they are refused outright. Callers check the values they
-// take in before their first request; this is the last guard.
+// Callers check the values they take in before their first request; this is the last guard.
 void appendHeader(HeaderList &list, std::string_view name, std::string_view value) {
-  auto unsafe = [](std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != text.npos; };
-  if (name.empty() || unsafe(name) || name.find(':') != std::string_view::npos) {
-    throw RefusedHeaderException("The request header name '" + std::string(name) +
-                                 "' is not allowed; the request was not sent.");
-  }
-  if (unsafe(value)) {
-    throw RefusedHeaderException("The value of the request header '" + std::string(name) +
-                                 "' holds a control character (CR, LF or NUL); the request was not sent.");
-  }
+  requireSendableHeader(name, value);
   // libcurl reads "Name:" as "remove this header"; "Name;" is its way to send a header with an empty value.
   std::string line(name);
   line += value.empty() ? ";" : ": ";

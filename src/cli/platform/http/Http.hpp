@@ -51,6 +51,11 @@ using BytesResponse = Response<Bytes>;
 /// sent and the run ends with it (exit 90); it is never a failed connection.
 PARLENTO_DECLARE_EXCEPTION(RefusedHeaderException);
 
+/// Returns when a request may carry the header `name` with `value`; throws RefusedHeaderException otherwise. For a
+/// value that arrives in one reply and is sent in a later request, so that it is refused before the run acts on
+/// that reply.
+void requireSendableHeader(std::string_view name, std::string_view value);
+
 /// Looks at the body of a status-200 byte reply while it arrives, piece by piece in order; returning false ends
 /// the transfer at once, so that a reply that cannot be used is not received whole.
 using BodyCheck = std::function<bool(ByteView piece)>;

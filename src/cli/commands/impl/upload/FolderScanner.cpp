@@ -62,6 +62,18 @@ EntryKind kindOf(const Entry &entry, const MpFile &child) {
   }
 }
 
+// A folder that is gone, is no folder, or may not be entered by this user or along this path (another user's
+// private folder in the tree, a path through too many links) holds nothing to upload. Any other failure (no
+// descriptor left, an input/output error) would leave its files out without a word, so it ends the upload.
+bool holdsNothing(int error) {
+  return error == ENOENT || error == ENOTDIR || error == EACCES || error == EPERM || error == ELOOP ||
+         error == ENAMETOOLONG;
+}
+
+[[noreturn]] void throwCannotList(const MpFile &folder, int error) {
+  throw platform::io::MpIOException("Cannot list the folder " + folder.path() + ": " + std::strerror(error) + ".");
+}
+
 } // namespace
 
 FolderScanner::FolderScanner(std::size_t baseLength, const platform::Regex &include,
@@ -95,11 +107,15 @@ void FolderScanner::scanFolder(const MpFile &folder, Walk &walk, const Sink &sin
   {
     DirHandle dir(opendir(folder.path().c_str()));
     if (!dir) {
-      return;
+      const int error = errno;
+      if (holdsNothing(error)) {
+        return;
+      }
+      throwCannotList(folder, error);
     }
     struct stat status {};
     if (fstat(dirfd(dir.get()), &status) != 0) {
-      return;
+      throwCannotList(folder, errno);
     }
     const FolderId id{static_cast<unsigned long long>(status.st_dev), static_cast<unsigned long long>(status.st_ino)};
     if (std::find(walk.open.begin(), walk.open.end(), id) != walk.open.end()) {
@@ -125,7 +141,7 @@ void FolderScanner::scanFolder(const MpFile &folder, Walk &walk, const Sink &sin
     if (errno != 0) {
       const int error = errno;
       walk.open.pop_back();
-      throw platform::io::MpIOException("Cannot list the folder " + folder.path() + ": " + std::strerror(error) + ".");
+      throwCannotList(folder, error);
     }
   }
 

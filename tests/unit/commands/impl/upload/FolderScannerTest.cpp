@@ -1,16 +1,20 @@
 #include "cli/commands/impl/upload/FolderScanner.hpp"
 
 #include "cli/exceptions/Exceptions.hpp"
+#include "cli/platform/io/MpIOException.hpp"
 #include "cli/tools/Paths.hpp"
 
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace cli::commands::impl::upload {
@@ -193,6 +197,29 @@ TEST_F(FolderScannerTest, eightPathsToOneFolderAreAllWalked) {
 }
 
 TEST_F(FolderScannerTest, aMissingFolderFindsNothing) { EXPECT_TRUE(scan("**", "absent").empty()); }
+
+// A folder that cannot be opened for want of a descriptor is no empty folder: its files would be left out unseen.
+TEST_F(FolderScannerTest, aFolderThatCannotBeOpenedForWantOfADescriptorEndsTheScan) {
+  touch("res/a.json");
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(lowestFree, 0);
+  ::close(lowestFree);
+  rlimit tight = saved;
+  tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  std::string failure;
+  try {
+    scan("**.json");
+  } catch (const platform::io::MpIOException &e) {
+    failure = e.what();
+  } catch (...) {
+    failure = "another exception";
+  }
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_EQ(failure, "Cannot list the folder " + root_.string() + ": Too many open files.");
+}
 
 TEST(FolderScanner, relativePathDropsTheBaseAndLeadingSlashes) {
   EXPECT_EQ(FolderScanner::relativePath("res/values/strings.xml", 3), "values/strings.xml");
