@@ -184,43 +184,113 @@ TEST_P(WriterPoolTest, aFileThatWouldPassTheBudgetIsRefused) {
   EXPECT_FALSE(fs::exists(target(2)));
 }
 
-// A file whose content fails once: with EIO, nothing a file written ahead holds could have caused it, so it
-// ends the writing in both modes (tried again, it would succeed); with ENOSPC, files written ahead may hold the
-// space, so writer threads stage it again from the start, alone.
+// What stands beside the file that fails while a writer thread stages it.
+enum class Beside {
+  // Nothing: the only file of the run, or a window of one file.
+  Nothing,
+  // A later file, written ahead of its turn before the failure is handled.
+  LaterFile,
+  // An earlier file, not yet in place when the failure happens.
+  EarlierFile,
+};
+
+struct RetryRow {
+  const char *name;
+  int cause;
+  int files;
+  int failing;
+  std::size_t window;
+  Beside beside;
+  // Whether writer threads stage the file again (a run that writes each file at once never does).
+  bool triedAgain;
+};
+
+// A file whose content fails once. Writer threads stage it again, alone, only when the failure is a lack that
+// other files held beside it and have given back since; any other failure, or one with nothing beside it, ends
+// the writing as a run that writes each file at once ends, though a second try would succeed.
 TEST_P(WriterPoolTest, onlyAFailureThatFilesWrittenAheadCanCauseIsTriedAgain) {
-  for (const int cause : {EIO, ENOSPC}) {
-    SCOPED_TRACE(cause);
-    const fs::path folder = dir_ / std::to_string(cause);
+  const RetryRow rows[] = {
+      {"EIO beside a later file", EIO, 40, 20, 8, Beside::LaterFile, false},
+      {"ENOSPC beside a later file", ENOSPC, 40, 20, 8, Beside::LaterFile, true},
+      {"EDQUOT beside a later file", EDQUOT, 40, 20, 8, Beside::LaterFile, true},
+      {"EMFILE beside a later file", EMFILE, 40, 20, 8, Beside::LaterFile, true},
+      {"ENOSPC beside an earlier file", ENOSPC, 2, 1, 8, Beside::EarlierFile, true},
+      {"ENOSPC of the only file", ENOSPC, 1, 0, 8, Beside::Nothing, false},
+      {"EDQUOT of the only file", EDQUOT, 1, 0, 8, Beside::Nothing, false},
+      {"ENOSPC with a window of one file", ENOSPC, 40, 20, 1, Beside::Nothing, false},
+  };
+  const bool threads = GetParam() > 0;
+  int rowIndex = 0;
+  for (const RetryRow &row : rows) {
+    SCOPED_TRACE(row.name);
+    const fs::path folder = dir_ / std::to_string(rowIndex++);
     fs::create_directory(folder);
     const auto targetIn = [&](int index) { return (folder / ("file-" + std::to_string(index) + ".txt")).string(); };
     const TargetGuard guard({dir_.string()});
-    WriterPool pool(guard, GetParam(), kSmall);
+    WriterPool pool(guard, GetParam(), WriterPool::Limits{row.window, kSmall.stagedBytes, kSmall.budget});
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool laterFileWritten = false;
+    bool failed = false;
+    // Whether the file beside the failing one was there as the row says; only writer threads write files beside
+    // each other.
+    bool besideAsMeant = !threads || row.beside == Beside::Nothing;
+    const auto waitFor = [&](const bool &event) {
+      std::unique_lock lock(mutex);
+      if (changed.wait_for(lock, std::chrono::seconds(10), [&] { return event; })) {
+        besideAsMeant = true;
+      }
+    };
     int tries = 0;
     std::string failure;
     try {
-      for (int index = 0; index < 40; ++index) {
+      for (int index = 0; index < row.files; ++index) {
         pool.check({targetIn(index)});
         pool.submit(targetIn(index), 1000, [&, index](const platform::io::SafeFileWriter::Append &append) {
           append(std::string(500, 'a'));
-          if (index == 20 && tries++ == 0) {
-            platform::io::throwWriteFailed(targetIn(index), cause);
+          if (index == row.failing && tries++ == 0) {
+            if (threads && row.beside == Beside::LaterFile) {
+              waitFor(laterFileWritten);
+            }
+            {
+              std::lock_guard lock(mutex);
+              failed = true;
+            }
+            changed.notify_all();
+            platform::io::throwWriteFailed(targetIn(index), row.cause);
+          }
+          if (threads && row.beside == Beside::EarlierFile && index == row.failing - 1) {
+            waitFor(failed);
           }
           append(std::string(500, 'b'));
+          if (index == row.failing + 1) {
+            {
+              std::lock_guard lock(mutex);
+              laterFileWritten = true;
+            }
+            changed.notify_all();
+          }
         });
       }
       pool.finish();
     } catch (const platform::io::MpIOException &error) {
       failure = *error.message();
     }
-    const bool triedAgain = cause == ENOSPC && GetParam() > 0;
-    EXPECT_EQ(failure, triedAgain ? "" : "Exception occurred while writing file " + targetIn(20) + ".");
+    EXPECT_TRUE(besideAsMeant);
+    const bool triedAgain = row.triedAgain && threads;
+    EXPECT_EQ(failure, triedAgain ? "" : "Exception occurred while writing file " + targetIn(row.failing) + ".");
     EXPECT_EQ(tries, triedAgain ? 2 : 1);
-    for (int index = 0; index < 40; ++index) {
-      EXPECT_EQ(fs::exists(targetIn(index)), triedAgain || index < 20) << index;
+    for (int index = 0; index < row.files; ++index) {
+      EXPECT_EQ(fs::exists(targetIn(index)), triedAgain || index < row.failing) << index;
     }
     if (triedAgain) {
-      EXPECT_EQ(readFile(targetIn(20)), std::string(500, 'a') + std::string(500, 'b'));
+      EXPECT_EQ(readFile(targetIn(row.failing)), std::string(500, 'a') + std::string(500, 'b'));
     }
+    std::size_t temporaries = 0;
+    for (const auto &entry : fs::directory_iterator(folder)) {
+      temporaries += entry.path().filename().string().find(".parlento-") != std::string::npos;
+    }
+    EXPECT_EQ(temporaries, 0U);
   }
 }
 
