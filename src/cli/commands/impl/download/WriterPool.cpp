@@ -180,15 +180,18 @@ bool lackedWhatFilesAheadHold(const std::exception_ptr &failure) {
 // each target is judged here at its turn, so a run with writer threads has exactly the outcome of one that
 // writes each file at once: the same files on disk, the same failure.
 //
-// A file is tried again only when its failure is a lack of space, quota or descriptors and other files held
-// some of these beside it and have given them back since. That is the case when, at some moment between the
-// start of the attempt that failed and the handling of its failure, another file was started and not yet in
-// place: a later file written ahead of its turn (dropped below, with its content and descriptors), or, for a
-// failure while staging, an earlier file not yet in place (put in place since, which released the file it
-// replaced and its descriptors). Its commit starts only once every earlier file is in place. Then the file is
-// staged once more from the start, alone, and fails (or not) as it would have in a run that writes each file at
-// once. A file that failed with nothing beside it failed as it would have alone: trying it again would only hide
-// a failure that run reports. One retry at most: its failure, if any, is the one reported.
+// A file is tried again only when it failed for want of space (blocks or inodes), quota or descriptors while
+// other files held some beside it, and those files have given them back since. Other files held some beside it
+// when, at some moment between the start of the attempt that failed and the handling of its failure, another
+// file was started and not yet in place: a later file written ahead of its turn (dropped below, which gives back
+// its content and descriptors), or, for a failure while the file was staged, an earlier file (put in place
+// since, which gave back the file it replaced and its descriptors; a commit starts only once every earlier file
+// is in place, so for a failure there only later files count). The file is then staged once more from the
+// start, alone, and fails (or not) as it would in a run that writes each file at once. A file that failed with
+// nothing beside it failed as it would have alone: trying it again would only hide the failure that run
+// reports. It is tried again once at most, and the failure of that try is the one reported. A later file
+// dropped here starts again from the beginning when its turn to start comes back; only a failure of a file
+// before it in the window drops it, so it is staged at most `window` times.
 void WriterPool::putFrontInPlace(std::unique_lock<std::mutex> &lock) {
   Job &job = jobs_.front();
   std::exception_ptr failure = job.failure;

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace cli::commands::impl::download {
 namespace writer_pool_test {
@@ -196,28 +197,34 @@ enum class Beside {
 
 struct RetryRow {
   const char *name;
-  int cause;
+  // The cause of each try's failure, in order; the tries past the last succeed.
+  std::vector<int> causes;
   int files;
   int failing;
   std::size_t window;
   Beside beside;
-  // Whether writer threads stage the file again (a run that writes each file at once never does).
-  bool triedAgain;
+  // With writer threads: the tries made and the cause reported, 0 for none (a run that writes each file at once
+  // tries once and reports the first cause).
+  int tries;
+  int reported;
 };
 
-// A file whose content fails once. Writer threads stage it again, alone, only when the failure is a lack that
-// other files held beside it and have given back since; any other failure, or one with nothing beside it, ends
-// the writing as a run that writes each file at once ends, though a second try would succeed.
+// A file whose content fails. Writer threads stage it again, alone, only when the failure is a lack that other
+// files held beside it and have given back since; any other failure, or one with nothing beside it, ends the
+// writing as a run that writes each file at once ends, though a second try would succeed. A file is tried again
+// once at most, and the failure of that try is the one reported.
 TEST_P(WriterPoolTest, onlyAFailureThatFilesWrittenAheadCanCauseIsTriedAgain) {
   const RetryRow rows[] = {
-      {"EIO beside a later file", EIO, 40, 20, 8, Beside::LaterFile, false},
-      {"ENOSPC beside a later file", ENOSPC, 40, 20, 8, Beside::LaterFile, true},
-      {"EDQUOT beside a later file", EDQUOT, 40, 20, 8, Beside::LaterFile, true},
-      {"EMFILE beside a later file", EMFILE, 40, 20, 8, Beside::LaterFile, true},
-      {"ENOSPC beside an earlier file", ENOSPC, 2, 1, 8, Beside::EarlierFile, true},
-      {"ENOSPC of the only file", ENOSPC, 1, 0, 8, Beside::Nothing, false},
-      {"EDQUOT of the only file", EDQUOT, 1, 0, 8, Beside::Nothing, false},
-      {"ENOSPC with a window of one file", ENOSPC, 40, 20, 1, Beside::Nothing, false},
+      {"EIO beside a later file", {EIO}, 40, 20, 8, Beside::LaterFile, 1, EIO},
+      {"ENOSPC beside a later file", {ENOSPC}, 40, 20, 8, Beside::LaterFile, 2, 0},
+      {"EDQUOT beside a later file", {EDQUOT}, 40, 20, 8, Beside::LaterFile, 2, 0},
+      {"EMFILE beside a later file", {EMFILE}, 40, 20, 8, Beside::LaterFile, 2, 0},
+      {"ENOSPC beside an earlier file", {ENOSPC}, 2, 1, 8, Beside::EarlierFile, 2, 0},
+      {"ENOSPC of the only file", {ENOSPC}, 1, 0, 8, Beside::Nothing, 1, ENOSPC},
+      {"EDQUOT of the only file", {EDQUOT}, 1, 0, 8, Beside::Nothing, 1, EDQUOT},
+      {"ENOSPC with a window of one file", {ENOSPC}, 40, 20, 1, Beside::Nothing, 1, ENOSPC},
+      {"ENOSPC, then EDQUOT on the second try", {ENOSPC, EDQUOT}, 40, 20, 8, Beside::LaterFile, 2, EDQUOT},
+      {"ENOSPC on every try", {ENOSPC, ENOSPC, ENOSPC}, 40, 20, 8, Beside::LaterFile, 2, ENOSPC},
   };
   const bool threads = GetParam() > 0;
   int rowIndex = 0;
@@ -242,14 +249,14 @@ TEST_P(WriterPoolTest, onlyAFailureThatFilesWrittenAheadCanCauseIsTriedAgain) {
       }
     };
     int tries = 0;
-    std::string failure;
+    int reported = 0;
     try {
       for (int index = 0; index < row.files; ++index) {
         pool.check({targetIn(index)});
         pool.submit(targetIn(index), 1000, [&, index](const platform::io::SafeFileWriter::Append &append) {
           append(std::string(500, 'a'));
-          if (index == row.failing && tries++ == 0) {
-            if (threads && row.beside == Beside::LaterFile) {
+          if (index == row.failing && static_cast<std::size_t>(tries++) < row.causes.size()) {
+            if (threads && row.beside == Beside::LaterFile && tries == 1) {
               waitFor(laterFileWritten);
             }
             {
@@ -257,7 +264,7 @@ TEST_P(WriterPoolTest, onlyAFailureThatFilesWrittenAheadCanCauseIsTriedAgain) {
               failed = true;
             }
             changed.notify_all();
-            platform::io::throwWriteFailed(targetIn(index), row.cause);
+            platform::io::throwWriteFailed(targetIn(index), row.causes[static_cast<std::size_t>(tries - 1)]);
           }
           if (threads && row.beside == Beside::EarlierFile && index == row.failing - 1) {
             waitFor(failed);
@@ -274,16 +281,16 @@ TEST_P(WriterPoolTest, onlyAFailureThatFilesWrittenAheadCanCauseIsTriedAgain) {
       }
       pool.finish();
     } catch (const platform::io::MpIOException &error) {
-      failure = *error.message();
+      EXPECT_EQ(*error.message(), "Exception occurred while writing file " + targetIn(row.failing) + ".");
+      reported = error.systemError();
     }
     EXPECT_TRUE(besideAsMeant);
-    const bool triedAgain = row.triedAgain && threads;
-    EXPECT_EQ(failure, triedAgain ? "" : "Exception occurred while writing file " + targetIn(row.failing) + ".");
-    EXPECT_EQ(tries, triedAgain ? 2 : 1);
+    EXPECT_EQ(tries, threads ? row.tries : 1);
+    EXPECT_EQ(reported, threads ? row.reported : row.causes.front());
     for (int index = 0; index < row.files; ++index) {
-      EXPECT_EQ(fs::exists(targetIn(index)), triedAgain || index < row.failing) << index;
+      EXPECT_EQ(fs::exists(targetIn(index)), reported == 0 || index < row.failing) << index;
     }
-    if (triedAgain) {
+    if (reported == 0) {
       EXPECT_EQ(readFile(targetIn(row.failing)), std::string(500, 'a') + std::string(500, 'b'));
     }
     std::size_t temporaries = 0;
