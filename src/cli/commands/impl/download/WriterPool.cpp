@@ -106,7 +106,7 @@ void WriterPool::submit(std::string target, std::uint64_t size, platform::io::Sa
     throw OverBudget("the files would pass the budget of bytes");
   }
   submittedBytes_ += size;
-  Job job{std::move(target), size, std::move(produce), std::move(pendingChecks_), false, {}, nullptr, 0};
+  Job job{std::move(target), size, std::move(produce), std::move(pendingChecks_), false, {}, nullptr, 0, false};
   pendingChecks_.clear();
   if (threads_.empty()) {
     try {
@@ -135,7 +135,7 @@ void WriterPool::finish() {
   std::unique_lock lock(mutex_);
   if (!pendingChecks_.empty() && !failure_) {
     // Targets judged after the last file submitted: an entry of their own, in order.
-    jobs_.push_back(Job{{}, 0, {}, std::move(pendingChecks_), false, {}, nullptr, 0});
+    jobs_.push_back(Job{{}, 0, {}, std::move(pendingChecks_), false, {}, nullptr, 0, false});
     pendingChecks_.clear();
   }
   startable_.notify_all();
@@ -161,9 +161,9 @@ void WriterPool::putReadyInPlace(std::unique_lock<std::mutex> &lock) {
 
 namespace {
 
-// Failures that files written ahead can cause, by taking space, inodes or descriptors that the file would have
+// Failures that files written ahead can cause, by taking space, quota or descriptors that the file would have
 // found free had it been written alone.
-bool causedByFilesAhead(const std::exception_ptr &failure) {
+bool lackedWhatFilesAheadHold(const std::exception_ptr &failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const platform::io::MpIOException &error) {
@@ -178,13 +178,24 @@ bool causedByFilesAhead(const std::exception_ptr &failure) {
 
 // The files are put in place here, and only here, one after the other in the order they were submitted, and
 // each target is judged here at its turn, so a run with writer threads has exactly the outcome of one that
-// writes each file at once: the same files on disk, the same failure. A file that failed for want of what the
-// files written ahead hold (space, inodes, descriptors) is staged once more from the start, after every later
-// file written ahead is dropped: it then fails (or not) as it would have alone. Any other failure is the file's
-// own, and ends the writing at once.
+// writes each file at once: the same files on disk, the same failure.
+//
+// A file is tried again only when it failed for want of space (blocks or inodes), quota or descriptors while
+// other files held some beside it, and those files have given them back since. Other files held some beside it
+// when, at some moment between the start of the attempt that failed and the handling of its failure, another
+// file was started and not yet in place: a later file written ahead of its turn (dropped below, which gives back
+// its content and descriptors), or, for a failure while the file was staged, an earlier file (put in place
+// since, which gave back the file it replaced and its descriptors; a commit starts only once every earlier file
+// is in place, so for a failure there only later files count). The file is then staged once more from the
+// start, alone, and fails (or not) as it would in a run that writes each file at once. A file that failed with
+// nothing beside it failed as it would have alone: trying it again would only hide the failure that run
+// reports. It is tried again once at most, and the failure of that try is the one reported. A later file
+// dropped here starts again from the beginning when its turn to start comes back; only a failure of a file
+// before it in the window drops it, so it is staged at most `window` times.
 void WriterPool::putFrontInPlace(std::unique_lock<std::mutex> &lock) {
   Job &job = jobs_.front();
   std::exception_ptr failure = job.failure;
+  const bool failedWhileStaged = failure != nullptr;
   lock.unlock();
   try {
     judge(job);
@@ -201,6 +212,8 @@ void WriterPool::putFrontInPlace(std::unique_lock<std::mutex> &lock) {
   if (failure) {
     held_ = true;
     progressed_.wait(lock, [&] { return working_ == 0; });
+    const std::size_t ownFile = job.produce ? 1 : 0;
+    const bool othersHeldAndGaveBack = startedFiles_ > ownFile || (failedWhileStaged && job.besideEarlierFiles);
     for (auto later = std::next(jobs_.begin()); later != jobs_.begin() + static_cast<std::ptrdiff_t>(started_);
          ++later) {
       reservedBytes_ -= later->size;
@@ -211,7 +224,8 @@ void WriterPool::putFrontInPlace(std::unique_lock<std::mutex> &lock) {
       later->descriptors = 0;
     }
     started_ = 1;
-    if (causedByFilesAhead(failure)) {
+    startedFiles_ = ownFile;
+    if (othersHeldAndGaveBack && lackedWhatFilesAheadHold(failure)) {
       lock.unlock();
       job.staged = {};
       try {
@@ -226,6 +240,7 @@ void WriterPool::putFrontInPlace(std::unique_lock<std::mutex> &lock) {
       failure_ = failure;
       jobs_.clear();
       started_ = 0;
+      startedFiles_ = 0;
       return;
     }
     held_ = false;
@@ -236,6 +251,9 @@ void WriterPool::putFrontInPlace(std::unique_lock<std::mutex> &lock) {
   const bool heldBack = !startable();
   reservedBytes_ -= job.size;
   reservedDescriptors_ -= job.descriptors;
+  if (job.produce) {
+    --startedFiles_;
+  }
   jobs_.pop_front();
   --started_;
   if (heldBack && startable()) {
@@ -263,6 +281,10 @@ void WriterPool::work() {
       return;
     }
     Job &job = jobs_[started_++];
+    job.besideEarlierFiles = startedFiles_ > 0;
+    if (job.produce) {
+      ++startedFiles_;
+    }
     reservedBytes_ += job.size;
     job.descriptors = platform::io::StagedFile::kMostDescriptors;
     reservedDescriptors_ += job.descriptors;

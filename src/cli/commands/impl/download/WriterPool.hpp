@@ -79,6 +79,9 @@ private:
     std::exception_ptr failure;
     // The descriptors counted for it while it is started and not yet in place.
     std::size_t descriptors = 0;
+    // Whether files before it were started and not yet in place when it started: until put in place they held
+    // what a run that writes each file at once has already given back (the files they replace, descriptors).
+    bool besideEarlierFiles = false;
   };
 
   void judge(const Job &job) const;
@@ -101,6 +104,8 @@ private:
   // Every job not yet in place, in order; the first `started_` of them were taken by a writer thread.
   std::deque<Job> jobs_;
   std::size_t started_ = 0;
+  // Of the first `started_` jobs, those that write a file (not only judge targets).
+  std::size_t startedFiles_ = 0;
   std::size_t working_ = 0;
   // The sizes of the jobs started and not yet in place, and the descriptors they hold.
   std::uint64_t reservedBytes_ = 0;

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace cli::commands::impl::download {
 namespace writer_pool_test {
@@ -184,43 +185,119 @@ TEST_P(WriterPoolTest, aFileThatWouldPassTheBudgetIsRefused) {
   EXPECT_FALSE(fs::exists(target(2)));
 }
 
-// A file whose content fails once: with EIO, nothing a file written ahead holds could have caused it, so it
-// ends the writing in both modes (tried again, it would succeed); with ENOSPC, files written ahead may hold the
-// space, so writer threads stage it again from the start, alone.
+// What stands beside the file that fails while a writer thread stages it.
+enum class Beside {
+  // Nothing: the only file of the run, or a window of one file.
+  Nothing,
+  // A later file, written ahead of its turn before the failure is handled.
+  LaterFile,
+  // An earlier file, not yet in place when the failure happens.
+  EarlierFile,
+};
+
+struct RetryRow {
+  const char *name;
+  // The cause of each try's failure, in order; the tries past the last succeed.
+  std::vector<int> causes;
+  int files;
+  int failing;
+  std::size_t window;
+  Beside beside;
+  // With writer threads: the tries made and the cause reported, 0 for none (a run that writes each file at once
+  // tries once and reports the first cause).
+  int tries;
+  int reported;
+};
+
+// A file whose content fails. Writer threads stage it again, alone, only when the failure is a lack that other
+// files held beside it and have given back since; any other failure, or one with nothing beside it, ends the
+// writing as a run that writes each file at once ends, though a second try would succeed. A file is tried again
+// once at most, and the failure of that try is the one reported.
 TEST_P(WriterPoolTest, onlyAFailureThatFilesWrittenAheadCanCauseIsTriedAgain) {
-  for (const int cause : {EIO, ENOSPC}) {
-    SCOPED_TRACE(cause);
-    const fs::path folder = dir_ / std::to_string(cause);
+  const RetryRow rows[] = {
+      {"EIO beside a later file", {EIO}, 40, 20, 8, Beside::LaterFile, 1, EIO},
+      {"ENOSPC beside a later file", {ENOSPC}, 40, 20, 8, Beside::LaterFile, 2, 0},
+      {"EDQUOT beside a later file", {EDQUOT}, 40, 20, 8, Beside::LaterFile, 2, 0},
+      {"EMFILE beside a later file", {EMFILE}, 40, 20, 8, Beside::LaterFile, 2, 0},
+      {"ENOSPC beside an earlier file", {ENOSPC}, 2, 1, 8, Beside::EarlierFile, 2, 0},
+      {"ENOSPC of the only file", {ENOSPC}, 1, 0, 8, Beside::Nothing, 1, ENOSPC},
+      {"EDQUOT of the only file", {EDQUOT}, 1, 0, 8, Beside::Nothing, 1, EDQUOT},
+      {"ENOSPC with a window of one file", {ENOSPC}, 40, 20, 1, Beside::Nothing, 1, ENOSPC},
+      {"ENOSPC, then EDQUOT on the second try", {ENOSPC, EDQUOT}, 40, 20, 8, Beside::LaterFile, 2, EDQUOT},
+      {"ENOSPC on every try", {ENOSPC, ENOSPC, ENOSPC}, 40, 20, 8, Beside::LaterFile, 2, ENOSPC},
+  };
+  const bool threads = GetParam() > 0;
+  int rowIndex = 0;
+  for (const RetryRow &row : rows) {
+    SCOPED_TRACE(row.name);
+    const fs::path folder = dir_ / std::to_string(rowIndex++);
     fs::create_directory(folder);
     const auto targetIn = [&](int index) { return (folder / ("file-" + std::to_string(index) + ".txt")).string(); };
     const TargetGuard guard({dir_.string()});
-    WriterPool pool(guard, GetParam(), kSmall);
+    WriterPool pool(guard, GetParam(), WriterPool::Limits{row.window, kSmall.stagedBytes, kSmall.budget});
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool laterFileWritten = false;
+    bool failed = false;
+    // Whether the file beside the failing one was there as the row says; only writer threads write files beside
+    // each other.
+    bool besideAsMeant = !threads || row.beside == Beside::Nothing;
+    const auto waitFor = [&](const bool &event) {
+      std::unique_lock lock(mutex);
+      if (changed.wait_for(lock, std::chrono::seconds(10), [&] { return event; })) {
+        besideAsMeant = true;
+      }
+    };
     int tries = 0;
-    std::string failure;
+    int reported = 0;
     try {
-      for (int index = 0; index < 40; ++index) {
+      for (int index = 0; index < row.files; ++index) {
         pool.check({targetIn(index)});
         pool.submit(targetIn(index), 1000, [&, index](const platform::io::SafeFileWriter::Append &append) {
           append(std::string(500, 'a'));
-          if (index == 20 && tries++ == 0) {
-            platform::io::throwWriteFailed(targetIn(index), cause);
+          if (index == row.failing && static_cast<std::size_t>(tries++) < row.causes.size()) {
+            if (threads && row.beside == Beside::LaterFile && tries == 1) {
+              waitFor(laterFileWritten);
+            }
+            {
+              std::lock_guard lock(mutex);
+              failed = true;
+            }
+            changed.notify_all();
+            platform::io::throwWriteFailed(targetIn(index), row.causes[static_cast<std::size_t>(tries - 1)]);
+          }
+          if (threads && row.beside == Beside::EarlierFile && index == row.failing - 1) {
+            waitFor(failed);
           }
           append(std::string(500, 'b'));
+          if (index == row.failing + 1) {
+            {
+              std::lock_guard lock(mutex);
+              laterFileWritten = true;
+            }
+            changed.notify_all();
+          }
         });
       }
       pool.finish();
     } catch (const platform::io::MpIOException &error) {
-      failure = *error.message();
+      EXPECT_EQ(*error.message(), "Exception occurred while writing file " + targetIn(row.failing) + ".");
+      reported = error.systemError();
     }
-    const bool triedAgain = cause == ENOSPC && GetParam() > 0;
-    EXPECT_EQ(failure, triedAgain ? "" : "Exception occurred while writing file " + targetIn(20) + ".");
-    EXPECT_EQ(tries, triedAgain ? 2 : 1);
-    for (int index = 0; index < 40; ++index) {
-      EXPECT_EQ(fs::exists(targetIn(index)), triedAgain || index < 20) << index;
+    EXPECT_TRUE(besideAsMeant);
+    EXPECT_EQ(tries, threads ? row.tries : 1);
+    EXPECT_EQ(reported, threads ? row.reported : row.causes.front());
+    for (int index = 0; index < row.files; ++index) {
+      EXPECT_EQ(fs::exists(targetIn(index)), reported == 0 || index < row.failing) << index;
     }
-    if (triedAgain) {
-      EXPECT_EQ(readFile(targetIn(20)), std::string(500, 'a') + std::string(500, 'b'));
+    if (reported == 0) {
+      EXPECT_EQ(readFile(targetIn(row.failing)), std::string(500, 'a') + std::string(500, 'b'));
     }
+    std::size_t temporaries = 0;
+    for (const auto &entry : fs::directory_iterator(folder)) {
+      temporaries += entry.path().filename().string().find(".parlento-") != std::string::npos;
+    }
+    EXPECT_EQ(temporaries, 0U);
   }
 }
 
