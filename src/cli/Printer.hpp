@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/platform/LineText.hpp"
+
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -34,8 +36,8 @@ inline bool wasBlank = false;
 /// Writes one line to standard output (see the style tags above); with colours switched off by --no-colors the
 /// seven colour codes are removed from the finished line. Every other control character of the line but tab and
 /// line feed (an escape sequence in a reply or a file name) is shown escaped, as "\u001b". Tab and line feed pass
-/// as the layout of the program's and the service's texts; a name put into a message is made with
-/// platform::inlineName, which escapes its own.
+/// as the layout of the program's and the service's texts; a line that holds names from outside is put together
+/// as a platform::LineText, which escapes their own.
 void line(std::string_view message, Styles styles = {});
 /// As `line`, for no message at all: prints "null".
 void line(std::nullopt_t, Styles styles = {});
@@ -69,6 +71,21 @@ public:
   OutputBatch(const OutputBatch &) = delete;
   OutputBatch &operator=(const OutputBatch &) = delete;
 };
+
+/// The printers above for a line put together from the program's words and names from outside.
+inline void line(const platform::LineText &text, Styles styles = {}) { line(std::string_view(text.str()), styles); }
+inline void lineSuccess(const platform::LineText &text, Styles styles = {}) {
+  lineSuccess(std::string_view(text.str()), styles);
+}
+inline void lineBold(const platform::LineText &text, Styles styles = {}) {
+  lineBold(std::string_view(text.str()), styles);
+}
+inline void lineWarn(const platform::LineText &text, Styles styles = {}) {
+  lineWarn(std::string_view(text.str()), styles);
+}
+inline void lineInfo(const platform::LineText &text, Styles styles = {}) {
+  lineInfo(std::string_view(text.str()), styles);
+}
 
 /// Removes trailing spaces, tabs and line breaks.
 std::string_view trimEnd(std::string_view text);

@@ -7,6 +7,7 @@
 #include "cli/config/validation/ValidationException.hpp"
 #include "cli/config/validation/ValidationModel.hpp"
 #include "cli/exceptions/Exceptions.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/io/MpFile.hpp"
 #include "cli/tools/JsonSettings.hpp"
@@ -72,9 +73,9 @@ std::string trimIndent(const std::vector<std::string> &lines) {
 }
 
 // The reason's own lines stay as they are: only its first line takes the template's indentation.
-std::string failureMessage(const std::string &headline, const std::string &reason, std::size_t indent) {
+std::string failureMessage(const platform::LineText &headline, const std::string &reason, std::size_t indent) {
   const std::string pad(indent, ' ');
-  std::vector<std::string> lines{"", pad + headline, std::string(28, ' '), pad + "REASON: "};
+  std::vector<std::string> lines{"", pad + headline.str(), std::string(28, ' '), pad + "REASON: "};
   const std::vector<std::string> reasonLines = unicode::split(reason, "\n");
   lines.push_back(pad + reasonLines.front());
   lines.insert(lines.end(), reasonLines.begin() + 1, reasonLines.end());
@@ -87,13 +88,15 @@ std::string reasonOf(const std::exception_ptr &error) {
 }
 
 std::string configFileFailure(const std::string &configPath, const std::exception_ptr &error) {
-  return failureMessage("Configuration file `" + configPath + "` cannot be read. It doesn't exist or is not valid.",
+  return failureMessage(platform::LineText("Configuration file `") + configPath +
+                            "` cannot be read. It doesn't exist or is not valid.",
                         reasonOf(error), 20);
 }
 
 std::string keyFileFailure(const std::string &keyFile, const std::exception_ptr &error) {
-  return failureMessage("Key file `" + keyFile + "` cannot be read. It doesn't exist or is not valid.", reasonOf(error),
-                        28);
+  return failureMessage(platform::LineText("Key file `") + keyFile +
+                            "` cannot be read. It doesn't exist or is not valid.",
+                        reasonOf(error), 28);
 }
 
 // The file's text without everything before its first character in U+0020..U+007F: a byte-order mark, control
@@ -163,7 +166,7 @@ Config Config::load(const std::string &configPath, const std::optional<std::stri
     const MpFile file(configPath);
     const bool fileExists = file.exists();
     if (!fileExists && requirements.configFile) {
-      throw ConfigException("The config file '" + configPath + "' doesn't exist.");
+      throw ConfigException((platform::LineText("The config file '") + configPath + "' doesn't exist.").str());
     }
     if (fileExists) {
       config = loadConfigFile(file, params);
@@ -205,12 +208,14 @@ Config Config::load(const std::string &configPath, const std::optional<std::stri
       config.readKey = *readKey;
     }
     if (requirements.readKey && unicode::isBlank(config.readKey)) {
-      throw ConfigException("Please provide readKey in your configuration file `" + configPath +
-                            "`, in key file or on the command line.");
+      throw ConfigException((platform::LineText("Please provide readKey in your configuration file `") + configPath +
+                             "`, in key file or on the command line.")
+                                .str());
     }
     if (requirements.writeKey && unicode::isBlank(config.writeKey)) {
-      throw ConfigException("Please provide writeKey in your configuration file `" + configPath +
-                            "`, in key file or on the command line.");
+      throw ConfigException((platform::LineText("Please provide writeKey in your configuration file `") + configPath +
+                             "`, in key file or on the command line.")
+                                .str());
     }
     // The keys that a run needs go into every one of its requests; one that no header can carry is refused
     // before the first, whichever source it came from.

@@ -6,6 +6,7 @@
 #include "cli/commands/impl/branch/TableRule.hpp"
 #include "cli/commands/impl/branch/Utf16Order.hpp"
 #include "cli/platform/KeyedHash.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/http/Http.hpp"
 #include "cli/tools/JsonSettings.hpp"
@@ -150,10 +151,11 @@ void BranchListImpl::printStructure(const std::vector<BranchInfo> &branches) {
 void BranchListImpl::printSingle(const std::string &name, const std::string &projectId, std::size_t depth,
                                  const std::string &treePrefix) {
   const Colors &c = colors();
-  const std::size_t idLength = platform::unicode::length(projectId);
+  const platform::LineText id(projectId);
+  const std::size_t idLength = platform::unicode::length(id.str());
   const std::string padding(idLength < kIdWidth ? kIdWidth - idLength : 1, ' ');
   const std::string nameStyle = depth == 0 ? c.CYAN + c.BOLD : c.CYAN;
-  line(std::string(settings::kWebBaseUrl) + "/p/" + projectId + padding + c.MAGENTA + treePrefix + c.RESET + nameStyle +
+  line(platform::LineText(settings::kWebBaseUrl) + "/p/" + id + padding + c.MAGENTA + treePrefix + c.RESET + nameStyle +
        name + c.RESET);
 }
 

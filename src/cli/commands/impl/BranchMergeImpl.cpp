@@ -6,6 +6,7 @@
 #include "cli/commands/impl/branch/TableRule.hpp"
 #include "cli/commands/impl/branch/Utf16Order.hpp"
 #include "cli/platform/Bytes.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/http/Http.hpp"
 #include "cli/tools/JsonSettings.hpp"
@@ -21,6 +22,7 @@ namespace cli::commands::impl {
 namespace {
 
 using models::MergeAnalysis;
+using platform::LineText;
 using platform::unicode::replaceAll;
 
 // Absent names first, then by code unit; equal names keep their order.
@@ -38,9 +40,9 @@ std::optional<std::string> nameOf(const MergeAnalysis &analysis, std::int32_t la
   return name != nullptr ? std::optional<std::string>(*name) : std::nullopt;
 }
 
-std::string rowStart(bool last) {
+LineText rowStart(bool last) {
   const Colors &c = colors();
-  return c.MAGENTA + " " + (last ? "\u2514" : "\u251C") + "\u2500" + c.RESET + " ";
+  return LineText(c.MAGENTA) + " " + (last ? "\u2514" : "\u251C") + "\u2500" + c.RESET + " ";
 }
 
 void printStats(const MergeAnalysis::Counts &counts, const MergeAnalysis &analysis, std::string_view title,
@@ -84,18 +86,19 @@ void printStats(const std::vector<std::optional<std::string>> &names, std::strin
   }
 }
 
-std::string linkLine(std::string_view label, const std::string &projectId, std::int32_t langId,
-                     const std::string &phraseId) {
+LineText linkLine(std::string_view label, const std::string &projectId, std::int32_t langId,
+                  const std::string &phraseId) {
   const Colors &c = colors();
-  return c.BOLD + std::string(label) + c.RESET + ": " + std::string(settings::kWebBaseUrl) + "/p/" + projectId +
-         "/phrases/" + std::to_string(langId) + "/edit/" + phraseId;
+  return LineText(c.BOLD) + label + c.RESET + ": " + settings::kWebBaseUrl + "/p/" + projectId + "/phrases/" +
+         std::to_string(langId) + "/edit/" + phraseId;
 }
 
 void printHeader(const MergeAnalysis &analysis, const std::string &sourceId, const std::string &file,
                  std::int32_t langId, const std::string &key) {
   const Colors &c = colors();
-  lineBold(c.GREEN + sourceId + c.RESET + " -- " + c.CYAN + c.BOLD + file + c.RESET + " -- " + c.CYAN + c.BOLD + "[" +
-               nameOf(analysis, langId).value_or("null") + "]" + c.RESET + " -- " + c.CYAN + c.BOLD + key + c.RESET,
+  lineBold(LineText(c.GREEN) + sourceId + c.RESET + " -- " + c.CYAN + c.BOLD + file + c.RESET + " -- " + c.CYAN +
+               c.BOLD + "[" + nameOf(analysis, langId).value_or("null") + "]" + c.RESET + " -- " + c.CYAN + c.BOLD +
+               key + c.RESET,
            {"mt"});
 }
 

@@ -7,6 +7,7 @@
 #include "cli/commands/impl/listing/ProjectRequest.hpp"
 #include "cli/config/Config.hpp"
 #include "cli/platform/KeyedHash.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/tools/Paths.hpp"
 #include "cli/tools/Strings.hpp"
@@ -18,18 +19,19 @@ namespace cli::commands::impl {
 namespace {
 
 using models::DownloadFile;
+using platform::LineText;
 using platform::unicode::isBlank;
 
 // Appends one labelled piece to a file line's details when its value is not blank.
-void add(std::string &details, std::string_view label, std::string_view value) {
+void add(LineText &details, std::string_view label, std::string_view value) {
   if (isBlank(value)) {
     return;
   }
   const Colors &c = colors();
-  if (!isBlank(details)) {
+  if (!isBlank(details.str())) {
     details += ", ";
   }
-  details += c.MAGENTA + std::string(label) + ":" + c.RESET + " " + std::string(value);
+  details += LineText(c.MAGENTA) + label + ":" + c.RESET + " " + value;
 }
 
 // One service file: its entries (one per language) in reply order; the first stands for the whole file.
@@ -38,20 +40,21 @@ void printFile(const std::vector<const DownloadFile *> &entries) {
   const std::string cdn = listing::cdnBase();
   const DownloadFile &first = *entries.front();
 
-  std::string details;
+  LineText details;
   add(details, "module", first.module);
   add(details, "library", first.library);
   add(details, "build type", first.buildType);
   add(details, "flavors", tools::joined(first.productFlavors));
 
   listing::printSeparator();
-  line("File: " + c.CYAN + c.BOLD + (isBlank(first.path) ? std::string() : first.path + "/") + first.file + c.RESET +
-       (isBlank(details) ? std::string() : " [" + details + "]"));
+  line(LineText("File: ") + c.CYAN + c.BOLD + (isBlank(first.path) ? LineText() : LineText(first.path) + "/") +
+       first.file + c.RESET + (isBlank(details.str()) ? LineText() : LineText(" [") + details + "]"));
   if (const std::optional<std::string> zip = listing::zipPath(first.parlentoCdnUri)) {
-    line(" - " + c.MAGENTA + "All files in ZIP:" + c.RESET + " " + cdn + *zip);
+    line(LineText(" - ") + c.MAGENTA + "All files in ZIP:" + c.RESET + " " + cdn + *zip);
   }
   for (const DownloadFile *entry : entries) {
-    line(" - " + c.MAGENTA + listing::languageCode(*entry) + ":" + c.RESET + " " + cdn + entry->parlentoCdnUri);
+    line(LineText(" - ") + c.MAGENTA + listing::languageCode(*entry) + ":" + c.RESET + " " + cdn +
+         entry->parlentoCdnUri);
   }
 }
 
@@ -70,7 +73,8 @@ void CdnListImpl::process() {
                              config::ConfigRequirements{.writeKey = false, .readKey = true, .configFile = false}, {});
     const std::string branch = tools::selectBranch(config.branch, branch_);
     tools::requireSendableInHeader(tag_, "tag name");
-    line(isBlank(tag_) ? "Downloading data...\n" : "Downloading data for `" + tag_ + "`...\n", {"mt", "mb"});
+    line(isBlank(tag_) ? LineText("Downloading data...\n") : LineText("Downloading data for `") + tag_ + "`...\n",
+         {"mt", "mb"});
     printLinks(listing::fetchProject(url_, config.readKey, tag_, branch));
   } catch (...) {
     ExceptionProcessor::processException(std::current_exception());
@@ -86,9 +90,10 @@ void CdnListImpl::printLinks(const models::DownloadResponse &project) {
   const std::string cdn = listing::cdnBase();
   listing::printSeparator();
   line(c.BOLD + c.YELLOW + "Metadata:" + c.RESET, {"mt"});
-  line(" - " + c.MAGENTA + "JSON:" + c.RESET + " " + cdn + project.projectCdnJson);
-  line(" - " + c.MAGENTA + "Javascript:" + c.RESET + " " + cdn + project.projectCdnJs);
-  line(" - " + c.MAGENTA + "Typescript:" + c.RESET + " " + cdn + listing::typeScriptPath(project.projectCdnJs));
+  line(LineText(" - ") + c.MAGENTA + "JSON:" + c.RESET + " " + cdn + project.projectCdnJson);
+  line(LineText(" - ") + c.MAGENTA + "Javascript:" + c.RESET + " " + cdn + project.projectCdnJs);
+  line(LineText(" - ") + c.MAGENTA + "Typescript:" + c.RESET + " " + cdn +
+       listing::typeScriptPath(project.projectCdnJs));
 
   // Files grouped by service file, in the order each file first appears, however the reply interleaves them.
   std::vector<std::vector<const DownloadFile *>> groups;

@@ -188,7 +188,8 @@ void DownloadImpl::run() {
 
   MpFile baseFolder(tools::joinPath(GLOBAL_WORKING_DIR, config.download.folder));
   if (!isBlank(baseFolder.path()) && !baseFolder.exists()) {
-    throw DownloadException("The base folder for download `" + baseFolder.path() + "` doesn't exist.");
+    throw DownloadException("The base folder for download `" + platform::inlineName(baseFolder.path()) +
+                            "` doesn't exist.");
   }
 
   if (!groups_.empty()) {

@@ -4,6 +4,7 @@
 #include "cli/GlobalOptions.hpp"
 #include "cli/Printer.hpp"
 #include "cli/config/Config.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/http/Http.hpp"
 #include "cli/platform/io/MpFile.hpp"
@@ -41,7 +42,7 @@ void DumpImpl::process() {
     const platform::ByteView body = reply.body ? platform::ByteView(*reply.body) : platform::ByteView();
     platform::io::OutputTarget::store(output.path(),
                                       std::string_view(reinterpret_cast<const char *>(body.data()), body.size()));
-    lineSuccess("Phrase dump saved to " + output.path(), {"bold", "mt"});
+    lineSuccess(platform::LineText("Phrase dump saved to ") + output.path(), {"bold", "mt"});
   } catch (...) {
     ExceptionProcessor::processException(std::current_exception());
   }

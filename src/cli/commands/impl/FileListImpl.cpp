@@ -5,6 +5,7 @@
 #include "cli/Printer.hpp"
 #include "cli/commands/impl/listing/CdnLinks.hpp"
 #include "cli/config/Config.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/http/Http.hpp"
 #include "cli/tools/JsonSettings.hpp"
@@ -16,6 +17,7 @@ namespace cli::commands::impl {
 namespace {
 
 using listing::printSeparator;
+using platform::LineText;
 using platform::unicode::isBlank;
 
 } // namespace
@@ -64,10 +66,10 @@ void FileListImpl::printFiles(const std::vector<models::ProjectFile> &files) {
   const std::string cdn = listing::cdnBase();
   for (const models::ProjectFile &file : files) {
     printSeparator();
-    line("File: " + c.CYAN + c.BOLD + displayPath(file) + c.RESET + " [" + c.MAGENTA + "ID:" + c.RESET + " " +
+    line(LineText("File: ") + c.CYAN + c.BOLD + displayPath(file) + c.RESET + " [" + c.MAGENTA + "ID:" + c.RESET + " " +
          file.shaId + "]");
     if (!isBlank(file.zipCdnUri)) {
-      line(" - " + c.MAGENTA + "All files in ZIP on CDN:" + c.RESET + " " + cdn + file.zipCdnUri, {"mb"});
+      line(LineText(" - ") + c.MAGENTA + "All files in ZIP on CDN:" + c.RESET + " " + cdn + file.zipCdnUri, {"mb"});
     }
   }
   listing::printCdnNotes();

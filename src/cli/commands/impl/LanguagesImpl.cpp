@@ -5,6 +5,7 @@
 #include "cli/Printer.hpp"
 #include "cli/commands/impl/listing/ListingReply.hpp"
 #include "cli/config/Config.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/http/Http.hpp"
 #include "cli/tools/Paths.hpp"
@@ -103,7 +104,7 @@ std::string LanguagesImpl::csvLine(const LanguagesResponse &row) {
 
 void LanguagesImpl::print(const LanguagesResponse &row, std::string_view rowColor) {
   const Colors &c = colors();
-  line(std::string(rowColor) + c.BOLD + padEnd(row.code, kLocaleWidth) + c.RESET +
+  line(platform::LineText(rowColor) + c.BOLD + padEnd(platform::LineText(row.code).str(), kLocaleWidth) + c.RESET +
        padStart(std::to_string(untranslated(row)), kCountWidth) + padStart(std::to_string(row.review), kCountWidth) +
        padStart(std::to_string(row.needImprovement), kCountWidth) +
        padStart(std::to_string(row.sourceChanged), kCountWidth) +

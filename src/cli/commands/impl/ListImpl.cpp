@@ -6,6 +6,7 @@
 #include "cli/commands/impl/listing/CdnLinks.hpp"
 #include "cli/commands/impl/listing/ProjectRequest.hpp"
 #include "cli/config/Config.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/tools/Paths.hpp"
 #include "cli/tools/Strings.hpp"
@@ -16,6 +17,7 @@ namespace cli::commands::impl {
 
 namespace {
 
+using platform::LineText;
 using platform::unicode::isBlank;
 
 } // namespace
@@ -33,7 +35,7 @@ void ListImpl::process() {
                              config::ConfigRequirements{.writeKey = false, .readKey = true, .configFile = false}, {});
     const std::string branch = tools::selectBranch(config.branch, branch_);
     tools::requireSendableInHeader(tag_, "tag name");
-    line(isBlank(tag_) ? "Downloading data..." : "Downloading data for `" + tag_ + "`...");
+    line(isBlank(tag_) ? LineText("Downloading data...") : LineText("Downloading data for `") + tag_ + "`...");
     printListing(url_, listing::fetchProject(url_, config.readKey, tag_, branch));
   } catch (...) {
     ExceptionProcessor::processException(std::current_exception());
@@ -45,8 +47,8 @@ void ListImpl::printNonEmpty(std::string_view label, std::string_view value, Bla
     return;
   }
   const Colors &c = colors();
-  line(" - " + c.MAGENTA + std::string(label) + ":" + c.RESET + " " +
-       (isBlank(value) ? std::string("(empty)") : std::string(value)));
+  line(LineText(" - ") + c.MAGENTA + label + ":" + c.RESET + " " +
+       (isBlank(value) ? LineText("(empty)") : LineText(value)));
 }
 
 void ListImpl::printListing(const std::string &url, const models::DownloadResponse &project) {
@@ -56,20 +58,20 @@ void ListImpl::printListing(const std::string &url, const models::DownloadRespon
 
   listing::printSeparator();
   line(c.BOLD + c.YELLOW + "Project Information:" + c.RESET, {"mt"});
-  line(" - " + c.MAGENTA + "URL:" + c.RESET + " " + tools::baseUrl(url) + project.projectUrl);
+  line(LineText(" - ") + c.MAGENTA + "URL:" + c.RESET + " " + tools::baseUrl(url) + project.projectUrl);
   if (hasCdn) {
-    line(" - " + c.MAGENTA + "CDN meta in JSON:" + c.RESET + " " + cdn + project.projectCdnJson);
+    line(LineText(" - ") + c.MAGENTA + "CDN meta in JSON:" + c.RESET + " " + cdn + project.projectCdnJson);
   }
   if (!isBlank(project.projectCdnJs)) {
-    line(" - " + c.MAGENTA + "CDN meta in JavaScript:" + c.RESET + " " + cdn + project.projectCdnJs);
-    line(" - " + c.MAGENTA + "CDN meta in TypeScript:" + c.RESET + " " + cdn +
+    line(LineText(" - ") + c.MAGENTA + "CDN meta in JavaScript:" + c.RESET + " " + cdn + project.projectCdnJs);
+    line(LineText(" - ") + c.MAGENTA + "CDN meta in TypeScript:" + c.RESET + " " + cdn +
          listing::typeScriptPath(project.projectCdnJs));
   }
-  line(" - " + c.MAGENTA + "Source Language:" + c.RESET + " " + project.baseLang);
+  line(LineText(" - ") + c.MAGENTA + "Source Language:" + c.RESET + " " + project.baseLang);
 
   for (const models::DownloadFile &file : project.files) {
     listing::printSeparator();
-    line("File: " + c.CYAN + c.BOLD + file.file + c.RESET + " [" + listing::languageCode(file) + "]", {"mt"});
+    line(LineText("File: ") + c.CYAN + c.BOLD + file.file + c.RESET + " [" + listing::languageCode(file) + "]", {"mt"});
     if (hasCdn) {
       printNonEmpty("CDN", cdn + file.parlentoCdnUri, BlankValue::ShowEmpty);
     }

@@ -4,6 +4,7 @@
 #include "cli/GlobalOptions.hpp"
 #include "cli/Printer.hpp"
 #include "cli/config/Config.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/http/Http.hpp"
 #include "cli/tools/JsonSettings.hpp"
@@ -17,10 +18,11 @@ namespace {
 constexpr std::size_t kNameColumnWidth = 40;
 constexpr std::size_t kRuleWidth = 67;
 
-// The name followed by blanks up to the width of the name column, and by at least one blank.
-std::string paddedName(const std::string &name) {
-  const std::size_t length = platform::unicode::length(name);
-  return name + std::string(length + 1 < kNameColumnWidth ? kNameColumnWidth - length : 1, ' ');
+// The name as shown followed by blanks up to the width of the name column, and by at least one blank.
+platform::LineText paddedName(std::string_view name) {
+  const platform::LineText shown(name);
+  const std::size_t length = platform::unicode::length(shown.str());
+  return shown + std::string(length + 1 < kNameColumnWidth ? kNameColumnWidth - length : 1, ' ');
 }
 
 } // namespace
@@ -60,10 +62,11 @@ void TagListImpl::printTags(const std::vector<models::PublishTag> &tags) {
   }
   const Colors &c = colors();
   const std::string rule(kRuleWidth, '-');
-  line(c.BOLD + paddedName("Tag") + "Published" + c.RESET, {"mt"});
+  line(platform::LineText(c.BOLD) + paddedName("Tag") + "Published" + c.RESET, {"mt"});
   line(rule);
   for (const models::PublishTag &tag : tags) {
-    line(c.CYAN + c.BOLD + paddedName(tag.name) + c.RESET + tag.published.value_or("not published yet"));
+    line(platform::LineText(c.CYAN) + c.BOLD + paddedName(tag.name) + c.RESET +
+         tag.published.value_or("not published yet"));
   }
   line(rule);
 }

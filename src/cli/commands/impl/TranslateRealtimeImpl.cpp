@@ -7,6 +7,7 @@
 #include "cli/exceptions/Exceptions.hpp"
 #include "cli/models/TranslateRequest.hpp"
 #include "cli/models/TranslateResponse.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/cmdline/ArgumentFile.hpp"
 #include "cli/platform/http/Http.hpp"
@@ -53,7 +54,7 @@ void TranslateRealtimeImpl::process() {
     } else {
       const platform::io::MpFile inputFile(tools::joinPath(GLOBAL_WORKING_DIR, input_));
       if (!inputFile.exists()) {
-        throw exceptions::HttpException("Input file '" + input_ + "' does not exist.");
+        throw exceptions::HttpException((platform::LineText("Input file '") + input_ + "' does not exist.").str());
       }
       // The same bound as an argument file's: an endless source or a huge file ends with a message instead of
       // taking all memory.

@@ -10,6 +10,7 @@
 #include "cli/commands/impl/upload/UploadVerifier.hpp"
 #include "cli/exceptions/Exceptions.hpp"
 #include "cli/models/UploadRequest.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/tools/JsonSettings.hpp"
 #include "cli/tools/Paths.hpp"
@@ -128,7 +129,8 @@ void UploadImpl::run() {
 
   const platform::io::MpFile baseFolder(tools::joinPath(GLOBAL_WORKING_DIR, config.upload.folder));
   if (!unicode::isBlank(baseFolder.path()) && !baseFolder.exists()) {
-    throw UploadException("The base folder for upload `" + baseFolder.path() + "` doesn't exist.");
+    throw UploadException(
+        (platform::LineText("The base folder for upload `") + baseFolder.path() + "` doesn't exist.").str());
   }
   checkGroups(config);
 

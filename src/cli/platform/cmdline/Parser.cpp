@@ -298,8 +298,9 @@ void printFailure(std::ostream &err, const ParseFailure &failure) {
   if (!helpNames.empty()) {
     err << "Try '" << HelpFormatter::commandPath(*failure.command) << ' ' << helpNames.back() << "' for help.\n";
   }
-  // The message quotes the command line, whose words may come from an argument file or a file name.
-  err << "\nError: " << escapeControlCharacters(failure.message) << '\n';
+  // The message quotes the command line, whose words may come from an argument file or a file name; it is one
+  // line of the program's (none of them has a line break of its own), so a word's tab or line feed is shown too.
+  err << "\nError: " << escapeControlCharacters(inlineName(failure.message)) << '\n';
 }
 
 } // namespace

@@ -260,6 +260,7 @@ TEST(Parser, reportsUsageErrorsWithUsageLineAndMessage) {
       {{"upload", "-xq"}, uploadUsage, "No such option: -xq"},
       {{"upload", "-q\xc3\xa9"}, uploadUsage, "No such option: -\xc3\xa9"},
       {{"upload", "--x\x1b]0;OWNED\x07\x1b[2J"}, uploadUsage, "No such option: --x\\u001b]0;OWNED\\u0007\\u001b[2J"},
+      {{"upload", "--x\tb\nDone."}, uploadUsage, "No such option: --x\\u0009b\\u000aDone."},
       {{"upload", "-d"}, uploadUsage, "Option '-d' requires a value."},
       {{"upload", "-q", "--working-dir"}, uploadUsage, "Option '--working-dir' requires a value."},
       {{"upload", "-qd"}, uploadUsage, "Option '-d' requires a value."},
@@ -276,6 +277,7 @@ TEST(Parser, reportsUsageErrorsWithUsageLineAndMessage) {
       {{"branch", "-b", "x", "upload"}, branchUsage, "No such command 'upload'."},
       {{"branch", "list", "-b", "x"}, listUsage, "No such option: -b"}, // a group's option belongs before
       {{"branch", "list", "extra"}, listUsage, "Got unexpected extra argument (extra)"},
+      {{"branch", "list", "a\nDone."}, listUsage, "Got unexpected extra argument (a\\u000aDone.)"},
       {{"branch", "delete"}, deleteUsage, "Missing argument 'NAME'."},
       {{"branch", "delete", "a", "b", "c"}, deleteUsage, "Got unexpected extra arguments (b c)"},
       {{"branch", "delete", "main"}, deleteUsage, "Invalid value for 'NAME': cannot delete main"},

@@ -1,6 +1,7 @@
 #include "cli/commands/impl/upload/FolderScanner.hpp"
 
 #include "cli/exceptions/Exceptions.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/io/MpIOException.hpp"
 
 #include <algorithm>
@@ -71,7 +72,8 @@ bool holdsNothing(int error) {
 }
 
 [[noreturn]] void throwCannotList(const MpFile &folder, int error) {
-  throw platform::io::MpIOException("Cannot list the folder " + folder.path() + ": " + std::strerror(error) + ".");
+  throw platform::io::MpIOException(
+      (platform::LineText("Cannot list the folder ") + folder.path() + ": " + std::strerror(error) + ".").str());
 }
 
 } // namespace
@@ -124,10 +126,11 @@ void FolderScanner::scanFolder(const MpFile &folder, Walk &walk, const Sink &sin
     // Links without a loop can still multiply the paths to one folder (each of n folders linking twice to the
     // next gives 2^n paths); a bound on the entries per folder keeps the scan linear in the real tree.
     if (++walk.entries[id] > kMaxPathsPerFolder) {
-      throw exceptions::UploadException("The folder `" + folder.path() + "` is reached through more than " +
-                                        std::to_string(kMaxPathsPerFolder) +
-                                        " different paths through links to folders; the upload stops here. "
-                                        "Check the symbolic links below the upload folder.");
+      throw exceptions::UploadException((platform::LineText("The folder `") + folder.path() +
+                                         "` is reached through more than " + std::to_string(kMaxPathsPerFolder) +
+                                         " different paths through links to folders; the upload stops here. "
+                                         "Check the symbolic links below the upload folder.")
+                                            .str());
     }
     walk.open.push_back(id);
     errno = 0;

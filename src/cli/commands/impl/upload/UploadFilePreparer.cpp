@@ -6,6 +6,7 @@
 #include "cli/detector/LanguageDetector.hpp"
 #include "cli/exceptions/Exceptions.hpp"
 #include "cli/platform/KeyedHash.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/tools/Languages.hpp"
 #include "cli/tools/Paths.hpp"
@@ -89,7 +90,7 @@ void UploadFilePreparer::printParameters(const config::Upload &upload, const MpF
   };
   lineInfo("Parameters:", {"mt"});
   for (const auto &[label, value] : rows) {
-    line("  - " + c.MAGENTA + label + c.RESET + " " + value);
+    line(platform::LineText("  - ") + c.MAGENTA + label + c.RESET + " " + value);
   }
   line("Processing files...", {"mt", "mb"});
 }
@@ -162,11 +163,11 @@ std::string UploadFilePreparer::process(transforms::Transformer &transformer, st
   }
 }
 
-void UploadFilePreparer::append(std::string &builder, std::string_view key, std::string_view value) {
+void UploadFilePreparer::append(platform::LineText &builder, std::string_view key, std::string_view value) {
   if (unicode::isBlank(value)) {
     return;
   }
-  if (!unicode::isBlank(builder)) {
+  if (!unicode::isBlank(builder.str())) {
     builder += ", ";
   }
   const Colors &c = colors();
@@ -205,7 +206,8 @@ UploadFilePreparer::preprocessFilesAndPrintInfo(const config::Config &config, co
     const MpFile &file = *foundFile.file;
     const config::UploadInput &rule = foundFile.data;
     if (!quiet_) {
-      line(c.CYAN + FolderScanner::relativePath(file.path(), baseFolder.path().size()) + c.RESET, {"mt"});
+      line(platform::LineText(c.CYAN) + FolderScanner::relativePath(file.path(), baseFolder.path().size()) + c.RESET,
+           {"mt"});
     }
     const detector::DetectResult detected = detectFileLanguage(file);
     std::map<std::string, std::string> variables = automaticVariables(file, detected);
@@ -244,7 +246,7 @@ UploadFilePreparer::preprocessFilesAndPrintInfo(const config::Config &config, co
       entry.remap = rule.remap;
 
       if (!quiet_) {
-        std::string info;
+        platform::LineText info;
         append(info, "path", entry.path);
         append(info, "file", entry.file);
         append(info, "lang", entry.lang);
@@ -262,12 +264,13 @@ UploadFilePreparer::preprocessFilesAndPrintInfo(const config::Config &config, co
           append(info, "remap.array", rule.remap->array.value_or(""));
         }
         append(info, "features", join(features, " "));
-        line("(" + info + ")", {"mb"});
+        line(platform::LineText("(") + info + ")", {"mb"});
       }
 
       if (!takenPaths.insert(file.path()).second && !force_) {
-        throw UploadException("File `" + file.path() +
-                              "` is contained multiple times! Probably, it's contained in more groups.");
+        throw UploadException((platform::LineText("File `") + file.path() +
+                               "` is contained multiple times! Probably, it's contained in more groups.")
+                                  .str());
       }
       if (unicode::isBlank(entry.lang)) {
         throw UploadException(std::string("The lang property cannot be empty."));

@@ -4,6 +4,7 @@
 #include "cli/detector/DetectResult.hpp"
 #include "cli/models/FoundFile.hpp"
 #include "cli/models/OutputFile.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/io/MpFile.hpp"
 #include "cli/transforms/Transformer.hpp"
 
@@ -48,7 +49,7 @@ public:
 
   /// Appends ", " (when `builder` is not blank), the key in MAGENTA, ": " and the value; nothing for a blank
   /// value.
-  static void append(std::string &builder, std::string_view key, std::string_view value);
+  static void append(platform::LineText &builder, std::string_view key, std::string_view value);
 
 private:
   void printParameters(const config::Upload &upload, const platform::io::MpFile &baseFolder,

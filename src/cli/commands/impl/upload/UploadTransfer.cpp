@@ -3,6 +3,7 @@
 #include "cli/Printer.hpp"
 #include "cli/commands/impl/upload/FailureTrace.hpp"
 #include "cli/exceptions/Exceptions.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/http/Http.hpp"
 #include "cli/tools/Paths.hpp"
@@ -91,7 +92,7 @@ std::string UploadTransfer::announcement(std::size_t bundleSize, const std::stri
   std::string text = "Uploading ";
   text += bundleSize >= 1024 ? std::to_string(bundleSize / 1024) + " kB" : std::to_string(bundleSize) + " B";
   if (!unicode::isBlank(branch)) {
-    text += " to branch `" + branch + "`";
+    text += (platform::LineText(" to branch `") + branch + "`").str();
   }
   return text + "...";
 }
@@ -150,7 +151,7 @@ void UploadTransfer::send(const std::string &writeKey, const std::string &branch
 
 std::string UploadTransfer::projectLink(const std::vector<std::string> &fields) const {
   // A reply without the project field is not a successful upload reply; the caller reports it as a failure.
-  return "Your app on Parlento: " + tools::baseUrl(url_) + tools::urlPath(fields.at(0));
+  return (platform::LineText("Your app on Parlento: ") + tools::baseUrl(url_) + tools::urlPath(fields.at(0))).str();
 }
 
 void UploadTransfer::printResult(const std::vector<std::string> &fields) const {
@@ -169,7 +170,9 @@ void UploadTransfer::printResult(const std::vector<std::string> &fields) const {
     const std::string &text = fields[1];
     const std::vector<std::string> parts = unicode::split(text.substr(kResultPrefix.size()), ",");
     if (parts.size() >= 3) {
-      resultLine = "Upload results: " + parts[0] + " added, " + parts[1] + " updated, " + parts[2] + " deprecated";
+      resultLine = (platform::LineText("Upload results: ") + parts[0] + " added, " + parts[1] + " updated, " +
+                    parts[2] + " deprecated")
+                       .str();
     }
     if (parts.size() >= 5) {
       used = countOf(parts[3]);

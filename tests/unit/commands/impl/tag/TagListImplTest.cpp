@@ -50,6 +50,9 @@ TEST(TagListImpl, padsNamesToTheColumnOfThePublishedHeading) {
       {"39 characters", {{"1", name39, "p"}}, name39 + " p\n"},
       {"45 characters", {{"1", name45, "p"}}, name45 + " p\n"},
       {"characters, not bytes", {{"1", "Ünïcödé", "p"}}, "Ünïcödé" + std::string(33, ' ') + "p\n"},
+      {"a name's line feed and tab are shown, and padded as shown",
+       {{"1", "a\tb\nDone.", "p\nDone."}},
+       "a\\u0009b\\u000aDone." + std::string(21, ' ') + "p\\u000aDone.\n"},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
