@@ -501,8 +501,9 @@ TEST_F(SafeFileWriterTest, somethingSwappedInAtTheTemporaryNameIsNeverPutInPlace
   };
   const mode_t usual = ::umask(022);
   for (const Row &row : rows) {
-    for (const auto &[plantName, plant] : plants) {
-      SCOPED_TRACE(std::string(row.name) + ", " + plantName);
+    for (const auto &planted : plants) {
+      SCOPED_TRACE(std::string(row.name) + ", " + planted.first);
+      const std::function<void(const fs::path &)> &plant = planted.second;
       const fs::path target = project / "strings.xml";
       std::ofstream(target) << "old";
       ASSERT_EQ(::chmod(target.c_str(), row.old), 0);
