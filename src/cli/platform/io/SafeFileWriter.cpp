@@ -27,10 +27,25 @@ std::string temporaryName(const std::string &name) {
   return "." + name.substr(0, kept) + ".parlento-" + process + "-" + std::to_string(counter.fetch_add(1));
 }
 
+// How often a name is tried when each one tried is taken, and how often a call interrupted again and again is
+// repeated. Either is a rare accident that a second try mends; a file system that answers so every time ends
+// the file with its last answer. Both loops are short enough that a signal ending the process waits for them.
+constexpr int kNameAttempts = 100;
+constexpr int kInterruptedAttempts = 100;
+
+// The permission bits of a new file: 0666 less the umask. A named temporary file is made for its owner alone,
+// so a new file's bits are set at its commit from the umask, read once before any thread starts: reading it
+// means setting it, which would change the files other threads make meanwhile. Nothing changes it later.
+const mode_t kNewFileMode = [] {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return static_cast<mode_t>(0666 & ~mask);
+}();
+
 // Reports now what a file system would otherwise report only when the file is closed (NFS and FUSE write back
 // at close; a quota or a full disk may show only then), while the file has no name yet. Closing a second
 // descriptor of the file runs the same flush as the last close, without syncing it to the disk.
-int flushUnnamed(int fd) {
+int flushStaged(int fd) {
   const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (copy < 0) {
     return errno;
@@ -40,10 +55,11 @@ int flushUnnamed(int fd) {
 
 // Writes all of `data` to the descriptor; returns 0 or the errno of the failure.
 int writeAll(int fd, const char *data, std::size_t left) {
+  int interrupted = 0;
   while (left > 0) {
     const ssize_t written = ::write(fd, data, left);
     if (written < 0) {
-      if (errno == EINTR) {
+      if (errno == EINTR && ++interrupted < kInterruptedAttempts) {
         continue;
       }
       return errno;
@@ -51,6 +67,7 @@ int writeAll(int fd, const char *data, std::size_t left) {
     if (written == 0) {
       return EIO;
     }
+    interrupted = 0;
     data += written;
     left -= static_cast<std::size_t>(written);
   }
@@ -78,81 +95,82 @@ int linkUnnamed(int fd, int folder, const char *name) {
   return errno;
 }
 
-// The permission bits a replaced regular file passes on; a folder there cannot be replaced by a file.
-int adoptPermissions(int fd, int folder, const char *name) {
-  struct stat existing {};
-  if (::fstatat(folder, name, &existing, AT_SYMLINK_NOFOLLOW) != 0) {
-    return 0;
-  }
-  if (S_ISDIR(existing.st_mode)) {
-    return EISDIR;
-  }
-  if (S_ISREG(existing.st_mode) && ::fchmod(fd, existing.st_mode & 01777) != 0) {
+// Whether `name` in `folder` is, itself and not through a link, the file identified by device and inode; 0 when
+// it is, else ENOENT (the file written is no longer there) or the errno of the look.
+int stillThere(int folder, const char *name, dev_t device, ino_t inode) {
+  struct stat found {};
+  if (::fstatat(folder, name, &found, AT_SYMLINK_NOFOLLOW) != 0) {
     return errno;
   }
-  return 0;
+  return S_ISREG(found.st_mode) && found.st_dev == device && found.st_ino == inode ? 0 : ENOENT;
 }
 
-// Most targets are new: taking the name only when it is free needs no look at the target first.
+// Most targets are new: taking the name only when it is free needs no look at the target first. A target there
+// is replaced through a temporary name; its permission bits are passed on.
 int placeUnnamed(int fd, int folder, const char *name) {
   int error = linkUnnamed(fd, folder, name);
   if (error != EEXIST) {
     return error;
   }
-  if ((error = adoptPermissions(fd, folder, name)) != 0) {
-    return error;
+  struct stat existing {};
+  struct stat written {};
+  if (::fstatat(folder, name, &existing, AT_SYMLINK_NOFOLLOW) != 0) {
+    existing.st_mode = 0; // gone meanwhile: a new file
+  }
+  if (S_ISDIR(existing.st_mode)) {
+    return EISDIR;
+  }
+  if (::fstat(fd, &written) != 0) {
+    return errno;
+  }
+  if (S_ISREG(existing.st_mode) && (existing.st_mode & 01777) != (written.st_mode & 07777) &&
+      ::fchmod(fd, existing.st_mode & 01777) != 0) {
+    return errno;
   }
   std::string temporary;
-  do {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     temporary = temporaryName(name);
-    error = linkUnnamed(fd, folder, temporary.c_str());
-  } while (error == EEXIST);
+    if ((error = linkUnnamed(fd, folder, temporary.c_str())) != EEXIST) {
+      break;
+    }
+  }
   if (error != 0) {
     return error;
   }
-  if (::renameat(folder, temporary.c_str(), folder, name) != 0) {
+  error = stillThere(folder, temporary.c_str(), written.st_dev, written.st_ino);
+  if (error == ENOENT) {
+    return error; // what stands at the name now is another process's
+  }
+  if (error == 0 && ::renameat(folder, temporary.c_str(), folder, name) != 0) {
     error = errno;
+  }
+  if (error != 0) {
     ::unlinkat(folder, temporary.c_str(), 0);
   }
   return error;
 }
 
-// The named file `name` in `folder`, opened without following a link planted at its name and only when it is the
-// file identified by device and inode; -1 with errno set otherwise (ENOENT when something else stands there).
-int openNamed(int folder, const std::string &name, dev_t device, ino_t inode, int flags) {
-  UniqueFd found(::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC));
-  struct stat info {};
-  if (!found || ::fstat(found.get(), &info) != 0) {
-    return -1;
-  }
-  if (!S_ISREG(info.st_mode) || info.st_dev != device || info.st_ino != inode) {
-    errno = ENOENT; // the file written is no longer there
-    return -1;
-  }
-  return found.release();
-}
-
-// Gives a closed named file the permission bits `mode`. Its name is looked up once, without following a link,
-// and the file found is changed through its descriptor's /proc path; where /proc is missing, through a
-// descriptor opened to read (which needs a file that can be read).
-int changePermissions(int folder, const std::string &name, dev_t device, ino_t inode, mode_t mode) {
-  const UniqueFd found(openNamed(folder, name, device, inode, O_PATH));
-  if (!found) {
-    return errno;
-  }
-  std::array<char, 40> byPath{};
-  std::snprintf(byPath.data(), byPath.size(), "/proc/self/fd/%d", found.get());
-  if (::chmod(byPath.data(), mode) == 0) {
-    return 0;
-  }
-  if (errno != ENOENT) {
-    return errno;
-  }
-  const UniqueFd readable(openNamed(folder, name, device, inode, O_RDONLY | O_NONBLOCK | O_NOCTTY));
-  if (!readable) {
-    return errno;
-  }
-  return ::fchmod(readable.get(), mode) == 0 ? 0 : errno;
+// Produces the content of the file `source` holds open, from its start.
+SafeFileWriter::Producer copyOf(int source, const std::string &path) {
+  return [source, &path](const SafeFileWriter::Append &append) {
+    std::array<char, 1 << 16> buffer{};
+    int interrupted = 0;
+    for (off_t at = 0;;) {
+      const ssize_t count = ::pread(source, buffer.data(), buffer.size(), at);
+      if (count < 0 && errno == EINTR && ++interrupted < kInterruptedAttempts) {
+        continue;
+      }
+      if (count < 0) {
+        throwWriteFailed(path, errno);
+      }
+      if (count == 0) {
+        return;
+      }
+      interrupted = 0;
+      append(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
+      at += count;
+    }
+  };
 }
 
 } // namespace
@@ -178,13 +196,22 @@ StagedFile SafeFileWriter::stage(int folder, const std::string &path, const Prod
     const std::string::size_type slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     int fd = -1;
-    do {
-      fd = staged.named_.create(folder, temporaryName(name));
-    } while (fd < 0 && errno == EEXIST);
+    for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
+      if ((fd = staged.named_.create(folder, temporaryName(name))) < 0 && errno != EEXIST) {
+        break;
+      }
+    }
     if (fd < 0) {
       throwCannotOpen(path, errno);
     }
     staged.file_ = UniqueFd(fd);
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) {
+      throwCannotOpen(path, errno);
+    }
+    staged.device_ = made.st_dev;
+    staged.inode_ = made.st_ino;
+    staged.mode_ = made.st_mode & 07777;
   }
   produce([&](std::string_view piece) {
     if (const int error = writeAll(staged.file_.get(), piece.data(), piece.size()); error != 0) {
@@ -194,90 +221,64 @@ StagedFile SafeFileWriter::stage(int folder, const std::string &path, const Prod
   });
   // Every failure of the content comes here, before the file has the target's name: a file system may report
   // one only when the file is closed (NFS and FUSE write back at close; a quota or a full disk may show only
-  // then). An unnamed file keeps its descriptor until it is named, so it is flushed; a named one is closed.
-  if (staged.named_.name().empty()) {
-    if (const int error = flushUnnamed(staged.file_.get()); error != 0) {
-      throwWriteFailed(path, error);
-    }
-    return staged;
-  }
-  struct stat made {};
-  if (::fstat(staged.file_.get(), &made) != 0) {
-    throwWriteFailed(path, errno);
-  }
-  staged.device_ = made.st_dev;
-  staged.inode_ = made.st_ino;
-  staged.mode_ = made.st_mode & 07777;
-  if (const int error = staged.file_.close(); error != 0) {
+  // then). The file keeps its descriptor until it is in place, so a second one is closed.
+  if (const int error = flushStaged(staged.file_.get()); error != 0) {
     throwWriteFailed(path, error);
   }
   return staged;
+}
+
+int SafeFileWriter::place(StagedFile &staged, int folder, const std::string &name) {
+  if (staged.named_.name().empty()) {
+    auto held = TemporaryFiles::lock();
+    return placeUnnamed(staged.file_.get(), folder, name.c_str());
+  }
+  // The bits are set through the descriptor held: no name is looked up for it, and a file its owner may not
+  // read (made under a umask of 0777) takes them as well.
+  mode_t mode = kNewFileMode;
+  struct stat existing {};
+  if (::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISDIR(existing.st_mode)) {
+      return EISDIR;
+    }
+    if (S_ISREG(existing.st_mode)) {
+      mode = existing.st_mode & 01777;
+    }
+  }
+  if (mode != staged.mode_) {
+    if (::fchmod(staged.file_.get(), mode) != 0) {
+      return errno;
+    }
+    staged.mode_ = mode;
+  }
+  auto held = TemporaryFiles::lock();
+  const char *temporary = staged.named_.name().c_str();
+  int error = stillThere(staged.folder_.get(), temporary, staged.device_, staged.inode_);
+  if (error == 0 && ::renameat(staged.folder_.get(), temporary, folder, name.c_str()) != 0) {
+    error = errno;
+  } else if (error == 0 || error == ENOENT) {
+    // In place, or what stands at the temporary name is not the file written: nothing there is the writer's
+    // to remove.
+    staged.named_.release(held);
+  }
+  return error;
 }
 
 void SafeFileWriter::commit(StagedFile staged, int folder, const std::string &name, const std::string &path) {
   if (name.find('\0') != std::string::npos) {
     throwCannotOpen(path, EINVAL);
   }
-  int error = 0;
-  if (staged.named_.name().empty()) {
-    auto held = TemporaryFiles::lock();
-    error = placeUnnamed(staged.file_.get(), folder, name.c_str());
-  } else {
-    // The replaced regular file's permission bits are set on the closed file; most often they are those it has.
-    struct stat existing {};
-    if (::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-      if (S_ISDIR(existing.st_mode)) {
-        throwCannotOpen(path, EISDIR);
-      }
-      const mode_t mode = existing.st_mode & 01777;
-      if (S_ISREG(existing.st_mode) && mode != staged.mode_ &&
-          (error = changePermissions(staged.folder_.get(), staged.named_.name(), staged.device_, staged.inode_,
-                                     mode)) != 0) {
-        throwCannotOpen(path, error);
-      }
-    }
-    auto held = TemporaryFiles::lock();
-    if (::renameat(staged.folder_.get(), staged.named_.name().c_str(), folder, name.c_str()) == 0) {
-      staged.named_.release(held);
-    } else {
-      error = errno;
-    }
+  int error = place(staged, folder, name);
+  if (error == EXDEV) {
+    // Staged on another file system than the target's (a mount between them): copied over, once, beside the
+    // target. A file system that refuses that rename too refuses every one.
+    StagedFile copy = stage(folder, path, copyOf(staged.file_.get(), path));
+    staged = {};
+    error = place(copy, folder, name);
   }
-  if (error == 0) {
-    return;
-  }
-  if (error != EXDEV) {
+  if (error != 0) {
     throwCannotOpen(path, error);
   }
-  // Staged on another file system than the target's (a mount between them): copied over, beside the target.
-  UniqueFd reopened;
-  if (!staged.file_) {
-    reopened = UniqueFd(openNamed(staged.folder_.get(), staged.named_.name(), staged.device_, staged.inode_, O_RDONLY));
-    if (!reopened) {
-      throwWriteFailed(path, errno);
-    }
-  }
-  const int source = reopened ? reopened.get() : staged.file_.get();
-  StagedFile copy = stage(folder, path, [&](const Append &append) {
-    std::array<char, 1 << 16> buffer{};
-    for (off_t at = 0;;) {
-      const ssize_t count = ::pread(source, buffer.data(), buffer.size(), at);
-      if (count < 0 && errno == EINTR) {
-        continue;
-      }
-      if (count < 0) {
-        throwWriteFailed(path, errno);
-      }
-      if (count == 0) {
-        return;
-      }
-      append(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
-      at += count;
-    }
-  });
-  reopened.reset();
-  staged = {};
-  commit(std::move(copy), folder, name, path);
 }
 
 void SafeFileWriter::write(const std::string &path, std::string_view content) {

@@ -13,8 +13,8 @@
 namespace cli::platform::io {
 
 /// Content that is written but not yet in place: an unnamed file (or, where the file system has none, a hidden
-/// temporary file that a signal removes). Its content is whole: every failure of it came while it was staged.
-/// Dropping it leaves nothing behind.
+/// temporary file that a signal removes, readable by its owner only). Its content is whole: every failure of it
+/// came while it was staged. Dropping it leaves nothing behind.
 class StagedFile {
 public:
   StagedFile() = default;
@@ -26,18 +26,19 @@ public:
   /// The descriptors a file holds at most while it is staged: a named one its own, its folder's and the
   /// temporary-file registry's copy of that folder; an unnamed one only its own.
   static constexpr std::size_t kMostDescriptors = 3;
-  /// The descriptors it holds now that it is staged: an unnamed file its own; a named one, closed, the two of its
-  /// folder.
+  /// The descriptors it holds now that it is staged: an unnamed file its own; a named one its own and the two of
+  /// its folder.
   std::size_t descriptors() const noexcept {
     return (file_ ? 1U : 0U) + (folder_ ? 1U : 0U) + (named_.name().empty() ? 0U : 1U);
   }
 
 private:
   friend class SafeFileWriter;
-  // An unnamed file is held open until it is named; a named one is closed once written.
+  // Held open until the file is in place: its permission bits are set through it, and a named one is known
+  // again at its name by device and inode.
   UniqueFd file_;
-  // The folder a named file was made in and its name there; what it is, to find it again by its name without
-  // taking anything planted there for it; and the permission bits it was made with.
+  // The folder a named file was made in and its name there; what it is; and the permission bits it was made
+  // with.
   UniqueFd folder_;
   TemporaryFiles::Entry named_;
   dev_t device_ = 0;
@@ -62,7 +63,7 @@ public:
   /// names the target in messages. Throws MpIOException "Cannot open file <path>." when no file can be made
   /// there and "Exception occurred while writing file <path>." when a write fails (also one that the file
   /// system reports only when the file is closed), each with the system's reason as cause; a failure thrown by
-  /// `produce` is passed on.
+  /// `produce` is passed on. A named temporary file is tried under a few names, then "File exists" ends it.
   static StagedFile stage(int folder, const std::string &path, const Producer &produce);
 
   /// The kind of file stage makes: Unnamed where the file system allows, else Named; Named also on request.
@@ -71,15 +72,21 @@ public:
   static StagedFile stage(int folder, const std::string &path, const Producer &produce, Temporary kind);
 
   /// Puts `staged` in place as `name` inside the folder `folder` holds open, replacing what is there: it only
-  /// gives the file its name (and the permission bits of the regular file it replaces). Throws MpIOException
-  /// "Cannot open file <path>." with the system's reason as cause when the file cannot take the name (a folder
-  /// there, a name too long, a refused rename); the target is then as it was and the staged file gone, so a
-  /// file is tried again only by staging it again. Content staged on another file system than the target's is
-  /// first copied over, which fails as stage does.
+  /// gives the file its name (and the permission bits of the regular file it replaces, or those of a new file).
+  /// Throws MpIOException "Cannot open file <path>." with the system's reason as cause when the file cannot take
+  /// the name (a folder there, a name too long, a refused rename, no free temporary name, or something other
+  /// than the file written found at its temporary name: "No such file or directory"); the target is then as it
+  /// was and the staged file gone, so a file is tried again only by staging it again. Content staged on another
+  /// file system than the target's is copied over once, which fails as stage does; a rename refused again ends
+  /// it.
   static void commit(StagedFile staged, int folder, const std::string &name, const std::string &path);
 
   /// Writes content to path, replacing any file there; the folder must exist. Fails as stage and commit do.
   static void write(const std::string &path, std::string_view content);
+
+private:
+  // Gives `staged` its bits and its name `name` in `folder`; 0 or the errno of the failure.
+  static int place(StagedFile &staged, int folder, const std::string &name);
 };
 
 } // namespace cli::platform::io

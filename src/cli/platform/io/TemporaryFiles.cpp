@@ -73,7 +73,7 @@ int TemporaryFiles::Entry::create(int folder, const std::string &name) {
   if (!ownFolder) {
     return -1;
   }
-  UniqueFd file(::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  UniqueFd file(::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (!file) {
     const int error = errno;
     ownFolder.reset();

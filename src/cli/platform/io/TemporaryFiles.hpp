@@ -29,9 +29,9 @@ public:
     /// Removes the file unless it was released.
     ~Entry();
 
-    /// Creates `name` in `folder` (exclusively, read and write, 0666 less the umask) and registers it, as one
-    /// step under lock(), so a signal never misses it. Returns the descriptor, or -1 with errno set. For an
-    /// entry that holds no file yet.
+    /// Creates `name` in `folder` (exclusively, read and write, for its owner alone: 0600 less the umask) and
+    /// registers it, as one step under lock(), so a signal never misses it. Returns the descriptor, or -1 with errno
+    /// set. For an entry that holds no file yet.
     int create(int folder, const std::string &name);
     /// Forgets the file (it was renamed); the caller holds lock().
     void release(const std::unique_lock<std::mutex> &held) noexcept;

@@ -10,10 +10,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -25,6 +29,18 @@ namespace cli::platform::io::safe_file_writer_test {
 // While set, closing a descriptor of a regular file inside this folder fails with EIO after closing it, as a
 // file system that writes back at close (NFS, FUSE) reports a failed write or a full disk.
 std::atomic<const std::string *> failClosingUnder{nullptr};
+// While set, a path below /proc is missing for chmod, as in a container or chroot without /proc.
+std::atomic<bool> withoutProc{false};
+// Run once by the first successful call of its kind, then cleared: another process acting between two steps of
+// the writer.
+std::atomic<const std::function<void()> *> atLinkToTemporaryName{nullptr};
+std::atomic<const std::function<void()> *> atPermissionChange{nullptr};
+
+void runOnce(std::atomic<const std::function<void()> *> &hook) {
+  if (const std::function<void()> *action = hook.exchange(nullptr)) {
+    (*action)();
+  }
+}
 } // namespace cli::platform::io::safe_file_writer_test
 
 // Every close() of the test program comes here, the writer's included.
@@ -45,6 +61,35 @@ extern "C" int close(int fd) {
     return -1;
   }
   return static_cast<int>(closed);
+}
+
+extern "C" int chmod(const char *path, mode_t mode) {
+  using namespace cli::platform::io::safe_file_writer_test;
+  if (withoutProc.load() && std::strncmp(path, "/proc/", 6) == 0) {
+    errno = ENOENT;
+    return -1;
+  }
+  const long changed = ::syscall(SYS_fchmodat, AT_FDCWD, path, mode);
+  if (changed == 0) {
+    runOnce(atPermissionChange);
+  }
+  return static_cast<int>(changed);
+}
+
+extern "C" int fchmod(int fd, mode_t mode) {
+  const long changed = ::syscall(SYS_fchmod, fd, mode);
+  if (changed == 0) {
+    cli::platform::io::safe_file_writer_test::runOnce(cli::platform::io::safe_file_writer_test::atPermissionChange);
+  }
+  return static_cast<int>(changed);
+}
+
+extern "C" int linkat(int fromFolder, const char *from, int toFolder, const char *to, int flags) {
+  const long linked = ::syscall(SYS_linkat, fromFolder, from, toFolder, to, flags);
+  if (linked == 0 && std::strstr(to, ".parlento-") != nullptr) {
+    cli::platform::io::safe_file_writer_test::runOnce(cli::platform::io::safe_file_writer_test::atLinkToTemporaryName);
+  }
+  return static_cast<int>(linked);
 }
 
 namespace cli::platform::io {
@@ -312,40 +357,196 @@ TEST_F(SafeFileWriterTest, aFileWhoseCloseFailedIsStagedAgainFromTheStart) {
   }
 }
 
-// A named file is closed before it is named, so the replaced file's permission bits are set through its name:
-// whatever is planted at that name meanwhile (a link to another file) is neither changed nor put in place.
-TEST_F(SafeFileWriterTest, aLinkPlantedAtTheTemporaryNameIsNeitherFollowedNorNamed) {
+fs::path temporaryIn(const fs::path &folder) {
+  for (const auto &entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().find(".parlento-") != std::string::npos) {
+      return entry.path();
+    }
+  }
+  return {};
+}
+
+mode_t modeOf(const fs::path &path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// While a named file waits to be put in place, its content can be read by its owner alone, whatever permission
+// bits it is given then: those of the file it replaces, or those of a new file.
+TEST_F(SafeFileWriterTest, aNamedTemporaryFileIsForItsOwnerAloneUntilItIsInPlace) {
+  const mode_t usual = ::umask(022);
+  struct Row {
+    const char *name;
+    mode_t old; // 0: no file there
+    mode_t placed;
+  };
+  const Row rows[] = {
+      {"private.json", 0600, 0600},
+      {"shared.json", 0644, 0644},
+      {"group.json", 0640, 0640},
+      {"new.json", 0, static_cast<mode_t>(0666 & ~usual)},
+  };
+  const UniqueFd folder(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY));
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    const fs::path target = dir_ / row.name;
+    if (row.old != 0) {
+      std::ofstream(target) << "old";
+      ASSERT_EQ(::chmod(target.c_str(), row.old), 0);
+    }
+    StagedFile staged = SafeFileWriter::stage(
+        folder.get(), target.string(), [](const SafeFileWriter::Append &append) { append("secret"); },
+        SafeFileWriter::Temporary::Named);
+    const fs::path temporary = temporaryIn(dir_);
+    ASSERT_FALSE(temporary.empty());
+    EXPECT_EQ(modeOf(temporary), 0600u);
+    SafeFileWriter::commit(std::move(staged), folder.get(), row.name, target.string());
+    EXPECT_EQ(readFile(target), "secret");
+    EXPECT_EQ(modeOf(target), row.placed);
+    EXPECT_TRUE(temporaryIn(dir_).empty());
+  }
+  ::umask(usual);
+}
+
+// While it lives, the calling thread is refused what permission bits refuse, as an ordinary user is, even when
+// the tests run as root (the privileges that pass over them are dropped from this thread alone).
+class PermissionBitsApply {
+public:
+  PermissionBitsApply() {
+    if (::syscall(SYS_capget, &header_, saved_.data()) != 0) {
+      return;
+    }
+    auto lowered = saved_;
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+      lowered[CAP_TO_INDEX(capability)].effective &= ~CAP_TO_MASK(capability);
+    }
+    lowered_ = ::syscall(SYS_capset, &header_, lowered.data()) == 0;
+  }
+  ~PermissionBitsApply() {
+    if (lowered_) {
+      ::syscall(SYS_capset, &header_, saved_.data());
+    }
+  }
+  PermissionBitsApply(const PermissionBitsApply &) = delete;
+  PermissionBitsApply &operator=(const PermissionBitsApply &) = delete;
+
+private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  std::array<__user_cap_data_struct, _LINUX_CAPABILITY_U32S_3> saved_{};
+  bool lowered_ = false;
+};
+
+// Under a umask of 0777 a named file is made with no permission bits at all; without /proc, the replaced file's
+// bits are still given to it, through the descriptor it was written with, and it is put in place.
+TEST_F(SafeFileWriterTest, aNamedFileMadeUnreadableTakesTheReplacedBitsWithoutProc) {
   const fs::path target = dir_ / "strings.xml";
   std::ofstream(target) << "old";
   ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
-  const fs::path victim = dir_ / "victim.txt";
+  const fs::path unreadable = dir_ / "probe";
+  std::ofstream(unreadable) << "x";
+  ASSERT_EQ(::chmod(unreadable.c_str(), 0), 0);
+  const UniqueFd folder(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY));
+  const PermissionBitsApply asAUser;
+  if (UniqueFd(::open(unreadable.c_str(), O_RDONLY))) {
+    GTEST_SKIP() << "the privilege to read any file could not be dropped";
+  }
+  fs::remove(unreadable);
+  const mode_t usual = ::umask(0777);
+  withoutProc = true;
+  try {
+    StagedFile staged = SafeFileWriter::stage(
+        folder.get(), target.string(), [](const SafeFileWriter::Append &append) { append("new"); },
+        SafeFileWriter::Temporary::Named);
+    SafeFileWriter::commit(std::move(staged), folder.get(), "strings.xml", target.string());
+  } catch (const MpIOException &e) {
+    ADD_FAILURE() << *e.message() << " " << exceptions::messageOf(e.cause()).value_or("");
+  }
+  withoutProc = false;
+  ::umask(usual);
+  EXPECT_EQ(readFile(target), "new");
+  EXPECT_EQ(modeOf(target), 0640u);
+  EXPECT_EQ(entries(), 1u);
+}
+
+// Another process that swaps something in at the temporary name before it is renamed (after the permission
+// bits are set, or before the writer looks at all) never gets that put at the target: the file written is known
+// by device and inode, and anything else at its name ends the file with the old one kept and the entry planted
+// left alone.
+TEST_F(SafeFileWriterTest, somethingSwappedInAtTheTemporaryNameIsNeverPutInPlace) {
+  const fs::path outside = dir_ / "outside";
+  fs::create_directory(outside);
+  const fs::path victim = outside / "victim.txt";
   std::ofstream(victim) << "keep me";
   ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
-  const UniqueFd folder(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY));
-  StagedFile staged = SafeFileWriter::stage(
-      folder.get(), target.string(), [](const SafeFileWriter::Append &append) { append("new"); },
-      SafeFileWriter::Temporary::Named);
-  fs::path temporary;
-  for (const auto &entry : fs::directory_iterator(dir_)) {
-    if (entry.path().filename().string().find(".parlento-") != std::string::npos) {
-      temporary = entry.path();
+  const fs::path project = dir_ / "project";
+  fs::create_directory(project);
+  const std::map<std::string, std::function<void(const fs::path &)>> plants = {
+      {"link to a file outside", [&](const fs::path &at) { fs::create_symlink(victim, at); }},
+      {"named pipe", [](const fs::path &at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); }},
+      {"hard link to a file outside", [&](const fs::path &at) { fs::create_hard_link(victim, at); }},
+  };
+  enum class When { BeforeCommit, AtPermissionChange, AtLinkToTemporaryName };
+  struct Row {
+    const char *name;
+    SafeFileWriter::Temporary kind;
+    When when;
+    mode_t old; // the target's bits: equal to a new file's under the umask 022, nothing needs changing
+  };
+  const Row rows[] = {
+      {"named, before the commit", SafeFileWriter::Temporary::Named, When::BeforeCommit, 0644},
+      {"named, before the commit, bits to set", SafeFileWriter::Temporary::Named, When::BeforeCommit, 0640},
+      {"named, after the bits are set", SafeFileWriter::Temporary::Named, When::AtPermissionChange, 0640},
+      {"unnamed, once linked to a temporary name", SafeFileWriter::Temporary::Unnamed, When::AtLinkToTemporaryName,
+       0644},
+  };
+  const mode_t usual = ::umask(022);
+  for (const Row &row : rows) {
+    for (const auto &planted : plants) {
+      SCOPED_TRACE(std::string(row.name) + ", " + planted.first);
+      const std::function<void(const fs::path &)> &plant = planted.second;
+      const fs::path target = project / "strings.xml";
+      std::ofstream(target) << "old";
+      ASSERT_EQ(::chmod(target.c_str(), row.old), 0);
+      bool swapped = false;
+      const std::function<void()> swap = [&] {
+        const fs::path temporary = temporaryIn(project);
+        ASSERT_FALSE(temporary.empty());
+        fs::remove(temporary);
+        plant(temporary);
+        swapped = true;
+      };
+      const UniqueFd folder(::open(project.c_str(), O_RDONLY | O_DIRECTORY));
+      try {
+        if (row.when == When::AtLinkToTemporaryName) {
+          atLinkToTemporaryName = &swap;
+        }
+        StagedFile staged = SafeFileWriter::stage(
+            folder.get(), target.string(), [](const SafeFileWriter::Append &append) { append("new"); }, row.kind);
+        if (row.when == When::BeforeCommit) {
+          swap();
+        } else if (row.when == When::AtPermissionChange) {
+          atPermissionChange = &swap;
+        }
+        SafeFileWriter::commit(std::move(staged), folder.get(), "strings.xml", target.string());
+        ADD_FAILURE() << "no exception";
+      } catch (const MpIOException &e) {
+        EXPECT_EQ(*e.message(), "Cannot open file " + target.string() + ".");
+        EXPECT_EQ(exceptions::messageOf(e.cause()), "No such file or directory");
+      }
+      atLinkToTemporaryName = nullptr;
+      atPermissionChange = nullptr;
+      EXPECT_TRUE(swapped);
+      // Read only when it is a file: a pipe there would block the read.
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+      EXPECT_EQ(fs::is_regular_file(fs::symlink_status(target)) ? readFile(target) : "", "old");
+      EXPECT_EQ(modeOf(target), row.old);
+      EXPECT_EQ(readFile(victim), "keep me");
+      EXPECT_EQ(modeOf(victim), 0600u);
+      fs::remove_all(project);
+      fs::create_directory(project);
     }
   }
-  ASSERT_FALSE(temporary.empty());
-  fs::remove(temporary);
-  fs::create_symlink(victim, temporary);
-  try {
-    SafeFileWriter::commit(std::move(staged), folder.get(), "strings.xml", target.string());
-    ADD_FAILURE() << "no exception";
-  } catch (const MpIOException &e) {
-    EXPECT_EQ(*e.message(), "Cannot open file " + target.string() + ".");
-  }
-  EXPECT_FALSE(fs::is_symlink(target));
-  EXPECT_EQ(readFile(target), "old");
-  struct stat info {};
-  ASSERT_EQ(::stat(victim.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0600u);
-  EXPECT_EQ(readFile(victim), "keep me");
+  ::umask(usual);
 }
 
 // A long name is shortened for the temporary file at the start of a character, never inside one.
