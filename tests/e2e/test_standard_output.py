@@ -238,6 +238,19 @@ def test_a_run_that_failed_already_keeps_its_status_and_says_why_on_standard_err
     assert (done.returncode, done.stderr) == (60, f"\n{NOT_FOUND}\n".encode()), done
 
 
+@pytest.mark.parametrize("name", ["dump into a file", "ios into a file"])
+def test_an_output_named_as_a_standard_output_closed_at_start_is_refused_on_standard_error(under_test, name):
+    """`parlento dump /dev/stdout >&-` with colours on: the output cannot be opened, and that is said on standard
+    error, as it is with colours off (test_ios.py)."""
+    command = COMMANDS[name]
+    directory, standin = under_test(command)
+    args = ["/dev/stdout" if arg.startswith("out/") else arg for arg in command.args(standin)]
+    done = start(args, directory, {}, STARTS[CLOSED][0], stdout=None)
+    assert (done.returncode, done.stderr) == (
+        90, b"\nCannot open file /dev/stdout.\n\nCAUSE: Bad file descriptor\n"), done
+    assert os.listdir(directory) == []
+
+
 @pytest.mark.parametrize("how", [FULL_DISK, CLOSED])
 def test_a_usage_error_keeps_status_1(under_test, how):
     """Nothing was to be printed on standard output: the usage text goes to standard error as always."""
@@ -261,12 +274,14 @@ def test_a_closed_standard_input_is_no_empty_translation_input(standin, workdir,
     assert standin.requests == []
 
 
+@pytest.mark.parametrize("option, kind", [("-c", "Configuration file"), ("-k", "Key file")])
 @pytest.mark.parametrize("name", STANDARD_INPUT_NAMES)
-def test_a_closed_standard_input_is_no_empty_configuration(standin, workdir, name):
-    done = start(["list", "-u", standin.url, "-c", name], workdir, QUIET, 'exec "$@" <&-')
+def test_a_closed_standard_input_is_no_empty_configuration(standin, workdir, name, option, kind):
+    done = start(["list", "-u", standin.url, option, name], workdir, QUIET, 'exec "$@" <&-')
     assert (done.returncode, done.stdout) == (50, b""), done
-    assert done.stderr == (f"\nConfiguration file `{name}` cannot be read. It doesn't exist or is not valid.\n"
-                           f"        \nREASON: \nCannot open file {name}.\n").encode()
+    assert [text.strip() for text in done.stderr.decode().splitlines() if text.strip()] == [
+        f"{kind} `{name}` cannot be read. It doesn't exist or is not valid.", "REASON:",
+        f"Cannot open file {name}."], done
     assert standin.requests == []
 
 
