@@ -21,13 +21,17 @@
 #include "cli/commands/UploadCommand.hpp"
 #include "cli/platform/ControlCharacters.hpp"
 #include "cli/platform/SignalThread.hpp"
+#include "cli/platform/StandardOutput.hpp"
 #include "cli/platform/Tools.hpp"
 #include "cli/platform/cmdline/Parser.hpp"
 #include "cli/platform/io/BoundedRead.hpp"
 #include "cli/platform/io/DescriptorBudget.hpp"
+#include "cli/platform/io/MpIOException.hpp"
+#include "cli/platform/io/OwnDescriptor.hpp"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -39,7 +43,8 @@ namespace {
 constexpr const char *kCompletionVariable = "_PARLENTO_COMPLETE";
 
 std::string readArgumentFile(const std::string &path) {
-  const platform::io::FileHandle file(std::fopen(path.c_str(), "rb"));
+  const platform::io::FileHandle file(
+      platform::io::namesStandardStreamClosedAtStart(path) ? nullptr : std::fopen(path.c_str(), "rb"));
   if (!file) {
     throw std::runtime_error("Cannot open file " + platform::inlineName(path) + ".");
   }
@@ -65,6 +70,20 @@ bool bannerSuppressed(const platform::cmdline::Command *invoked) {
   }
   return platform::getenv(kCompletionVariable).has_value() || platform::getenv("_PARLENTO_QUIET").has_value() ||
          TOTAL_QUIET_MODE;
+}
+
+// A run that could not print all it had to has not succeeded, whatever else it did: it ends with 90 and the
+// system's reason, said on standard error. A run that failed already keeps its own status and message.
+int withStandardOutputChecked(int status) {
+  platform::StandardOutput::flush();
+  const std::optional<int> failure = platform::StandardOutput::failure();
+  if (status != 0 || !failure) {
+    return status;
+  }
+  ExceptionProcessor::processException(std::make_exception_ptr(
+      platform::io::MpIOException("Cannot write to standard output.",
+                                  std::make_exception_ptr(std::runtime_error(std::strerror(*failure))), *failure)));
+  return ExceptionProcessor::exitCode;
 }
 
 } // namespace
@@ -97,7 +116,12 @@ void ParlentoApp::Main::run() {
 
 const std::string &ParlentoApp::Main::proxy() const { return value("proxy"); }
 
-void ParlentoApp::start(const std::vector<std::string> &args) { platform::exit(execute(args, std::cout, std::cerr)); }
+void ParlentoApp::start(const std::vector<std::string> &args) {
+  // Help, usage lines and completion scripts are printed as every other line is, so that a failure to print them
+  // is known.
+  std::ostream out(&platform::StandardOutput::buffer());
+  platform::exit(withStandardOutputChecked(execute(args, out, std::cerr)));
+}
 
 std::unique_ptr<ParlentoApp::Main> ParlentoApp::buildRoot() {
   auto root = std::make_unique<Main>();

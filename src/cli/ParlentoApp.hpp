@@ -29,7 +29,9 @@ public:
     const std::string &proxy() const;
   };
 
-  /// Runs the program with `args` (without the program name) and ends the process with its status.
+  /// Runs the program with `args` (without the program name) and ends the process with its status; a run that
+  /// succeeded but whose standard output did not take all it printed ends with 90 ("Cannot write to standard
+  /// output." and the cause, on standard error).
   [[noreturn]] void start(const std::vector<std::string> &args);
 
   /// The root command with all subcommands registered in help order.

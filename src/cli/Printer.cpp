@@ -2,6 +2,7 @@
 
 #include "cli/GlobalOptions.hpp"
 #include "cli/platform/ControlCharacters.hpp"
+#include "cli/platform/StandardOutput.hpp"
 #include "cli/platform/Tools.hpp"
 
 #include <algorithm>
@@ -27,10 +28,10 @@ bool stdoutIsTerminal() {
 }
 
 void writeLine(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
+  platform::StandardOutput::write(text);
+  platform::StandardOutput::write("\n");
   if (openBatches == 0 || stdoutIsTerminal()) {
-    std::fflush(stdout);
+    platform::StandardOutput::flush();
   }
 }
 
@@ -88,7 +89,7 @@ OutputBatch::OutputBatch() noexcept { ++openBatches; }
 
 OutputBatch::~OutputBatch() {
   if (--openBatches == 0) {
-    std::fflush(stdout);
+    platform::StandardOutput::flush();
   }
 }
 
@@ -159,9 +160,15 @@ void lineWarn(std::string_view message, Styles styles) { line(colored(colors().R
 void lineInfo(std::string_view message, Styles styles) { line(colored(colors().YELLOW, message), styles); }
 
 void lineError(std::string_view message, Styles styles) {
-  if (colors().useColors) {
+  // A failure is never told only to a standard output that takes nothing: what waits in its buffer is pushed
+  // first, so that a failure there is known, and a line that did not go is said on standard error instead.
+  platform::StandardOutput::flush();
+  if (colors().useColors && !platform::StandardOutput::failure()) {
     line(colored(colors().RED + colors().BOLD, message), styles);
-    return;
+    platform::StandardOutput::flush();
+    if (!platform::StandardOutput::failure()) {
+      return;
+    }
   }
   platform::printlnErr("");
   platform::printlnErr(message);

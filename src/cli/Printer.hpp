@@ -56,8 +56,8 @@ void lineBold(std::string_view message, Styles styles = {});
 void lineWarn(std::string_view message, Styles styles = {});
 /// A yellow line.
 void lineInfo(std::string_view message, Styles styles = {});
-/// A red bold line on standard output; with _PARLENTO_QUIET set, an empty line and the text on standard
-/// error instead, the styles ignored.
+/// A red bold line on standard output; with _PARLENTO_QUIET set, or when standard output takes nothing (a write
+/// to it failed), an empty line and the text on standard error instead, the styles ignored.
 void lineError(std::string_view message, Styles styles = {});
 
 /// While at least one batch is alive and standard output is not a terminal, the printers leave their lines in

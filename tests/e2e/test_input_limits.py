@@ -156,7 +156,7 @@ def test_download_description_is_held_to_the_json_limit(standin, parlento, workd
 
 def test_closed_standard_descriptors_are_taken_by_nothing_the_run_opens(standin, workdir):
     """Started with descriptors 0, 1 and 2 closed, the run holds /dev/null on them (so no file it writes can
-    become its standard output) and writes the files as usual."""
+    become its standard output) and writes the files as usual; that its lines found no output ends it with 90."""
     standin.project = android_project()
     write_config(workdir, {"files": [{"output": "${path}-${langAndroidRes}/${file}"}]})
     description, records = standin.project.snapshot()
@@ -179,7 +179,7 @@ def test_closed_standard_descriptors_are_taken_by_nothing_the_run_opens(standin,
     finally:
         status = child.wait(timeout=60)
     assert held == {0: "/dev/null", 1: "/dev/null", 2: "/dev/null"}
-    assert status == 0
+    assert status == 90
     assert files_under(workdir) == {
         "parlento.json": (workdir / "parlento.json").read_bytes(),
         "res/values-de/strings.xml": android_strings("Hallo"),

@@ -1,6 +1,7 @@
 #include "cli/platform/Tools.hpp"
 
 #include "cli/platform/ControlCharacters.hpp"
+#include "cli/platform/StandardOutput.hpp"
 
 #include <array>
 #include <cerrno>
@@ -31,7 +32,7 @@ void printlnErr(std::string_view text) {
   std::string line =
       escapeControlCharacters(end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1));
   line.push_back('\n');
-  std::fflush(stdout);
+  StandardOutput::flush();
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
 }
@@ -39,8 +40,10 @@ void printlnErr(std::string_view text) {
 void openMissingStandardStreams() noexcept {
   for (int descriptor = 0; descriptor <= 2; ++descriptor) {
     if (::fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) {
-      // The lowest free descriptor is taken, which is this one: the lower ones are open by now.
-      const int opened = ::open("/dev/null", O_RDWR);
+      // The lowest free descriptor is taken, which is this one: the lower ones are open by now. It is opened for
+      // the other direction than the stream's, so that reading standard input or printing fails there as on the
+      // closed stream (EBADF) instead of passing for an empty input or a taken output.
+      const int opened = ::open("/dev/null", descriptor == STDIN_FILENO ? O_WRONLY : O_RDONLY);
       if (opened > 2) {
         ::close(opened);
       }
@@ -54,7 +57,7 @@ bool standardStreamWasClosed(int descriptor) noexcept {
 }
 
 void exit(int status) {
-  std::fflush(stdout);
+  StandardOutput::flush();
   std::exit(status);
 }
 

@@ -14,7 +14,8 @@ std::optional<std::string> getenv(const std::string &name);
 void printlnErr(std::string_view text);
 
 /// Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed, so that no file the program opens later
-/// takes the place of a standard stream (and receives what is printed). Reports nothing.
+/// takes the place of a standard stream (and receives what is printed). It is opened for the other direction than
+/// the stream's: reading or printing there still fails with EBADF. Reports nothing.
 void openMissingStandardStreams() noexcept;
 
 /// Whether standard stream `descriptor` (0, 1 or 2) was closed when openMissingStandardStreams ran, so that

@@ -3,13 +3,13 @@
 #include "cli/Printer.hpp"
 #include "cli/exceptions/Exceptions.hpp"
 #include "cli/models/LanguagesResponse.hpp"
+#include "cli/platform/StandardOutput.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/http/Http.hpp"
 #include "cli/tools/JsonSettings.hpp"
 #include "cli/tools/Responses.hpp"
 
 #include <chrono>
-#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -24,8 +24,8 @@ constexpr auto kFrameInterval = 100ms;
 constexpr std::string_view kWorking = " Working...";
 
 void writeOut(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  platform::StandardOutput::write(text);
+  platform::StandardOutput::flush();
 }
 
 /// The spinner of one polling run; the frame index carries over from one wait to the next.

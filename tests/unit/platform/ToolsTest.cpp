@@ -1,5 +1,6 @@
 #include "cli/platform/Tools.hpp"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -44,7 +45,9 @@ TEST(PlatformTools, printlnErrWritesTheTextWithoutTrailingWhiteSpaceAndControlCh
 }
 
 // In a child that closed the standard streams marked in `closed` (a bit per descriptor), what each holds after
-// openMissingStandardStreams: "n" the null device and remembered as closed, "o" the stream it had, "?" else.
+// openMissingStandardStreams: "n" the null device, remembered as closed and failing as the closed stream does
+// where the stream is used (reading standard input, writing the two others: EBADF), "o" the stream it had, "?"
+// else.
 std::string streamsAfterFillingIn(unsigned closed) {
   int said[2];
   EXPECT_EQ(::pipe(said), 0);
@@ -65,8 +68,10 @@ std::string streamsAfterFillingIn(unsigned closed) {
     for (int fd = 0; fd <= 2; ++fd) {
       struct stat now {};
       const bool open = ::fstat(fd, &now) == 0;
-      const bool isNull =
-          open && S_ISCHR(now.st_mode) && now.st_rdev == null.st_rdev && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR;
+      char byte = 'x';
+      errno = 0;
+      const bool isNull = open && S_ISCHR(now.st_mode) && now.st_rdev == null.st_rdev &&
+                          (fd == 0 ? ::read(fd, &byte, 1) : ::write(fd, &byte, 1)) == -1 && errno == EBADF;
       const bool same = open && now.st_dev == before[fd].st_dev && now.st_ino == before[fd].st_ino;
       streams += isNull && standardStreamWasClosed(fd) ? 'n' : same && !standardStreamWasClosed(fd) ? 'o' : '?';
     }
@@ -84,7 +89,8 @@ std::string streamsAfterFillingIn(unsigned closed) {
 }
 
 // The null device fills each closed stream, so no later file takes its descriptor, and which ones it filled is
-// remembered: the streams the user gave are told from the stand-ins.
+// remembered: the streams the user gave are told from the stand-ins. Used as the stream, it fails as the closed
+// one did: a closed output takes nothing, a closed input is no empty one.
 TEST(PlatformTools, closedStandardStreamsAreFilledWithTheNullDeviceAndRemembered) {
   struct Row {
     unsigned closed;

@@ -5,6 +5,7 @@
 #include "cli/platform/Utf8.hpp"
 #include "cli/platform/io/BoundedRead.hpp"
 #include "cli/platform/io/MpIOException.hpp"
+#include "cli/platform/io/OwnDescriptor.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -123,6 +124,9 @@ void MpFile::mkdirs() const {
 }
 
 std::string MpFile::readText(std::uint64_t maxBytes) const {
+  if (reachable(path_) && namesStandardStreamClosedAtStart(path_)) {
+    throwCannotOpen(path_, EBADF); // what reading the closed stream says, never an empty document
+  }
   FileHandle file(reachable(path_) ? std::fopen(path_.c_str(), "rb") : nullptr);
   if (!file) {
     throw MpIOException("Cannot open file " + inlineName(path_) + ".");

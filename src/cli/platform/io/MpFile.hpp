@@ -47,7 +47,8 @@ public:
   void mkdirs() const;
   /// The whole file as text: decoded as UTF-8 up to the first zero byte (malformed sequences become U+FFFD),
   /// tabs replaced by spaces, surrounding whitespace removed. Throws MpIOException, also "File <path> is larger
-  /// than <limit>." as soon as the file yields more than `maxBytes` bytes (the rest is never read).
+  /// than <limit>." as soon as the file yields more than `maxBytes` bytes (the rest is never read), and "Cannot open
+  /// file <path>." with the cause "Bad file descriptor" for a standard stream the process began without.
   std::string readText(std::uint64_t maxBytes = kNoLimit) const;
   static constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
 

@@ -1,9 +1,11 @@
 #include "cli/platform/io/OutputTarget.hpp"
 
 #include "cli/platform/SignalThread.hpp"
+#include "cli/platform/StandardOutput.hpp"
 #include "cli/platform/Tools.hpp"
 #include "cli/platform/io/MpFile.hpp"
 #include "cli/platform/io/MpIOException.hpp"
+#include "cli/platform/io/OwnDescriptor.hpp"
 #include "cli/platform/io/SafeFileWriter.hpp"
 #include "cli/platform/io/UniqueFd.hpp"
 
@@ -28,66 +30,6 @@ std::string folderPathOf(const std::string &path) {
 std::string entryNameOf(const std::string &path) {
   const std::string::size_type slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::optional<std::string> readLinkText(const std::string &path) {
-  std::array<char, 4096> text{};
-  const ssize_t length = ::readlink(path.c_str(), text.data(), text.size());
-  if (length < 0 || static_cast<std::size_t>(length) >= text.size()) {
-    return std::nullopt;
-  }
-  return std::string(text.data(), static_cast<std::size_t>(length));
-}
-
-bool isNumber(std::string_view text) {
-  return !text.empty() && text.size() < 10 &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Whether `folder`, a resolved path, is this process's descriptor folder: /proc/<pid>/fd or, reached through
-// /proc/thread-self, /proc/<pid>/task/<tid>/fd.
-bool isOwnDescriptorFolder(const std::string &folder) {
-  const std::optional<std::string> self = readLinkText("/proc/self");
-  if (!self || !isNumber(*self)) {
-    return false;
-  }
-  const std::string own = "/proc/" + *self;
-  if (folder == own + "/fd") {
-    return true;
-  }
-  const std::string task = own + "/task/";
-  if (folder.compare(0, task.size(), task) != 0 || folder.size() < task.size() + 4 ||
-      folder.compare(folder.size() - 3, 3, "/fd") != 0) {
-    return false;
-  }
-  return isNumber(std::string_view(folder).substr(task.size(), folder.size() - 3 - task.size()));
-}
-
-// The descriptor `path` names when it is one of this process's own: an entry of its descriptor folder, the folder
-// reached as the system reaches it (/dev/fd/N, /proc/self/fd/N), or a link of the system's in /dev to one
-// (/dev/stdout, /dev/stderr). A link anywhere else is a file's business: replaced, never followed.
-std::optional<int> ownDescriptor(const std::string &path, bool viaDevices = true) {
-  const UniqueFd folder(::open(folderPathOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!folder) {
-    return std::nullopt;
-  }
-  const std::optional<std::string> resolved = readLinkText("/proc/self/fd/" + std::to_string(folder.get()));
-  if (!resolved) {
-    return std::nullopt;
-  }
-  const std::string name = entryNameOf(path);
-  if (isOwnDescriptorFolder(*resolved)) {
-    return isNumber(name) ? std::optional<int>(std::stoi(name)) : std::nullopt;
-  }
-  struct stat entry {};
-  if (!viaDevices || *resolved != "/dev" || ::lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) {
-    return std::nullopt;
-  }
-  const std::optional<std::string> target = readLinkText(path);
-  if (!target || target->empty()) {
-    return std::nullopt;
-  }
-  return ownDescriptor(target->front() == '/' ? *target : "/dev/" + *target, false);
 }
 
 // Writes all of `content` to `fd` in pieces. The file size limit, and a closed pipe when `held` says so, fail
@@ -125,6 +67,7 @@ void intoDescriptor(int fd, const std::string &path, std::string_view content) {
   // What the process printed before comes before the content, as on the terminal.
   std::cout.flush();
   std::cerr.flush();
+  StandardOutput::flush();
   std::fflush(nullptr);
   // A reader of the process's own standard output or error that quits ends the run as it ends any command that
   // prints there: by SIGPIPE, with nothing more said. Any other descriptor was named as a file is.

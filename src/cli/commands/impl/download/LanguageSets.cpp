@@ -3,12 +3,12 @@
 #include "cli/Printer.hpp"
 #include "cli/exceptions/Exceptions.hpp"
 #include "cli/platform/ControlCharacters.hpp"
+#include "cli/platform/StandardOutput.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/tools/Languages.hpp"
 #include "cli/tools/Strings.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace cli::commands::impl::download {
 namespace {
@@ -98,8 +98,8 @@ void printFile(std::string_view prefix, const models::DownloadFile &file) {
   printNonEmpty("product flavors", tools::joined(file.productFlavors), false);
   printNonEmpty("groups", tools::joined(file.groups), false);
   if (!wasBlank) {
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    platform::StandardOutput::write("\n");
+    platform::StandardOutput::flush();
     wasBlank = true;
   }
 }
