@@ -12,7 +12,9 @@ under a low limit writes every folder, in both modes."""
 from __future__ import annotations
 
 import os
+import re
 import resource
+import shutil
 import subprocess
 
 import pytest
@@ -242,10 +244,74 @@ def test_a_target_that_ends_outside_both_allowed_folders_is_refused(standin, tmp
     project = confined_layout(standin, tmp_path, section, "", links)
     before = sorted(str(p.relative_to(tmp_path)) for p in tmp_path.rglob("*"))
     shown = shown.replace("<ext>", str(tmp_path / "ext"))
+    folder = section["folder"].replace(EXT, str(tmp_path / "ext"))
     for simulate in (["-s"], []):
         result = run_download(standin, project, *simulate, *MODES[mode])
         assert result.returncode == 40, result
         assert result.stderr == (f"\nThe target file `{shown}` lies outside the folder the download may write to. "
-                                 "Nothing was written to it.\n")
+                                 "Nothing was written to it.\nIt may write inside the working directory `.` and "
+                                 f"the download folder `{folder}`.\n")
         assert "Writing file" not in result.stdout
     assert sorted(str(p.relative_to(tmp_path)) for p in tmp_path.rglob("*")) == before
+
+
+# A run from a working directory that was removed (`cd x && rm -rf ../x`), the configuration named by an absolute
+# path. The removed folder holds nothing: a relative target that stays in it fails as the system fails it, one
+# that climbs out of it (the system still finds its old parent) is outside, and an absolute download folder keeps
+# its own files in. The way out leads to a folder of this test's own, found from the root, so a run that escapes
+# writes there and nowhere else. Rows: download folder ("." or absolute), the reply's path with <escape> for that
+# folder's path from the root and <up> for enough ".." to reach the root, then the exit code and the first line of
+# standard error (the system's cause follows a failure to open), or the files written below the download folder.
+REFUSED = ("The target file `<folder>/<up><escape>/x.json` lies outside the folder the download may write to. "
+           "Nothing was written to it.\nIt may write inside the working directory `.` and the download folder "
+           "`<folder>`.")
+REMOVED = {
+    "relative folder, path from the root": (".", "<escape>", 90, "Cannot open file ./<escape>/x.json."),
+    "relative folder, climbing to the root": (".", "<up><escape>", 40, REFUSED),
+    "absolute folder, climbing to the root": ("<ext>", "<up><escape>", 40, REFUSED),
+    "absolute folder, path below it": ("<ext>", "<escape>", 0, {"<escape>/x.json"}),
+}
+
+
+@pytest.mark.parametrize("case", REMOVED)
+@pytest.mark.parametrize("mode", MODES)
+def test_a_removed_working_directory_holds_nothing(standin, tmp_path, mode, case):
+    folder, path, status, expected = REMOVED[case]
+    escape = tmp_path / "escaped"
+    ext = tmp_path / "ext"
+    ext.mkdir()
+    texts = {"<folder>": folder, "<escape>": str(escape).lstrip("/"), "<up>": "../" * (len(ext.parts) + 2),
+             "<ext>": str(ext)}
+
+    def filled(text):
+        for key, value in texts.items():
+            text = text.replace(key, value)
+        return text
+
+    standin.project = big_project(1, 50)
+    standin.project.files[0].path, standin.project.files[0].name = filled(path), "x.json"
+    standin.project.files[0].contents["de"] = CONTENT
+    config = write_config(tmp_path, {"folder": filled(folder), "files": "${path}/${file}"})
+    gone = tmp_path / "gone"
+    gone.mkdir()
+    env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
+    env["_PARLENTO_QUIET"] = "1"
+    result = subprocess.run([os.environ["PARLENTO_BIN"], "download", "-u", standin.url, "-c", str(config),
+                             *MODES[mode]], cwd=gone, env=env, capture_output=True, text=True, timeout=120,
+                            preexec_fn=lambda: os.rmdir(os.getcwd()))
+    assert not gone.exists()
+    written = files_under(escape) if escape.exists() else {}
+    shutil.rmtree(escape, ignore_errors=True)
+    assert written == {}, result
+    if status == 0:
+        assert (result.returncode, result.stderr) == (0, ""), result
+        assert files_under(ext) == {filled(name): CONTENT for name in expected}
+        return
+    assert files_under(ext) == {}
+    assert result.returncode == status, result
+    if status == 40:
+        assert result.stderr == f"\n{filled(expected)}\n"
+    else:
+        first, cause = result.stderr.removeprefix("\n").split("\n\n")
+        assert first == filled(expected)
+        assert re.fullmatch(r"CAUSE: [A-Z][^\n]+\n", cause), cause

@@ -9,7 +9,6 @@
 #include <climits>
 #include <deque>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +17,10 @@ namespace {
 
 // As many links as the system follows in one path before it gives up with ELOOP.
 constexpr unsigned kMaxLinks = 40;
+
+// Folders of the walk are opened for lookups only: a folder that may be searched but not read is passed through
+// as the system passes through it, and files are made, linked and renamed relative to it all the same.
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
 // The parts of path between separators, without empty parts and "." ("a//b/./c" is a, b, c). Targets and
 // roots count a backslash as a separator too; the text of a link is read as the system reads it.
@@ -37,10 +40,13 @@ std::vector<std::string> partsOf(std::string_view path, std::string_view separat
 
 // The system reads a path only up to its first NUL, so a target holding one would be judged here as one path and
 // created as another (the part before the NUL). No other control byte belongs in a name that the service or the
-// configuration chooses either; such a target is refused outright.
+// configuration chooses either; such a target is refused outright. The allowed folders are the user's own: the
+// rule is for the names a target is built from below them.
 bool holdsControlByte(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x20; });
 }
+
+bool namesFolder(std::string_view name) { return name.empty() || name == "." || name == ".."; }
 
 // The text of the link `name` in `folder`, or empty when it is no link.
 std::string linkText(int folder, const std::string &name) {
@@ -58,18 +64,20 @@ bool exhausts(int error) { return error == EMFILE || error == ENFILE; }
 } // namespace
 
 TargetGuard::TargetGuard(std::vector<std::string> roots, std::size_t heldFolders) : held_(heldFolders) {
-  std::error_code error;
-  currentDirectory_ = std::filesystem::current_path(error).string();
+  // The folder the process stands in, as it is now; never found again by a path, which may lead elsewhere by the
+  // time it is read, or nowhere when the folder was removed.
+  WalkContext context;
+  workingDirectory_ = held_.open(context, AT_FDCWD, ".", kFolderFlags, workingDirectoryError_);
   for (std::string &root : roots) {
+    Root made;
+    made.shown = root.empty() ? std::string(".") : root;
     std::replace(root.begin(), root.end(), '\\', '/');
-    if (root.empty()) {
-      root = ".";
-    }
-    if (root.front() != '/') {
-      root = currentDirectory_ + "/" + root;
-    }
-    std::vector<std::string> parts = partsOf(root, "/");
-    roots_.push_back(Root{std::move(root), std::move(parts), std::nullopt});
+    made.absolute = !root.empty() && root.front() == '/';
+    // Matched by text only when the text is what the system reads.
+    made.matchable = root.find('\0') == std::string::npos;
+    made.parts = partsOf(root, "/");
+    made.path = root.empty() ? std::string(".") : std::move(root);
+    roots_.push_back(std::move(made));
   }
 }
 
@@ -80,16 +88,25 @@ void TargetGuard::releaseFolders() const {
 
 std::optional<TargetGuard::Held> TargetGuard::rootOf(std::size_t index, WalkContext &context, int &error) const {
   Root &root = roots_[index];
-  if (!root.held) {
+  if (root.held) {
+    return root.held;
+  }
+  if (root.absolute) {
     // The user's choice: links on the way to it are followed. Held for as long as the guard lives.
-    root.held = held_.open(context, AT_FDCWD, root.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, error);
+    root.held = held_.open(context, AT_FDCWD, root.path.c_str(), kFolderFlags, error);
+  } else if (!workingDirectory_) {
+    error = workingDirectoryError_;
+  } else if (root.parts.empty()) {
+    root.held = workingDirectory_;
+  } else {
+    root.held = held_.open(context, workingDirectory_->folder->get(), root.path.c_str(), kFolderFlags, error);
   }
   return root.held;
 }
 
 std::optional<TargetGuard::Held> TargetGuard::fileSystemRoot(WalkContext &context, int &error) const {
   // Held as the step from no folder by the name "/".
-  return step(context, Held{}, "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC, error);
+  return step(context, Held{}, "/", kFolderFlags, error);
 }
 
 std::optional<TargetGuard::Held> TargetGuard::step(WalkContext &context, const Held &from, const std::string &name,
@@ -176,17 +193,18 @@ TargetGuard::Place TargetGuard::judge(WalkContext &context, Located &located) co
 }
 
 TargetGuard::Reached TargetGuard::walk(std::string_view target, Walk use) const {
-  if (holdsControlByte(target)) {
+  const std::size_t cut = target.find_last_of("/\\");
+  const std::string_view name = cut == std::string_view::npos ? target : target.substr(cut + 1);
+  if (holdsControlByte(name)) {
     return {Reached::Outcome::ControlByte, nullptr, 0};
   }
   // Most targets share their folder with others. A walk made of held folders alone gives the same answer for
   // every file in that folder for as long as those folders stay held, so that answer is kept; one that touched
   // the disk (a folder opened or made, a link read, a part missing, a folder judged by its parents) is walked
-  // again each time.
-  const std::size_t cut = target.find_last_of("/\\");
-  const std::string_view name = cut == std::string_view::npos ? target : target.substr(cut + 1);
+  // again each time. Only a walk that ends inside is kept, so the folder's names were found free of control
+  // bytes.
   std::string key;
-  const bool answerable = !name.empty() && name != "." && name != "..";
+  const bool answerable = !namesFolder(name);
   if (answerable) {
     key.reserve(cut == std::string_view::npos ? 1 : cut + 2);
     key += static_cast<char>('0' + static_cast<int>(use));
@@ -225,38 +243,51 @@ TargetGuard::Reached TargetGuard::walkOnce(std::string_view target, Walk use, Wa
   using Outcome = Reached::Outcome;
   std::string text(target.empty() ? std::string_view(".") : target);
   std::replace(text.begin(), text.end(), '\\', '/');
-  if (text.front() != '/') {
-    text = currentDirectory_ + "/" + text;
-  }
+  const bool absolute = text.front() == '/';
   const std::size_t slash = text.rfind('/');
-  const std::string_view name = std::string_view(text).substr(slash + 1);
-  if (name.empty() || name == "." || name == "..") {
-    return {Outcome::Outside, nullptr, 0}; // names a folder, not a file in one
-  }
-  const std::vector<std::string> parts = partsOf(std::string_view(text).substr(0, slash), "/");
+  const std::string_view name = slash == std::string::npos ? std::string_view(text) : std::string_view(text).substr(slash + 1);
+  const std::vector<std::string> parts =
+      slash == std::string::npos ? std::vector<std::string>{} : partsOf(std::string_view(text).substr(0, slash), "/");
   // The allowed folder that holds the target by text: the deepest, so the download folder wins over the working
-  // directory that holds it. Every allowed folder is opened, since the place of each folder is judged against
-  // them all.
+  // directory that holds it. A relative target is read from the working directory, as the system reads it, so it
+  // is held by a relative allowed folder only. Every allowed folder is opened, since the place of each folder is
+  // judged against them all.
   std::optional<std::size_t> chosen;
   int error = 0;
   for (std::size_t index = 0; index < roots_.size(); ++index) {
-    const std::vector<std::string> &rootParts = roots_[index].parts;
-    if (rootParts.size() <= parts.size() && std::equal(rootParts.begin(), rootParts.end(), parts.begin()) &&
-        (!chosen || rootParts.size() > roots_[*chosen].parts.size())) {
+    const Root &root = roots_[index];
+    if (root.matchable && root.absolute == absolute && root.parts.size() <= parts.size() &&
+        std::equal(root.parts.begin(), root.parts.end(), parts.begin()) &&
+        (!chosen || root.parts.size() > roots_[*chosen].parts.size())) {
       chosen = index;
     }
     int ignored = 0;
     rootOf(index, context, ignored);
   }
+  const auto below = parts.begin() + static_cast<std::ptrdiff_t>(chosen ? roots_[*chosen].parts.size() : 0);
+  if (std::any_of(below, parts.end(), [](const std::string &part) { return holdsControlByte(part); })) {
+    return {Outcome::ControlByte, nullptr, 0};
+  }
+  if (namesFolder(name)) {
+    return {Outcome::NamesFolder, nullptr, 0};
+  }
   const auto failed = [&](int failure) {
     return Reached{exhausts(failure) ? Outcome::Exhausted : Outcome::Failed, nullptr, failure};
   };
-  const std::optional<Held> start = chosen ? rootOf(*chosen, context, error) : fileSystemRoot(context, error);
+  std::optional<Held> start;
+  if (chosen) {
+    start = rootOf(*chosen, context, error);
+  } else if (absolute) {
+    start = fileSystemRoot(context, error);
+  } else if (workingDirectory_) {
+    start = workingDirectory_;
+  } else {
+    error = workingDirectoryError_;
+  }
   if (!start) {
     return failed(error);
   }
-  std::deque<std::string> ahead(parts.begin() + static_cast<std::ptrdiff_t>(chosen ? roots_[*chosen].parts.size() : 0),
-                                parts.end());
+  std::deque<std::string> ahead(below, parts.end());
   // The folders from where the walk began (or where a link led) to where it stands.
   std::vector<Located> way;
   // The last folder the walk stood in that lies inside, where Deepest ends when the walk cannot go on.
@@ -267,7 +298,9 @@ TargetGuard::Reached TargetGuard::walkOnce(std::string_view target, Walk use, Wa
     }
     way.push_back(std::move(next));
   };
-  standIn({*start, placeBelow(Place::Outside, *start)});
+  // "/" lies outside unless it is allowed itself; the working directory, when no allowed folder holds the target
+  // by text, lies wherever its parents put it.
+  standIn({*start, placeBelow(chosen || absolute ? Place::Outside : Place::Unknown, *start)});
   const auto stop = [&](Reached reached) {
     if (use != Walk::Deepest) {
       return reached;
@@ -314,7 +347,7 @@ TargetGuard::Reached TargetGuard::walkOnce(std::string_view target, Walk use, Wa
       }
       // Above where the walk began: the parent is opened from the folder reached.
       const std::optional<Held> parent =
-          step(context, way.back().held, part, O_RDONLY | O_DIRECTORY | O_CLOEXEC, error);
+          step(context, way.back().held, part, kFolderFlags, error);
       if (!parent) {
         return blocked(error);
       }
@@ -324,7 +357,7 @@ TargetGuard::Reached TargetGuard::walkOnce(std::string_view target, Walk use, Wa
       continue;
     }
     if (const std::optional<Held> next =
-            step(context, way.back().held, part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, error)) {
+            step(context, way.back().held, part, kFolderFlags | O_NOFOLLOW, error)) {
       made = false;
       standIn({*next, placeBelow(way.back().place, *next)});
       continue;
@@ -391,17 +424,29 @@ bool TargetGuard::allows(std::string_view target) const {
 }
 
 void TargetGuard::refuse(std::string_view target, Reached::Outcome outcome) const {
-  throw exceptions::DownloadException("The target file `" + platform::inlineName(target) +
-                                      (outcome == Reached::Outcome::ControlByte
-                                           ? "` holds a control character."
-                                           : "` lies outside the folder the download may write to.") +
-                                      " Nothing was written to it.");
+  std::string message = "The target file `" + platform::inlineName(target) + "` ";
+  if (outcome == Reached::Outcome::ControlByte) {
+    message += "holds a control character. Nothing was written to it.";
+  } else if (outcome == Reached::Outcome::NamesFolder) {
+    message += "names a folder, not a file. Nothing was written to it.";
+  } else {
+    message += "lies outside the folder the download may write to. Nothing was written to it.";
+    // The allowed folders as the user gave them: the working directory, then the download folder.
+    const char *const kinds[] = {"the working directory", "the download folder"};
+    for (std::size_t index = 0; index < roots_.size() && index < std::size(kinds); ++index) {
+      message += (index == 0 ? "\nIt may write inside " : " and ");
+      message += std::string(kinds[index]) + " `" + platform::inlineName(roots_[index].shown) + "`";
+    }
+    message += roots_.empty() ? "" : ".";
+  }
+  throw exceptions::DownloadException(message);
 }
 
 void TargetGuard::check(std::string_view target) const {
   const std::lock_guard lock(mutex_);
   const Reached reached = walk(target, Walk::Check);
-  if (reached.outcome == Reached::Outcome::Outside || reached.outcome == Reached::Outcome::ControlByte) {
+  if (reached.outcome == Reached::Outcome::Outside || reached.outcome == Reached::Outcome::ControlByte ||
+      reached.outcome == Reached::Outcome::NamesFolder) {
     refuse(target, reached.outcome);
   }
   if (reached.outcome == Reached::Outcome::Failed) {
@@ -412,7 +457,8 @@ void TargetGuard::check(std::string_view target) const {
 TargetGuard::Folder TargetGuard::folder(const std::string &target, FolderUse use) const {
   const std::lock_guard lock(mutex_);
   const Reached reached = walk(target, use == FolderUse::Deepest ? Walk::Deepest : Walk::Create);
-  if (reached.outcome == Reached::Outcome::Outside || reached.outcome == Reached::Outcome::ControlByte) {
+  if (reached.outcome == Reached::Outcome::Outside || reached.outcome == Reached::Outcome::ControlByte ||
+      reached.outcome == Reached::Outcome::NamesFolder) {
     refuse(target, reached.outcome);
   }
   if (reached.outcome == Reached::Outcome::Failed) {

@@ -24,16 +24,19 @@ class TargetGuard {
 public:
   static constexpr std::size_t kDefaultHeldFolders = 256;
 
-  // roots: the allowed folders, relative to the current directory (taken once, now) or absolute; each is the
-  // user's choice, so links on the way to it are followed. heldFolders: how many descriptors the folders held
-  // open may take at once.
+  // roots: the allowed folders, the working directory first and then the download folder, as the refusal of a
+  // target outside names them; each relative to the current directory (held once, now, as the folder it is) or
+  // absolute, and the user's choice, so links on the way to it are followed. Relative targets are read from that
+  // same folder. heldFolders: how many descriptors the folders held open may take at once.
   explicit TargetGuard(std::vector<std::string> roots, std::size_t heldFolders = kDefaultHeldFolders);
 
-  // Throws DownloadException naming target when the target's folder lies outside every allowed folder, when its
-  // way passes through a missing folder outside them, or when the target holds a control byte (below 0x20), which
-  // would end or bend the path where the system reads it; throws MpIOException "Cannot open file <target>." with
-  // the system's reason when the walk cannot be made (a loop of links). Makes no folder: one that is missing is
-  // taken as empty, as the download will make it.
+  // Throws DownloadException naming target when the target's folder lies outside every allowed folder (naming
+  // those folders too), when its way passes through a missing folder outside them, when the target names a folder
+  // (its last part is empty, "." or ".."), or when a name the target is built from below the allowed folder that
+  // holds it holds a control byte (below 0x20), which would end or bend the path where the system reads it;
+  // throws MpIOException "Cannot open file <target>." with the system's reason when the walk cannot be made (a
+  // loop of links, a working directory that could not be opened). Makes no folder: one that is missing is taken
+  // as empty, as the download will make it.
   void check(std::string_view target) const;
 
   // True when check would pass.
@@ -66,7 +69,7 @@ private:
   // chain of parents only when needed.
   enum class Place { Unknown, Inside, Outside };
   struct Reached {
-    enum class Outcome { Inside, Outside, ControlByte, Failed, Exhausted };
+    enum class Outcome { Inside, Outside, ControlByte, NamesFolder, Failed, Exhausted };
     Outcome outcome = Outcome::Inside;
     // Inside: the folder reached, none when a check ends in folders yet to be made. Exhausted: the deepest folder
     // reached inside.
@@ -74,8 +77,12 @@ private:
     int error = 0;
   };
   struct Root {
+    // As the caller gave it, for messages.
+    std::string shown;
     std::string path;
     std::vector<std::string> parts;
+    bool absolute = false;
+    bool matchable = true;
     std::optional<Held> held;
   };
   struct Located {
@@ -95,10 +102,13 @@ private:
   Place judge(WalkContext &context, Located &located) const;
   [[noreturn]] void refuse(std::string_view target, Reached::Outcome outcome) const;
 
-  std::string currentDirectory_;
   mutable std::mutex mutex_;
-  mutable std::vector<Root> roots_;
   mutable HeldFolders held_;
+  // The folder the process stood in when the guard was made; none, with the system's reason, when it could not be
+  // opened: then nothing relative to it is written.
+  std::optional<Held> workingDirectory_;
+  int workingDirectoryError_ = 0;
+  mutable std::vector<Root> roots_;
 };
 
 } // namespace cli::commands::impl::download
