@@ -16,6 +16,8 @@ import re
 import resource
 import shutil
 import subprocess
+import tempfile
+from pathlib import Path
 
 import pytest
 
@@ -315,3 +317,103 @@ def test_a_removed_working_directory_holds_nothing(standin, tmp_path, mode, case
         first, cause = result.stderr.removeprefix("\n").split("\n\n")
         assert first == filled(expected)
         assert re.fullmatch(r"CAUSE: [A-Z][^\n]+\n", cause), cause
+
+
+NOBODY = 65534
+# Folders another user owns, that the user who downloads may search but not read: on the way to the target's
+# folder (0711), or the target's folder itself, where files may also be made (0733). Rows: the folders made (name,
+# mode; root owns those with a mode, the user the others), the reply's path.
+SEARCH_ONLY = {
+    "on the way": ({"locked": 0o711, "locked/open": None}, "locked/open"),
+    "on the way, left by ..": ({"locked": 0o711, "locked/open": None}, "locked/open/../../up"),
+    "the target's folder": ({"drop": 0o733}, "drop"),
+}
+
+
+@pytest.mark.parametrize("case", SEARCH_ONLY)
+@pytest.mark.parametrize("mode", MODES)
+def test_a_folder_that_may_be_searched_but_not_read_is_passed_through(standin, mode, case):
+    if os.geteuid() != 0:
+        pytest.skip("running the client as another user needs root")
+    folders, path = SEARCH_ONLY[case]
+    one_file(standin, path, "x.json")
+    content = standin.project.files[0].contents["de"]
+    # Outside the test's own temporary folder, which only root may enter.
+    base = Path(tempfile.mkdtemp(prefix="parlento-search-only-"))
+    try:
+        os.chmod(base, 0o755)
+        # A copy the other user can reach, wherever the build lies.
+        binary = Path(shutil.copy(os.environ["PARLENTO_BIN"], base / "parlento"))
+        binary.chmod(0o755)
+        project = base / "project"
+        project.mkdir()
+        write_config(project, {"files": [{"output": "${path}/${file}"}]})
+        os.chown(project, NOBODY, NOBODY)
+        for name, folder_mode in folders.items():
+            (project / name).mkdir()
+            if folder_mode is None:
+                os.chown(project / name, NOBODY, NOBODY)
+            else:
+                os.chmod(project / name, folder_mode)
+
+        def as_nobody():
+            os.setgroups([])
+            os.setgid(NOBODY)
+            os.setuid(NOBODY)
+
+        env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
+        env.update({"_PARLENTO_QUIET": "1", "HOME": str(project)})
+        for simulate in (["-s"], []):
+            result = subprocess.run([str(binary), "download", "-u", standin.url, *simulate, *MODES[mode]],
+                                    cwd=project, env=env, capture_output=True, text=True, timeout=60,
+                                    preexec_fn=as_nobody)
+            assert (result.returncode, result.stderr) == (0, ""), result
+        target = project / os.path.normpath(path) / "x.json"
+        assert target.read_bytes() == content
+        assert target.stat().st_uid == NOBODY
+    finally:
+        shutil.rmtree(base)
+
+
+# A target whose last part is no file name: said to name a folder, refused as a target outside is (exit code 40),
+# in a simulated run too, and nothing is made.
+@pytest.mark.parametrize("output", ["${lang}/.", "x/..", "${lang}/../.."])
+@pytest.mark.parametrize("mode", MODES)
+def test_a_target_that_names_a_folder_is_said_to_name_one(standin, tmp_path, mode, output):
+    one_file(standin, "", "x.json")
+    write_config(tmp_path, {"files": [{"output": output}]})
+    shown = "./" + output.replace("${lang}", "de")
+    for simulate in (["-s"], []):
+        result = run_download(standin, tmp_path, *simulate, *MODES[mode])
+        assert (result.returncode, result.stderr) == (
+            40, f"\nThe target file `{shown}` names a folder, not a file. Nothing was written to it.\n"), result
+        assert "Writing file" not in result.stdout
+    assert set(files_under(tmp_path)) == {"parlento.json"}
+    assert [p.name for p in tmp_path.iterdir()] == ["parlento.json"]
+
+
+# A folder the user names with a tab, as the working directory (-d) or the download folder: the control-character
+# rule is for the names a target is built from below it, so every file is written; a tab in such a name is
+# still refused. Rows: options, download section, the file's name, the file written or the refusal.
+TABBED = {
+    "working directory": (["-d", "t\tx"], {"files": "${lang}/${file}"}, "x.json", "t\tx/de/x.json", None),
+    "download folder": ([], {"folder": "t\tx", "files": "${lang}/${file}"}, "x.json", "t\tx/de/x.json", None),
+    "tab below the download folder": ([], {"folder": "t\tx", "files": "${lang}/${file}"}, "a\tb.json", None,
+                                      "The target file `t\\u0009x/de/a\\u0009b.json` holds a control character. "
+                                      "Nothing was written to it."),
+}
+
+
+@pytest.mark.parametrize("case", TABBED)
+@pytest.mark.parametrize("mode", MODES)
+def test_a_tab_in_the_users_own_folder_is_no_control_character_of_a_target(standin, tmp_path, mode, case):
+    args, section, name, written, refusal = TABBED[case]
+    one_file(standin, "", name)
+    content = standin.project.files[0].contents["de"]
+    (tmp_path / "t\tx").mkdir()
+    write_config(tmp_path / "t\tx" if args else tmp_path, section)
+    for simulate in (["-s"], []):
+        result = run_download(standin, tmp_path, *args, *simulate, *MODES[mode])
+        assert (result.returncode, result.stderr) == ((40, f"\n{refusal}\n") if refusal else (0, "")), result
+    files = {name: data for name, data in files_under(tmp_path).items() if not name.endswith("parlento.json")}
+    assert files == ({written: content} if written else {})
