@@ -22,6 +22,7 @@ from pathlib import Path
 import pytest
 
 from download_helpers import files_under, write_config
+from preload_helpers import build_preload
 from service.download_support import android_project, android_strings, big_project
 
 MODES = {"one-by-one": [], "quiet": ["-q"]}
@@ -417,3 +418,21 @@ def test_a_tab_in_the_users_own_folder_is_no_control_character_of_a_target(stand
         assert (result.returncode, result.stderr) == ((40, f"\n{refusal}\n") if refusal else (0, "")), result
     files = {name: data for name, data in files_under(tmp_path).items() if not name.endswith("parlento.json")}
     assert files == ({written: content} if written else {})
+
+
+@pytest.mark.parametrize("mode", MODES)
+def test_a_link_that_cannot_be_read_fails_with_its_own_cause(standin, tmp_path, tmp_path_factory, mode):
+    """A link on the way whose text cannot be read is not taken for a file that is no folder: the run ends with
+    the reason the system gave for the link, and nothing is written."""
+    library = build_preload(tmp_path_factory, "unreadable_links")
+    one_file(standin, "l", "x.json")
+    (tmp_path / "sub").mkdir()
+    (tmp_path / "l").symlink_to("sub", target_is_directory=True)
+    write_config(tmp_path, {"files": [{"output": "${path}/${file}"}]})
+    env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
+    env.update({"_PARLENTO_QUIET": "1", "LD_PRELOAD": library, "UNREADABLE_LINK": "l"})
+    result = subprocess.run([os.environ["PARLENTO_BIN"], "download", "-u", standin.url, *MODES[mode]],
+                            cwd=tmp_path, env=env, capture_output=True, text=True, timeout=120)
+    assert (result.returncode, result.stderr) == (
+        90, "\nCannot open file ./l/x.json.\n\nCAUSE: Input/output error\n"), result
+    assert set(files_under(tmp_path)) == {"parlento.json"}

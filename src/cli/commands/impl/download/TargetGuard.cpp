@@ -48,10 +48,14 @@ bool holdsControlByte(std::string_view text) {
 
 bool namesFolder(std::string_view name) { return name.empty() || name == "." || name == ".."; }
 
-// The text of the link `name` in `folder`, or empty when it is no link.
-std::string linkText(int folder, const std::string &name) {
+// The text of the link `name` in `folder`; empty when it is no link, and also when it is one that cannot be
+// read, with the system's reason then in error.
+std::string linkText(int folder, const std::string &name, int &error) {
   std::string text(PATH_MAX, '\0');
   const ssize_t length = ::readlinkat(folder, name.c_str(), text.data(), text.size());
+  if (length < 0 && errno != EINVAL) {
+    error = errno;
+  }
   if (length <= 0) {
     return {};
   }
@@ -245,7 +249,8 @@ TargetGuard::Reached TargetGuard::walkOnce(std::string_view target, Walk use, Wa
   std::replace(text.begin(), text.end(), '\\', '/');
   const bool absolute = text.front() == '/';
   const std::size_t slash = text.rfind('/');
-  const std::string_view name = slash == std::string::npos ? std::string_view(text) : std::string_view(text).substr(slash + 1);
+  const std::string_view name =
+      slash == std::string::npos ? std::string_view(text) : std::string_view(text).substr(slash + 1);
   const std::vector<std::string> parts =
       slash == std::string::npos ? std::vector<std::string>{} : partsOf(std::string_view(text).substr(0, slash), "/");
   // The allowed folder that holds the target by text: the deepest, so the download folder wins over the working
@@ -346,8 +351,7 @@ TargetGuard::Reached TargetGuard::walkOnce(std::string_view target, Walk use, Wa
         continue;
       }
       // Above where the walk began: the parent is opened from the folder reached.
-      const std::optional<Held> parent =
-          step(context, way.back().held, part, kFolderFlags, error);
+      const std::optional<Held> parent = step(context, way.back().held, part, kFolderFlags, error);
       if (!parent) {
         return blocked(error);
       }
@@ -356,8 +360,7 @@ TargetGuard::Reached TargetGuard::walkOnce(std::string_view target, Walk use, Wa
       standIn({*parent, place});
       continue;
     }
-    if (const std::optional<Held> next =
-            step(context, way.back().held, part, kFolderFlags | O_NOFOLLOW, error)) {
+    if (const std::optional<Held> next = step(context, way.back().held, part, kFolderFlags | O_NOFOLLOW, error)) {
       made = false;
       standIn({*next, placeBelow(way.back().place, *next)});
       continue;
@@ -391,7 +394,7 @@ TargetGuard::Reached TargetGuard::walkOnce(std::string_view target, Walk use, Wa
       ahead.push_front(std::move(part));
       continue;
     }
-    const std::string destination = error == ELOOP || error == ENOTDIR ? linkText(from, part) : std::string();
+    const std::string destination = error == ELOOP || error == ENOTDIR ? linkText(from, part, error) : std::string();
     if (destination.empty()) {
       return blocked(error);
     }

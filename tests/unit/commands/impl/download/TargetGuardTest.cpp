@@ -305,8 +305,13 @@ TEST_F(TargetGuardTest, refusesATargetHoldingAControlByte) {
 // A target whose last part is no file name is not a way out: it is said to name a folder, and nothing is made.
 TEST_F(TargetGuardTest, aTargetThatNamesAFolderIsSaidToNameOne) {
   const TargetGuard guard({project()});
-  const std::string rows[] = {project() + "/res/.", project() + "/res/..", project() + "/res/",
-                              project() + "/new/..", project() + "\\res\\.", "res/..", "."};
+  const std::string rows[] = {project() + "/res/.",
+                              project() + "/res/..",
+                              project() + "/res/",
+                              project() + "/new/..",
+                              project() + "\\res\\.",
+                              "res/..",
+                              "."};
   for (const std::string &target : rows) {
     SCOPED_TRACE(target);
     EXPECT_FALSE(guard.allows(target));
@@ -317,7 +322,8 @@ TEST_F(TargetGuardTest, aTargetThatNamesAFolderIsSaidToNameOne) {
       guard.check(target);
       ADD_FAILURE() << "no exception";
     } catch (const exceptions::DownloadException &e) {
-      EXPECT_EQ(*e.message(), "The target file `" + target + "` names a folder, not a file. Nothing was written to it.");
+      EXPECT_EQ(*e.message(),
+                "The target file `" + target + "` names a folder, not a file. Nothing was written to it.");
     }
   }
   EXPECT_FALSE(fs::exists(dir_ / "project" / "new"));
