@@ -235,16 +235,16 @@ TargetGuard::Reached TargetGuard::walk(std::string_view target, Walk use) const 
   return reached;
 }
 
-// The walk: the folder part of the target, from the allowed folder that holds it by text (from "/" when none
-// does), part by part as the system resolves it, with the rule:
+// The walk: the folder part of the target, from the allowed folder that holds it by text (from "/" or the
+// working directory when none does), part by part as the system resolves it, with the rule:
 // - a name is opened without following a link; a link is read and its destination walked in its place, a
 //   relative one from the folder that holds it, an absolute one from "/";
 // - ".." takes the folder the walk came from, the parent of the folder actually reached;
 // - the way may pass anywhere that exists; the folder it ends in must lie inside an allowed folder;
 // - a missing folder is made (Create), ends the walk (Deepest) or is taken as an empty folder that the parts
 //   after it may climb out of again (Check); none is made, or imagined, in a folder outside the allowed ones.
+// One walk goes as far as it can; each use decides what its stop means.
 TargetGuard::Reached TargetGuard::walkOnce(std::string_view target, Walk use, WalkContext &context) const {
-  using Outcome = Reached::Outcome;
   std::string text(target.empty() ? std::string_view(".") : target);
   std::replace(text.begin(), text.end(), '\\', '/');
   const bool absolute = text.front() == '/';
@@ -271,14 +271,11 @@ TargetGuard::Reached TargetGuard::walkOnce(std::string_view target, Walk use, Wa
   }
   const auto below = parts.begin() + static_cast<std::ptrdiff_t>(chosen ? roots_[*chosen].parts.size() : 0);
   if (std::any_of(below, parts.end(), [](const std::string &part) { return holdsControlByte(part); })) {
-    return {Outcome::ControlByte, nullptr, 0};
+    return {Reached::Outcome::ControlByte, nullptr, 0};
   }
   if (namesFolder(name)) {
-    return {Outcome::NamesFolder, nullptr, 0};
+    return {Reached::Outcome::NamesFolder, nullptr, 0};
   }
-  const auto failed = [&](int failure) {
-    return Reached{exhausts(failure) ? Outcome::Exhausted : Outcome::Failed, nullptr, failure};
-  };
   std::optional<Held> start;
   if (chosen) {
     start = rootOf(*chosen, context, error);
@@ -292,133 +289,169 @@ TargetGuard::Reached TargetGuard::walkOnce(std::string_view target, Walk use, Wa
   if (!start) {
     return failed(error);
   }
-  std::deque<std::string> ahead(below, parts.end());
-  // The folders from where the walk began (or where a link led) to where it stands.
-  std::vector<Located> way;
-  // The last folder the walk stood in that lies inside, where Deepest ends when the walk cannot go on.
-  Folder lastInside;
-  const auto standIn = [&](Located next) {
-    if (next.place == Place::Inside) {
-      lastInside = next.held.folder;
-    }
-    way.push_back(std::move(next));
-  };
+  Way way;
+  way.ahead.assign(below, parts.end());
   // "/" lies outside unless it is allowed itself; the working directory, when no allowed folder holds the target
   // by text, lies wherever its parents put it.
-  standIn({*start, placeBelow(chosen || absolute ? Place::Outside : Place::Unknown, *start)});
-  const auto stop = [&](Reached reached) {
-    if (use != Walk::Deepest) {
-      return reached;
-    }
-    if (judge(context, way.back()) == Place::Inside) {
-      lastInside = way.back().held.folder;
-    }
-    if (!lastInside) {
-      return reached.outcome == Outcome::Exhausted ? reached : Reached{Outcome::Outside, nullptr, 0};
-    }
-    return reached.outcome == Outcome::Exhausted ? Reached{Outcome::Exhausted, lastInside, reached.error}
-                                                 : Reached{Outcome::Inside, lastInside, 0};
-  };
-  // A part that cannot be opened, nor followed as a link: a folder that cannot be searched, or no folder. Nothing
-  // is written through it, and making the file fails there with the system's reason.
-  const auto blocked = [&](int failure) {
-    if (exhausts(failure)) {
-      return stop(failed(failure));
-    }
-    if (judge(context, way.back()) == Place::Outside) {
-      return stop({Outcome::Outside, nullptr, 0});
-    }
-    return use == Walk::Check ? Reached{Outcome::Inside, nullptr, 0} : stop(failed(failure));
-  };
-  unsigned links = 0;
-  // Parts below a missing folder, in a check.
-  std::size_t imagined = 0;
-  bool made = false;
-  bool checked = false;
-  while (!ahead.empty()) {
-    std::string part = std::move(ahead.front());
-    ahead.pop_front();
-    if (imagined > 0) {
-      imagined = part == ".." ? imagined - 1 : imagined + 1;
-      continue;
-    }
+  standIn(way, {*start, placeBelow(chosen || absolute ? Place::Outside : Place::Unknown, *start)});
+  switch (use) {
+  case Walk::Check:
+    return checkWay(way, context);
+  case Walk::Deepest:
+    return deepestOfWay(way, context);
+  case Walk::Create:
+    return createWay(target, way, context);
+  }
+  return failed(EINVAL); // not reached: every use is named above
+}
+
+TargetGuard::Reached TargetGuard::failed(int error) {
+  return {exhausts(error) ? Reached::Outcome::Exhausted : Reached::Outcome::Failed, nullptr, error};
+}
+
+void TargetGuard::standIn(Way &way, Located next) {
+  if (next.place == Place::Inside) {
+    way.lastInside = next.held.folder;
+  }
+  way.folders.push_back(std::move(next));
+}
+
+TargetGuard::Stop TargetGuard::advance(Way &way, WalkContext &context) const {
+  int error = 0;
+  while (!way.ahead.empty()) {
+    std::string part = std::move(way.ahead.front());
+    way.ahead.pop_front();
     if (part == "..") {
-      if (way.size() > 1) {
-        way.pop_back();
-        if (way.back().place == Place::Inside) {
-          lastInside = way.back().held.folder;
+      if (way.folders.size() > 1) {
+        way.folders.pop_back();
+        if (way.folders.back().place == Place::Inside) {
+          way.lastInside = way.folders.back().held.folder;
         }
         continue;
       }
       // Above where the walk began: the parent is opened from the folder reached.
-      const std::optional<Held> parent = step(context, way.back().held, part, kFolderFlags, error);
+      const std::optional<Held> parent = step(context, way.folders.back().held, part, kFolderFlags, error);
       if (!parent) {
-        return blocked(error);
+        return {Stop::At::Blocked, error};
       }
-      const Place place = placeAbove(way.back(), *parent);
-      way.clear();
-      standIn({*parent, place});
+      const Place place = placeAbove(way.folders.back(), *parent);
+      way.folders.clear();
+      standIn(way, {*parent, place});
       continue;
     }
-    if (const std::optional<Held> next = step(context, way.back().held, part, kFolderFlags | O_NOFOLLOW, error)) {
-      made = false;
-      standIn({*next, placeBelow(way.back().place, *next)});
+    if (const std::optional<Held> next =
+            step(context, way.folders.back().held, part, kFolderFlags | O_NOFOLLOW, error)) {
+      way.made = false;
+      standIn(way, {*next, placeBelow(way.folders.back().place, *next)});
       continue;
     }
     if (exhausts(error)) {
-      return stop(failed(error));
+      return {Stop::At::Failed, error};
     }
-    const int from = way.back().held.folder->get();
-    if (error == ENOENT && !made) {
-      if (judge(context, way.back()) == Place::Outside) {
-        return stop({Outcome::Outside, nullptr, 0}); // no folder is made outside
-      }
-      if (use == Walk::Check) {
-        imagined = 1;
-        continue;
-      }
-      if (use == Walk::Deepest) {
-        return stop({Outcome::Inside, nullptr, 0});
-      }
-      if (!checked) {
-        // Nothing is made on a way that turns out to lead out further on.
-        checked = true;
-        if (Reached whole = walkOnce(target, Walk::Check, context); whole.outcome != Outcome::Inside) {
-          return whole;
-        }
-      }
-      if (::mkdirat(from, part.c_str(), 0755) != 0 && errno != EEXIST) {
-        return failed(errno);
-      }
-      made = true; // opened on the next round, whoever made it
-      ahead.push_front(std::move(part));
-      continue;
+    const int from = way.folders.back().held.folder->get();
+    if (error == ENOENT && !way.made) {
+      way.ahead.push_front(std::move(part));
+      return {Stop::At::Missing, error};
     }
     const std::string destination = error == ELOOP || error == ENOTDIR ? linkText(from, part, error) : std::string();
     if (destination.empty()) {
-      return blocked(error);
+      return {Stop::At::Blocked, error};
     }
-    if (++links > kMaxLinks) {
-      return stop(failed(ELOOP));
+    if (++way.links > kMaxLinks) {
+      return {Stop::At::Failed, ELOOP};
     }
     const std::vector<std::string> into = partsOf(destination, "/");
-    ahead.insert(ahead.begin(), into.begin(), into.end());
+    way.ahead.insert(way.ahead.begin(), into.begin(), into.end());
     if (destination.front() == '/') {
       const std::optional<Held> top = fileSystemRoot(context, error);
       if (!top) {
-        return stop(failed(error));
+        return {Stop::At::Failed, error};
       }
-      way.clear();
-      standIn({*top, placeBelow(Place::Outside, *top)});
+      way.folders.clear();
+      standIn(way, {*top, placeBelow(Place::Outside, *top)});
     }
   }
-  if (imagined > 0) {
-    return {Outcome::Inside, nullptr, 0}; // in folders yet to be made inside
+  return {Stop::At::End, 0};
+}
+
+// A part that cannot be opened, nor followed as a link, is a folder that cannot be searched, or no folder: nothing
+// is written through it, and making the file fails there with the system's reason. A check passes it when it lies
+// inside, as it passes a missing folder.
+TargetGuard::Reached TargetGuard::checkWay(Way &way, WalkContext &context) const {
+  using Outcome = Reached::Outcome;
+  for (;;) {
+    const Stop stop = advance(way, context);
+    if (stop.at == Stop::At::Failed || (stop.at == Stop::At::Blocked && exhausts(stop.error))) {
+      return failed(stop.error);
+    }
+    if (judge(context, way.folders.back()) == Place::Outside) {
+      return {Outcome::Outside, nullptr, 0};
+    }
+    if (stop.at == Stop::At::End) {
+      return {Outcome::Inside, way.folders.back().held.folder, 0};
+    }
+    if (stop.at == Stop::At::Blocked) {
+      return {Outcome::Inside, nullptr, 0};
+    }
+    // Missing: taken as an empty folder, with the parts below it; the walk goes on where they climb back out.
+    way.ahead.pop_front();
+    std::size_t imagined = 1;
+    for (; imagined > 0 && !way.ahead.empty(); way.ahead.pop_front()) {
+      imagined = way.ahead.front() == ".." ? imagined - 1 : imagined + 1;
+    }
+    if (imagined > 0) {
+      return {Outcome::Inside, nullptr, 0}; // in folders yet to be made inside
+    }
   }
-  if (judge(context, way.back()) == Place::Outside) {
-    return stop({Outcome::Outside, nullptr, 0});
+}
+
+// Wherever the walk stops, the deepest folder inside that it stood in.
+TargetGuard::Reached TargetGuard::deepestOfWay(Way &way, WalkContext &context) const {
+  using Outcome = Reached::Outcome;
+  const Stop stop = advance(way, context);
+  if (judge(context, way.folders.back()) == Place::Inside) {
+    way.lastInside = way.folders.back().held.folder;
+    if (stop.at == Stop::At::End) {
+      return {Outcome::Inside, way.lastInside, 0};
+    }
   }
-  return {Outcome::Inside, way.back().held.folder, 0};
+  const bool exhausted = stop.at != Stop::At::End && stop.at != Stop::At::Missing && exhausts(stop.error);
+  if (!way.lastInside) {
+    return exhausted ? failed(stop.error) : Reached{Outcome::Outside, nullptr, 0};
+  }
+  return exhausted ? Reached{Outcome::Exhausted, way.lastInside, stop.error}
+                   : Reached{Outcome::Inside, way.lastInside, 0};
+}
+
+TargetGuard::Reached TargetGuard::createWay(std::string_view target, Way &way, WalkContext &context) const {
+  using Outcome = Reached::Outcome;
+  bool checked = false;
+  for (;;) {
+    const Stop stop = advance(way, context);
+    if (stop.at == Stop::At::Failed || (stop.at == Stop::At::Blocked && exhausts(stop.error))) {
+      return failed(stop.error);
+    }
+    if (judge(context, way.folders.back()) == Place::Outside) {
+      return {Outcome::Outside, nullptr, 0}; // no folder is made outside
+    }
+    if (stop.at == Stop::At::End) {
+      return {Outcome::Inside, way.folders.back().held.folder, 0};
+    }
+    if (stop.at == Stop::At::Blocked) {
+      return failed(stop.error);
+    }
+    if (!checked) {
+      // Nothing is made on a way that turns out to lead out further on.
+      checked = true;
+      if (Reached whole = walkOnce(target, Walk::Check, context); whole.outcome != Outcome::Inside) {
+        return whole;
+      }
+    }
+    if (::mkdirat(way.folders.back().held.folder->get(), way.ahead.front().c_str(), 0755) != 0 && errno != EEXIST) {
+      return failed(errno);
+    }
+    way.made = true; // opened on the next round, whoever made it
+  }
 }
 
 bool TargetGuard::allows(std::string_view target) const {

@@ -3,6 +3,7 @@
 #include "cli/commands/impl/download/HeldFolders.hpp"
 
 #include <cstddef>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -89,9 +90,33 @@ private:
     Held held;
     Place place = Place::Unknown;
   };
+  // A walk under way: the folders from where it began (or where a link led) to where it stands, the parts still
+  // ahead, and the last folder it stood in that lies inside.
+  struct Way {
+    std::vector<Located> folders;
+    std::deque<std::string> ahead;
+    Folder lastInside;
+    unsigned links = 0;
+    // The part ahead was just made: missing again, it blocks the walk rather than being made twice.
+    bool made = false;
+  };
+  // Where a walk stopped: at the end of the target's folder, before a missing folder (left ahead), at a part it
+  // cannot pass (no folder, or one that cannot be searched), or on a failure that ends any walk.
+  struct Stop {
+    enum class At { End, Missing, Blocked, Failed };
+    At at = At::End;
+    int error = 0;
+  };
 
   Reached walk(std::string_view target, Walk use) const;
   Reached walkOnce(std::string_view target, Walk use, WalkContext &context) const;
+  // Walks as far as the way goes and says where it stopped; the uses below give that stop its meaning.
+  Stop advance(Way &way, WalkContext &context) const;
+  Reached checkWay(Way &way, WalkContext &context) const;
+  Reached deepestOfWay(Way &way, WalkContext &context) const;
+  Reached createWay(std::string_view target, Way &way, WalkContext &context) const;
+  static Reached failed(int error);
+  static void standIn(Way &way, Located next);
   std::optional<Held> rootOf(std::size_t index, WalkContext &context, int &error) const;
   std::optional<Held> fileSystemRoot(WalkContext &context, int &error) const;
   std::optional<Held> step(WalkContext &context, const Held &from, const std::string &name, int flags,
