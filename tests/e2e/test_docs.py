@@ -622,6 +622,91 @@ def test_a_target_is_refused_only_when_it_lies_outside_both_allowed_folders(parl
         assert new_files(before, workdir) == written
 
 
+GUIDE_BLANK_FOLDER = ("A blank `download.folder` (empty or only blanks) is the folder given with `-d`; without `-d` it "
+                      "names no folder, and each target is taken alone: a relative one from the folder the program "
+                      "stands in, an absolute one as it stands, so `/tmp/escape/de` is refused unless it lies inside "
+                      "the working directory. `\"folder\": \"/\"` is not the root: it is taken as a blank folder.")
+
+
+# The download folder, -d, the output (<work> for the test's folder; the program runs in its folder "run"), then
+# what is written below the test's folder (None: refused).
+@pytest.mark.parametrize("folder, working, output, written", [
+    ("", [], "<work>/elsewhere/${lang}", None),
+    ("  ", [], "<work>/elsewhere/${lang}", None),
+    ("/", [], "<work>/elsewhere/${lang}", None),
+    ("", [], "<work>/run/in/${lang}", ["run/in/de"]),
+    ("/", [], "<work>/run/in/${lang}", ["run/in/de"]),
+    ("/", [], "in/${lang}", ["run/in/de"]),
+    ("", ["-d", "proj"], "/tmp/escape/${lang}", ["run/proj/tmp/escape/de"]),
+    ("/", ["-d", "proj"], "/tmp/escape/${lang}", ["run/proj/tmp/escape/de"]),
+], ids=["blank, absolute outside", "only blanks, absolute outside", "slash, absolute outside",
+        "blank, absolute inside", "slash, absolute inside", "slash, relative", "blank with -d", "slash with -d"])
+@pytest.mark.parametrize("quiet", [[], ["-q"]], ids=["one-by-one", "quiet"])
+def test_a_blank_download_folder_takes_each_target_alone(parlento, standin, workdir, folder, working, output,
+                                                         written, quiet):
+    """download.md: a blank download folder, or "/", takes a target alone unless -d names a folder."""
+    assert GUIDE_BLANK_FOLDER in " ".join((DOCS / "download.md").read_text(encoding="utf-8").split())
+    standin.project = web_project(["de"])
+    project = workdir / "run" / "proj" if working else workdir / "run"
+    project.mkdir(parents=True)
+    write_project(project, {"download": {"folder": folder, "files": output.replace("<work>", str(workdir))}})
+    before = files_under(workdir)
+    done = parlento("download", "-u", standin.url, *working, *quiet, cwd=workdir / "run", env=QUIET)
+    if written is None:
+        assert done.status == documented_code("a target path the program refuses to write") == 40, done
+        assert "lies outside the folder the download may write to" in done.stderr
+        assert new_files(before, workdir) == []
+    else:
+        assert (done.status, done.stderr) == (0, ""), done
+        assert new_files(before, workdir) == written
+
+
+GUIDE_BIND_MOUNT = ("A folder reached through a bind mount is judged by the way it is reached, not by where its files "
+                    "are stored: one mounted inside the working directory or the download folder lies inside, and "
+                    "one mounted outside both lies outside, even when it shows a folder inside them (a mount of the "
+                    "working directory or of the download folder itself is that folder, wherever it is mounted).")
+
+
+# The bind mounts (what is shown, where) below the test's folder, the reply's path below the download folder "site"
+# of the working directory "proj", and the file written there (None: refused).
+@pytest.mark.parametrize("mounts, path, written", [
+    ([("outside", "proj/site/m")], "m", "outside/messages.json"),
+    ([("proj/site/sub", "mnt")], "../../mnt", None),
+    ([("proj/site", "mnt")], "../../mnt", "proj/site/messages.json"),
+], ids=["outside, mounted inside", "a folder inside, mounted outside", "the download folder, mounted outside"])
+@pytest.mark.parametrize("quiet", [[], ["-q"]], ids=["one-by-one", "quiet"])
+def test_a_bind_mount_is_judged_by_the_way_it_is_reached(parlento, standin, workdir, mounts, path, written, quiet):
+    """download.md: a folder reached through a bind mount is judged by the way it is reached."""
+    assert GUIDE_BIND_MOUNT in " ".join((DOCS / "download.md").read_text(encoding="utf-8").split())
+    if os.geteuid() != 0 or shutil.which("mount") is None:
+        pytest.skip("bind mounts need root")
+    standin.project = web_project(["de"])
+    standin.project.files[0].path = path
+    for folder in ("proj/site/sub", "outside", "mnt"):
+        (workdir / folder).mkdir(parents=True, exist_ok=True)
+    write_project(workdir / "proj", {"download": {"folder": "site", "files": "${path}/${file}"}})
+    mounted = []
+    try:
+        for shown, place in mounts:
+            (workdir / place).mkdir(parents=True, exist_ok=True)
+            if subprocess.run(["mount", "--bind", str(workdir / shown), str(workdir / place)],
+                              capture_output=True).returncode != 0:
+                pytest.skip("bind mounts are not allowed here")
+            mounted.append(workdir / place)
+        done = parlento("download", "-u", standin.url, *quiet, cwd=workdir / "proj", env=QUIET)
+        files = files_under(workdir / "proj" / "site") if written is None else None
+    finally:
+        for place in reversed(mounted):
+            subprocess.run(["umount", str(place)], check=True)
+    if written is None:
+        assert done.status == 40, done
+        assert "lies outside the folder the download may write to" in done.stderr
+        assert files == {} and files_under(workdir / "mnt") == {}
+    else:
+        assert (done.status, done.stderr) == (0, ""), done
+        assert sorted(name for name in files_under(workdir) if name.endswith("messages.json")) == [written]
+
+
 @pytest.mark.parametrize("alias, written", [
     ("portuguese", "portuguese"),  # any text is a language
     ("pt_br", "pt-BR"),

@@ -12,12 +12,17 @@ under a low limit writes every folder, in both modes."""
 from __future__ import annotations
 
 import os
+import re
 import resource
+import shutil
 import subprocess
+import tempfile
+from pathlib import Path
 
 import pytest
 
 from download_helpers import files_under, write_config
+from preload_helpers import build_preload
 from service.download_support import android_project, android_strings, big_project
 
 MODES = {"one-by-one": [], "quiet": ["-q"]}
@@ -242,10 +247,192 @@ def test_a_target_that_ends_outside_both_allowed_folders_is_refused(standin, tmp
     project = confined_layout(standin, tmp_path, section, "", links)
     before = sorted(str(p.relative_to(tmp_path)) for p in tmp_path.rglob("*"))
     shown = shown.replace("<ext>", str(tmp_path / "ext"))
+    folder = section["folder"].replace(EXT, str(tmp_path / "ext"))
     for simulate in (["-s"], []):
         result = run_download(standin, project, *simulate, *MODES[mode])
         assert result.returncode == 40, result
         assert result.stderr == (f"\nThe target file `{shown}` lies outside the folder the download may write to. "
-                                 "Nothing was written to it.\n")
+                                 "Nothing was written to it.\nIt may write inside the working directory `.` and "
+                                 f"the download folder `{folder}`.\n")
         assert "Writing file" not in result.stdout
     assert sorted(str(p.relative_to(tmp_path)) for p in tmp_path.rglob("*")) == before
+
+
+# A run from a working directory that was removed (`cd x && rm -rf ../x`), the configuration named by an absolute
+# path. The removed folder holds nothing: a relative target that stays in it fails as the system fails it, one
+# that climbs out of it (the system still finds its old parent) is outside, and an absolute download folder keeps
+# its own files in. The way out leads to a folder of this test's own, found from the root, so a run that escapes
+# writes there and nowhere else. Rows: download folder ("." or absolute), the reply's path with <escape> for that
+# folder's path from the root and <up> for enough ".." to reach the root, then the exit code and the first line of
+# standard error (the system's cause follows a failure to open), or the files written below the download folder.
+REFUSED = ("The target file `<folder>/<up><escape>/x.json` lies outside the folder the download may write to. "
+           "Nothing was written to it.\nIt may write inside the working directory `.` and the download folder "
+           "`<folder>`.")
+REMOVED = {
+    "relative folder, path from the root": (".", "<escape>", 90, "Cannot open file ./<escape>/x.json."),
+    "relative folder, climbing to the root": (".", "<up><escape>", 40, REFUSED),
+    "absolute folder, climbing to the root": ("<ext>", "<up><escape>", 40, REFUSED),
+    "absolute folder, path below it": ("<ext>", "<escape>", 0, {"<escape>/x.json"}),
+}
+
+
+@pytest.mark.parametrize("case", REMOVED)
+@pytest.mark.parametrize("mode", MODES)
+def test_a_removed_working_directory_holds_nothing(standin, tmp_path, mode, case):
+    folder, path, status, expected = REMOVED[case]
+    escape = tmp_path / "escaped"
+    ext = tmp_path / "ext"
+    ext.mkdir()
+    texts = {"<folder>": folder, "<escape>": str(escape).lstrip("/"), "<up>": "../" * (len(ext.parts) + 2),
+             "<ext>": str(ext)}
+
+    def filled(text):
+        for key, value in texts.items():
+            text = text.replace(key, value)
+        return text
+
+    standin.project = big_project(1, 50)
+    standin.project.files[0].path, standin.project.files[0].name = filled(path), "x.json"
+    standin.project.files[0].contents["de"] = CONTENT
+    config = write_config(tmp_path, {"folder": filled(folder), "files": "${path}/${file}"})
+    gone = tmp_path / "gone"
+    gone.mkdir()
+    env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
+    env["_PARLENTO_QUIET"] = "1"
+    result = subprocess.run([os.environ["PARLENTO_BIN"], "download", "-u", standin.url, "-c", str(config),
+                             *MODES[mode]], cwd=gone, env=env, capture_output=True, text=True, timeout=120,
+                            preexec_fn=lambda: os.rmdir(os.getcwd()))
+    assert not gone.exists()
+    written = files_under(escape) if escape.exists() else {}
+    shutil.rmtree(escape, ignore_errors=True)
+    assert written == {}, result
+    if status == 0:
+        assert (result.returncode, result.stderr) == (0, ""), result
+        assert files_under(ext) == {filled(name): CONTENT for name in expected}
+        return
+    assert files_under(ext) == {}
+    assert result.returncode == status, result
+    if status == 40:
+        assert result.stderr == f"\n{filled(expected)}\n"
+    else:
+        first, cause = result.stderr.removeprefix("\n").split("\n\n")
+        assert first == filled(expected)
+        assert re.fullmatch(r"CAUSE: [A-Z][^\n]+\n", cause), cause
+
+
+NOBODY = 65534
+# Folders another user owns, that the user who downloads may search but not read: on the way to the target's
+# folder (0711), or the target's folder itself, where files may also be made (0733). Rows: the folders made (name,
+# mode; root owns those with a mode, the user the others), the reply's path.
+SEARCH_ONLY = {
+    "on the way": ({"locked": 0o711, "locked/open": None}, "locked/open"),
+    "on the way, left by ..": ({"locked": 0o711, "locked/open": None}, "locked/open/../../up"),
+    "the target's folder": ({"drop": 0o733}, "drop"),
+}
+
+
+@pytest.mark.parametrize("case", SEARCH_ONLY)
+@pytest.mark.parametrize("mode", MODES)
+def test_a_folder_that_may_be_searched_but_not_read_is_passed_through(standin, mode, case):
+    if os.geteuid() != 0:
+        pytest.skip("running the client as another user needs root")
+    folders, path = SEARCH_ONLY[case]
+    one_file(standin, path, "x.json")
+    content = standin.project.files[0].contents["de"]
+    # Outside the test's own temporary folder, which only root may enter.
+    base = Path(tempfile.mkdtemp(prefix="parlento-search-only-"))
+    try:
+        os.chmod(base, 0o755)
+        # A copy the other user can reach, wherever the build lies.
+        binary = Path(shutil.copy(os.environ["PARLENTO_BIN"], base / "parlento"))
+        binary.chmod(0o755)
+        project = base / "project"
+        project.mkdir()
+        write_config(project, {"files": [{"output": "${path}/${file}"}]})
+        os.chown(project, NOBODY, NOBODY)
+        for name, folder_mode in folders.items():
+            (project / name).mkdir()
+            if folder_mode is None:
+                os.chown(project / name, NOBODY, NOBODY)
+            else:
+                os.chmod(project / name, folder_mode)
+
+        def as_nobody():
+            os.setgroups([])
+            os.setgid(NOBODY)
+            os.setuid(NOBODY)
+
+        env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
+        env.update({"_PARLENTO_QUIET": "1", "HOME": str(project)})
+        for simulate in (["-s"], []):
+            result = subprocess.run([str(binary), "download", "-u", standin.url, *simulate, *MODES[mode]],
+                                    cwd=project, env=env, capture_output=True, text=True, timeout=60,
+                                    preexec_fn=as_nobody)
+            assert (result.returncode, result.stderr) == (0, ""), result
+        target = project / os.path.normpath(path) / "x.json"
+        assert target.read_bytes() == content
+        assert target.stat().st_uid == NOBODY
+    finally:
+        shutil.rmtree(base)
+
+
+# A target whose last part is no file name: said to name a folder, refused as a target outside is (exit code 40),
+# in a simulated run too, and nothing is made.
+@pytest.mark.parametrize("output", ["${lang}/.", "x/..", "${lang}/../.."])
+@pytest.mark.parametrize("mode", MODES)
+def test_a_target_that_names_a_folder_is_said_to_name_one(standin, tmp_path, mode, output):
+    one_file(standin, "", "x.json")
+    write_config(tmp_path, {"files": [{"output": output}]})
+    shown = "./" + output.replace("${lang}", "de")
+    for simulate in (["-s"], []):
+        result = run_download(standin, tmp_path, *simulate, *MODES[mode])
+        assert (result.returncode, result.stderr) == (
+            40, f"\nThe target file `{shown}` names a folder, not a file. Nothing was written to it.\n"), result
+        assert "Writing file" not in result.stdout
+    assert set(files_under(tmp_path)) == {"parlento.json"}
+    assert [p.name for p in tmp_path.iterdir()] == ["parlento.json"]
+
+
+# A folder the user names with a tab, as the working directory (-d) or the download folder: the control-character
+# rule is for the names a target is built from below it, so every file is written; a tab in such a name is
+# still refused. Rows: options, download section, the file's name, the file written or the refusal.
+TABBED = {
+    "working directory": (["-d", "t\tx"], {"files": "${lang}/${file}"}, "x.json", "t\tx/de/x.json", None),
+    "download folder": ([], {"folder": "t\tx", "files": "${lang}/${file}"}, "x.json", "t\tx/de/x.json", None),
+    "tab below the download folder": ([], {"folder": "t\tx", "files": "${lang}/${file}"}, "a\tb.json", None,
+                                      "The target file `t\\u0009x/de/a\\u0009b.json` holds a control character. "
+                                      "Nothing was written to it."),
+}
+
+
+@pytest.mark.parametrize("case", TABBED)
+@pytest.mark.parametrize("mode", MODES)
+def test_a_tab_in_the_users_own_folder_is_no_control_character_of_a_target(standin, tmp_path, mode, case):
+    args, section, name, written, refusal = TABBED[case]
+    one_file(standin, "", name)
+    content = standin.project.files[0].contents["de"]
+    (tmp_path / "t\tx").mkdir()
+    write_config(tmp_path / "t\tx" if args else tmp_path, section)
+    for simulate in (["-s"], []):
+        result = run_download(standin, tmp_path, *args, *simulate, *MODES[mode])
+        assert (result.returncode, result.stderr) == ((40, f"\n{refusal}\n") if refusal else (0, "")), result
+    files = {name: data for name, data in files_under(tmp_path).items() if not name.endswith("parlento.json")}
+    assert files == ({written: content} if written else {})
+
+
+@pytest.mark.parametrize("mode", MODES)
+def test_a_link_that_cannot_be_read_fails_with_its_own_cause(standin, tmp_path, tmp_path_factory, mode):
+    """A link on the way whose text cannot be read is not taken for a file that is no folder: the run ends with
+    the reason the system gave for the link, and nothing is written."""
+    library = build_preload(tmp_path_factory, "unreadable_links")
+    one_file(standin, "l", "x.json")
+    (tmp_path / "sub").mkdir()
+    (tmp_path / "l").symlink_to("sub", target_is_directory=True)
+    write_config(tmp_path, {"files": [{"output": "${path}/${file}"}]})
+    env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
+    env.update({"_PARLENTO_QUIET": "1", "LD_PRELOAD": library, "UNREADABLE_LINK": "l"})
+    result = subprocess.run([os.environ["PARLENTO_BIN"], "download", "-u", standin.url, *MODES[mode]],
+                            cwd=tmp_path, env=env, capture_output=True, text=True, timeout=120)
+    assert (result.returncode, result.stderr) == (
+        90, "\nCannot open file ./l/x.json.\n\nCAUSE: Input/output error\n"), result
+    assert set(files_under(tmp_path)) == {"parlento.json"}

@@ -233,11 +233,13 @@ def test_another_users_file_in_a_sticky_folder_is_refused_with_its_cause_in_both
 
 # Targets judged at their turn: a reply writes r/l, where a link to a folder outside the project stands, and a
 # file below r/l; in the other order, the file below first.
-OUTSIDE = "The target file `./r/l/c.json` lies outside the folder the download may write to. Nothing was written to it."
+OUTSIDE_LINES = ["The target file `./r/l/c.json` lies outside the folder the download may write to. Nothing was written to it.",
+                 "It may write inside the working directory `.` and the download folder `.`."]
+OUTSIDE = "\n".join(OUTSIDE_LINES)
 ORDERS = {
     "replaced-then-below": ([("r", "l"), ("r/l", "c.json")], 90,
                             ["Cannot open file ./r/l/c.json.", "CAUSE: Not a directory"]),
-    "below-then-replaced": ([("r/l", "c.json"), ("r", "l")], 40, [OUTSIDE]),
+    "below-then-replaced": ([("r/l", "c.json"), ("r", "l")], 40, OUTSIDE_LINES),
 }
 
 

@@ -9,7 +9,6 @@
 #include <climits>
 #include <deque>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +17,10 @@ namespace {
 
 // As many links as the system follows in one path before it gives up with ELOOP.
 constexpr unsigned kMaxLinks = 40;
+
+// Folders of the walk are opened for lookups only: a folder that may be searched but not read is passed through
+// as the system passes through it, and files are made, linked and renamed relative to it all the same.
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
 // The parts of path between separators, without empty parts and "." ("a//b/./c" is a, b, c). Targets and
 // roots count a backslash as a separator too; the text of a link is read as the system reads it.
@@ -37,15 +40,22 @@ std::vector<std::string> partsOf(std::string_view path, std::string_view separat
 
 // The system reads a path only up to its first NUL, so a target holding one would be judged here as one path and
 // created as another (the part before the NUL). No other control byte belongs in a name that the service or the
-// configuration chooses either; such a target is refused outright.
+// configuration chooses either; such a target is refused outright. The allowed folders are the user's own: the
+// rule is for the names a target is built from below them.
 bool holdsControlByte(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x20; });
 }
 
-// The text of the link `name` in `folder`, or empty when it is no link.
-std::string linkText(int folder, const std::string &name) {
+bool namesFolder(std::string_view name) { return name.empty() || name == "." || name == ".."; }
+
+// The text of the link `name` in `folder`; empty when it is no link, and also when it is one that cannot be
+// read, with the system's reason then in error.
+std::string linkText(int folder, const std::string &name, int &error) {
   std::string text(PATH_MAX, '\0');
   const ssize_t length = ::readlinkat(folder, name.c_str(), text.data(), text.size());
+  if (length < 0 && errno != EINVAL) {
+    error = errno;
+  }
   if (length <= 0) {
     return {};
   }
@@ -58,18 +68,20 @@ bool exhausts(int error) { return error == EMFILE || error == ENFILE; }
 } // namespace
 
 TargetGuard::TargetGuard(std::vector<std::string> roots, std::size_t heldFolders) : held_(heldFolders) {
-  std::error_code error;
-  currentDirectory_ = std::filesystem::current_path(error).string();
+  // The folder the process stands in, as it is now; never found again by a path, which may lead elsewhere by the
+  // time it is read, or nowhere when the folder was removed.
+  WalkContext context;
+  workingDirectory_ = held_.open(context, AT_FDCWD, ".", kFolderFlags, workingDirectoryError_);
   for (std::string &root : roots) {
+    Root made;
+    made.shown = root.empty() ? std::string(".") : root;
     std::replace(root.begin(), root.end(), '\\', '/');
-    if (root.empty()) {
-      root = ".";
-    }
-    if (root.front() != '/') {
-      root = currentDirectory_ + "/" + root;
-    }
-    std::vector<std::string> parts = partsOf(root, "/");
-    roots_.push_back(Root{std::move(root), std::move(parts), std::nullopt});
+    made.absolute = !root.empty() && root.front() == '/';
+    // Matched by text only when the text is what the system reads.
+    made.matchable = root.find('\0') == std::string::npos;
+    made.parts = partsOf(root, "/");
+    made.path = root.empty() ? std::string(".") : std::move(root);
+    roots_.push_back(std::move(made));
   }
 }
 
@@ -80,16 +92,25 @@ void TargetGuard::releaseFolders() const {
 
 std::optional<TargetGuard::Held> TargetGuard::rootOf(std::size_t index, WalkContext &context, int &error) const {
   Root &root = roots_[index];
-  if (!root.held) {
+  if (root.held) {
+    return root.held;
+  }
+  if (root.absolute) {
     // The user's choice: links on the way to it are followed. Held for as long as the guard lives.
-    root.held = held_.open(context, AT_FDCWD, root.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, error);
+    root.held = held_.open(context, AT_FDCWD, root.path.c_str(), kFolderFlags, error);
+  } else if (!workingDirectory_) {
+    error = workingDirectoryError_;
+  } else if (root.parts.empty()) {
+    root.held = workingDirectory_;
+  } else {
+    root.held = held_.open(context, workingDirectory_->folder->get(), root.path.c_str(), kFolderFlags, error);
   }
   return root.held;
 }
 
 std::optional<TargetGuard::Held> TargetGuard::fileSystemRoot(WalkContext &context, int &error) const {
   // Held as the step from no folder by the name "/".
-  return step(context, Held{}, "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC, error);
+  return step(context, Held{}, "/", kFolderFlags, error);
 }
 
 std::optional<TargetGuard::Held> TargetGuard::step(WalkContext &context, const Held &from, const std::string &name,
@@ -176,17 +197,18 @@ TargetGuard::Place TargetGuard::judge(WalkContext &context, Located &located) co
 }
 
 TargetGuard::Reached TargetGuard::walk(std::string_view target, Walk use) const {
-  if (holdsControlByte(target)) {
+  const std::size_t cut = target.find_last_of("/\\");
+  const std::string_view name = cut == std::string_view::npos ? target : target.substr(cut + 1);
+  if (holdsControlByte(name)) {
     return {Reached::Outcome::ControlByte, nullptr, 0};
   }
   // Most targets share their folder with others. A walk made of held folders alone gives the same answer for
   // every file in that folder for as long as those folders stay held, so that answer is kept; one that touched
   // the disk (a folder opened or made, a link read, a part missing, a folder judged by its parents) is walked
-  // again each time.
-  const std::size_t cut = target.find_last_of("/\\");
-  const std::string_view name = cut == std::string_view::npos ? target : target.substr(cut + 1);
+  // again each time. Only a walk that ends inside is kept, so the folder's names were found free of control
+  // bytes.
   std::string key;
-  const bool answerable = !name.empty() && name != "." && name != "..";
+  const bool answerable = !namesFolder(name);
   if (answerable) {
     key.reserve(cut == std::string_view::npos ? 1 : cut + 2);
     key += static_cast<char>('0' + static_cast<int>(use));
@@ -213,176 +235,223 @@ TargetGuard::Reached TargetGuard::walk(std::string_view target, Walk use) const 
   return reached;
 }
 
-// The walk: the folder part of the target, from the allowed folder that holds it by text (from "/" when none
-// does), part by part as the system resolves it, with the rule:
+// The walk: the folder part of the target, from the allowed folder that holds it by text (from "/" or the
+// working directory when none does), part by part as the system resolves it, with the rule:
 // - a name is opened without following a link; a link is read and its destination walked in its place, a
 //   relative one from the folder that holds it, an absolute one from "/";
 // - ".." takes the folder the walk came from, the parent of the folder actually reached;
 // - the way may pass anywhere that exists; the folder it ends in must lie inside an allowed folder;
 // - a missing folder is made (Create), ends the walk (Deepest) or is taken as an empty folder that the parts
 //   after it may climb out of again (Check); none is made, or imagined, in a folder outside the allowed ones.
+// One walk goes as far as it can; each use decides what its stop means.
 TargetGuard::Reached TargetGuard::walkOnce(std::string_view target, Walk use, WalkContext &context) const {
-  using Outcome = Reached::Outcome;
   std::string text(target.empty() ? std::string_view(".") : target);
   std::replace(text.begin(), text.end(), '\\', '/');
-  if (text.front() != '/') {
-    text = currentDirectory_ + "/" + text;
-  }
+  const bool absolute = text.front() == '/';
   const std::size_t slash = text.rfind('/');
-  const std::string_view name = std::string_view(text).substr(slash + 1);
-  if (name.empty() || name == "." || name == "..") {
-    return {Outcome::Outside, nullptr, 0}; // names a folder, not a file in one
-  }
-  const std::vector<std::string> parts = partsOf(std::string_view(text).substr(0, slash), "/");
+  const std::string_view name =
+      slash == std::string::npos ? std::string_view(text) : std::string_view(text).substr(slash + 1);
+  const std::vector<std::string> parts =
+      slash == std::string::npos ? std::vector<std::string>{} : partsOf(std::string_view(text).substr(0, slash), "/");
   // The allowed folder that holds the target by text: the deepest, so the download folder wins over the working
-  // directory that holds it. Every allowed folder is opened, since the place of each folder is judged against
-  // them all.
+  // directory that holds it. A relative target is read from the working directory, as the system reads it, so it
+  // is held by a relative allowed folder only. Every allowed folder is opened, since the place of each folder is
+  // judged against them all.
   std::optional<std::size_t> chosen;
   int error = 0;
   for (std::size_t index = 0; index < roots_.size(); ++index) {
-    const std::vector<std::string> &rootParts = roots_[index].parts;
-    if (rootParts.size() <= parts.size() && std::equal(rootParts.begin(), rootParts.end(), parts.begin()) &&
-        (!chosen || rootParts.size() > roots_[*chosen].parts.size())) {
+    const Root &root = roots_[index];
+    if (root.matchable && root.absolute == absolute && root.parts.size() <= parts.size() &&
+        std::equal(root.parts.begin(), root.parts.end(), parts.begin()) &&
+        (!chosen || root.parts.size() > roots_[*chosen].parts.size())) {
       chosen = index;
     }
     int ignored = 0;
     rootOf(index, context, ignored);
   }
-  const auto failed = [&](int failure) {
-    return Reached{exhausts(failure) ? Outcome::Exhausted : Outcome::Failed, nullptr, failure};
-  };
-  const std::optional<Held> start = chosen ? rootOf(*chosen, context, error) : fileSystemRoot(context, error);
+  const auto below = parts.begin() + static_cast<std::ptrdiff_t>(chosen ? roots_[*chosen].parts.size() : 0);
+  if (std::any_of(below, parts.end(), [](const std::string &part) { return holdsControlByte(part); })) {
+    return {Reached::Outcome::ControlByte, nullptr, 0};
+  }
+  if (namesFolder(name)) {
+    return {Reached::Outcome::NamesFolder, nullptr, 0};
+  }
+  std::optional<Held> start;
+  if (chosen) {
+    start = rootOf(*chosen, context, error);
+  } else if (absolute) {
+    start = fileSystemRoot(context, error);
+  } else if (workingDirectory_) {
+    start = workingDirectory_;
+  } else {
+    error = workingDirectoryError_;
+  }
   if (!start) {
     return failed(error);
   }
-  std::deque<std::string> ahead(parts.begin() + static_cast<std::ptrdiff_t>(chosen ? roots_[*chosen].parts.size() : 0),
-                                parts.end());
-  // The folders from where the walk began (or where a link led) to where it stands.
-  std::vector<Located> way;
-  // The last folder the walk stood in that lies inside, where Deepest ends when the walk cannot go on.
-  Folder lastInside;
-  const auto standIn = [&](Located next) {
-    if (next.place == Place::Inside) {
-      lastInside = next.held.folder;
-    }
-    way.push_back(std::move(next));
-  };
-  standIn({*start, placeBelow(Place::Outside, *start)});
-  const auto stop = [&](Reached reached) {
-    if (use != Walk::Deepest) {
-      return reached;
-    }
-    if (judge(context, way.back()) == Place::Inside) {
-      lastInside = way.back().held.folder;
-    }
-    if (!lastInside) {
-      return reached.outcome == Outcome::Exhausted ? reached : Reached{Outcome::Outside, nullptr, 0};
-    }
-    return reached.outcome == Outcome::Exhausted ? Reached{Outcome::Exhausted, lastInside, reached.error}
-                                                 : Reached{Outcome::Inside, lastInside, 0};
-  };
-  // A part that cannot be opened, nor followed as a link: a folder that cannot be searched, or no folder. Nothing
-  // is written through it, and making the file fails there with the system's reason.
-  const auto blocked = [&](int failure) {
-    if (exhausts(failure)) {
-      return stop(failed(failure));
-    }
-    if (judge(context, way.back()) == Place::Outside) {
-      return stop({Outcome::Outside, nullptr, 0});
-    }
-    return use == Walk::Check ? Reached{Outcome::Inside, nullptr, 0} : stop(failed(failure));
-  };
-  unsigned links = 0;
-  // Parts below a missing folder, in a check.
-  std::size_t imagined = 0;
-  bool made = false;
-  bool checked = false;
-  while (!ahead.empty()) {
-    std::string part = std::move(ahead.front());
-    ahead.pop_front();
-    if (imagined > 0) {
-      imagined = part == ".." ? imagined - 1 : imagined + 1;
-      continue;
-    }
+  Way way;
+  way.ahead.assign(below, parts.end());
+  // "/" lies outside unless it is allowed itself; the working directory, when no allowed folder holds the target
+  // by text, lies wherever its parents put it.
+  standIn(way, {*start, placeBelow(chosen || absolute ? Place::Outside : Place::Unknown, *start)});
+  switch (use) {
+  case Walk::Check:
+    return checkWay(way, context);
+  case Walk::Deepest:
+    return deepestOfWay(way, context);
+  case Walk::Create:
+    return createWay(target, way, context);
+  }
+  return failed(EINVAL); // not reached: every use is named above
+}
+
+TargetGuard::Reached TargetGuard::failed(int error) {
+  return {exhausts(error) ? Reached::Outcome::Exhausted : Reached::Outcome::Failed, nullptr, error};
+}
+
+void TargetGuard::standIn(Way &way, Located next) {
+  if (next.place == Place::Inside) {
+    way.lastInside = next.held.folder;
+  }
+  way.folders.push_back(std::move(next));
+}
+
+TargetGuard::Stop TargetGuard::advance(Way &way, WalkContext &context) const {
+  int error = 0;
+  while (!way.ahead.empty()) {
+    std::string part = std::move(way.ahead.front());
+    way.ahead.pop_front();
     if (part == "..") {
-      if (way.size() > 1) {
-        way.pop_back();
-        if (way.back().place == Place::Inside) {
-          lastInside = way.back().held.folder;
+      if (way.folders.size() > 1) {
+        way.folders.pop_back();
+        if (way.folders.back().place == Place::Inside) {
+          way.lastInside = way.folders.back().held.folder;
         }
         continue;
       }
       // Above where the walk began: the parent is opened from the folder reached.
-      const std::optional<Held> parent =
-          step(context, way.back().held, part, O_RDONLY | O_DIRECTORY | O_CLOEXEC, error);
+      const std::optional<Held> parent = step(context, way.folders.back().held, part, kFolderFlags, error);
       if (!parent) {
-        return blocked(error);
+        return {Stop::At::Blocked, error};
       }
-      const Place place = placeAbove(way.back(), *parent);
-      way.clear();
-      standIn({*parent, place});
+      const Place place = placeAbove(way.folders.back(), *parent);
+      way.folders.clear();
+      standIn(way, {*parent, place});
       continue;
     }
     if (const std::optional<Held> next =
-            step(context, way.back().held, part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, error)) {
-      made = false;
-      standIn({*next, placeBelow(way.back().place, *next)});
+            step(context, way.folders.back().held, part, kFolderFlags | O_NOFOLLOW, error)) {
+      way.made = false;
+      standIn(way, {*next, placeBelow(way.folders.back().place, *next)});
       continue;
     }
     if (exhausts(error)) {
-      return stop(failed(error));
+      return {Stop::At::Failed, error};
     }
-    const int from = way.back().held.folder->get();
-    if (error == ENOENT && !made) {
-      if (judge(context, way.back()) == Place::Outside) {
-        return stop({Outcome::Outside, nullptr, 0}); // no folder is made outside
-      }
-      if (use == Walk::Check) {
-        imagined = 1;
-        continue;
-      }
-      if (use == Walk::Deepest) {
-        return stop({Outcome::Inside, nullptr, 0});
-      }
-      if (!checked) {
-        // Nothing is made on a way that turns out to lead out further on.
-        checked = true;
-        if (Reached whole = walkOnce(target, Walk::Check, context); whole.outcome != Outcome::Inside) {
-          return whole;
-        }
-      }
-      if (::mkdirat(from, part.c_str(), 0755) != 0 && errno != EEXIST) {
-        return failed(errno);
-      }
-      made = true; // opened on the next round, whoever made it
-      ahead.push_front(std::move(part));
-      continue;
+    const int from = way.folders.back().held.folder->get();
+    if (error == ENOENT && !way.made) {
+      way.ahead.push_front(std::move(part));
+      return {Stop::At::Missing, error};
     }
-    const std::string destination = error == ELOOP || error == ENOTDIR ? linkText(from, part) : std::string();
+    const std::string destination = error == ELOOP || error == ENOTDIR ? linkText(from, part, error) : std::string();
     if (destination.empty()) {
-      return blocked(error);
+      return {Stop::At::Blocked, error};
     }
-    if (++links > kMaxLinks) {
-      return stop(failed(ELOOP));
+    if (++way.links > kMaxLinks) {
+      return {Stop::At::Failed, ELOOP};
     }
     const std::vector<std::string> into = partsOf(destination, "/");
-    ahead.insert(ahead.begin(), into.begin(), into.end());
+    way.ahead.insert(way.ahead.begin(), into.begin(), into.end());
     if (destination.front() == '/') {
       const std::optional<Held> top = fileSystemRoot(context, error);
       if (!top) {
-        return stop(failed(error));
+        return {Stop::At::Failed, error};
       }
-      way.clear();
-      standIn({*top, placeBelow(Place::Outside, *top)});
+      way.folders.clear();
+      standIn(way, {*top, placeBelow(Place::Outside, *top)});
     }
   }
-  if (imagined > 0) {
-    return {Outcome::Inside, nullptr, 0}; // in folders yet to be made inside
+  return {Stop::At::End, 0};
+}
+
+// A part that cannot be opened, nor followed as a link, is a folder that cannot be searched, or no folder: nothing
+// is written through it, and making the file fails there with the system's reason. A check passes it when it lies
+// inside, as it passes a missing folder.
+TargetGuard::Reached TargetGuard::checkWay(Way &way, WalkContext &context) const {
+  using Outcome = Reached::Outcome;
+  for (;;) {
+    const Stop stop = advance(way, context);
+    if (stop.at == Stop::At::Failed || (stop.at == Stop::At::Blocked && exhausts(stop.error))) {
+      return failed(stop.error);
+    }
+    if (judge(context, way.folders.back()) == Place::Outside) {
+      return {Outcome::Outside, nullptr, 0};
+    }
+    if (stop.at == Stop::At::End) {
+      return {Outcome::Inside, way.folders.back().held.folder, 0};
+    }
+    if (stop.at == Stop::At::Blocked) {
+      return {Outcome::Inside, nullptr, 0};
+    }
+    // Missing: taken as an empty folder, with the parts below it; the walk goes on where they climb back out.
+    way.ahead.pop_front();
+    std::size_t imagined = 1;
+    for (; imagined > 0 && !way.ahead.empty(); way.ahead.pop_front()) {
+      imagined = way.ahead.front() == ".." ? imagined - 1 : imagined + 1;
+    }
+    if (imagined > 0) {
+      return {Outcome::Inside, nullptr, 0}; // in folders yet to be made inside
+    }
   }
-  if (judge(context, way.back()) == Place::Outside) {
-    return stop({Outcome::Outside, nullptr, 0});
+}
+
+// Wherever the walk stops, the deepest folder inside that it stood in.
+TargetGuard::Reached TargetGuard::deepestOfWay(Way &way, WalkContext &context) const {
+  using Outcome = Reached::Outcome;
+  const Stop stop = advance(way, context);
+  if (judge(context, way.folders.back()) == Place::Inside) {
+    way.lastInside = way.folders.back().held.folder;
+    if (stop.at == Stop::At::End) {
+      return {Outcome::Inside, way.lastInside, 0};
+    }
   }
-  return {Outcome::Inside, way.back().held.folder, 0};
+  const bool exhausted = stop.at != Stop::At::End && stop.at != Stop::At::Missing && exhausts(stop.error);
+  if (!way.lastInside) {
+    return exhausted ? failed(stop.error) : Reached{Outcome::Outside, nullptr, 0};
+  }
+  return exhausted ? Reached{Outcome::Exhausted, way.lastInside, stop.error}
+                   : Reached{Outcome::Inside, way.lastInside, 0};
+}
+
+TargetGuard::Reached TargetGuard::createWay(std::string_view target, Way &way, WalkContext &context) const {
+  using Outcome = Reached::Outcome;
+  bool checked = false;
+  for (;;) {
+    const Stop stop = advance(way, context);
+    if (stop.at == Stop::At::Failed || (stop.at == Stop::At::Blocked && exhausts(stop.error))) {
+      return failed(stop.error);
+    }
+    if (judge(context, way.folders.back()) == Place::Outside) {
+      return {Outcome::Outside, nullptr, 0}; // no folder is made outside
+    }
+    if (stop.at == Stop::At::End) {
+      return {Outcome::Inside, way.folders.back().held.folder, 0};
+    }
+    if (stop.at == Stop::At::Blocked) {
+      return failed(stop.error);
+    }
+    if (!checked) {
+      // Nothing is made on a way that turns out to lead out further on.
+      checked = true;
+      if (Reached whole = walkOnce(target, Walk::Check, context); whole.outcome != Outcome::Inside) {
+        return whole;
+      }
+    }
+    if (::mkdirat(way.folders.back().held.folder->get(), way.ahead.front().c_str(), 0755) != 0 && errno != EEXIST) {
+      return failed(errno);
+    }
+    way.made = true; // opened on the next round, whoever made it
+  }
 }
 
 bool TargetGuard::allows(std::string_view target) const {
@@ -391,17 +460,29 @@ bool TargetGuard::allows(std::string_view target) const {
 }
 
 void TargetGuard::refuse(std::string_view target, Reached::Outcome outcome) const {
-  throw exceptions::DownloadException("The target file `" + platform::inlineName(target) +
-                                      (outcome == Reached::Outcome::ControlByte
-                                           ? "` holds a control character."
-                                           : "` lies outside the folder the download may write to.") +
-                                      " Nothing was written to it.");
+  std::string message = "The target file `" + platform::inlineName(target) + "` ";
+  if (outcome == Reached::Outcome::ControlByte) {
+    message += "holds a control character. Nothing was written to it.";
+  } else if (outcome == Reached::Outcome::NamesFolder) {
+    message += "names a folder, not a file. Nothing was written to it.";
+  } else {
+    message += "lies outside the folder the download may write to. Nothing was written to it.";
+    // The allowed folders as the user gave them: the working directory, then the download folder.
+    const char *const kinds[] = {"the working directory", "the download folder"};
+    for (std::size_t index = 0; index < roots_.size() && index < std::size(kinds); ++index) {
+      message += (index == 0 ? "\nIt may write inside " : " and ");
+      message += std::string(kinds[index]) + " `" + platform::inlineName(roots_[index].shown) + "`";
+    }
+    message += roots_.empty() ? "" : ".";
+  }
+  throw exceptions::DownloadException(message);
 }
 
 void TargetGuard::check(std::string_view target) const {
   const std::lock_guard lock(mutex_);
   const Reached reached = walk(target, Walk::Check);
-  if (reached.outcome == Reached::Outcome::Outside || reached.outcome == Reached::Outcome::ControlByte) {
+  if (reached.outcome == Reached::Outcome::Outside || reached.outcome == Reached::Outcome::ControlByte ||
+      reached.outcome == Reached::Outcome::NamesFolder) {
     refuse(target, reached.outcome);
   }
   if (reached.outcome == Reached::Outcome::Failed) {
@@ -412,7 +493,8 @@ void TargetGuard::check(std::string_view target) const {
 TargetGuard::Folder TargetGuard::folder(const std::string &target, FolderUse use) const {
   const std::lock_guard lock(mutex_);
   const Reached reached = walk(target, use == FolderUse::Deepest ? Walk::Deepest : Walk::Create);
-  if (reached.outcome == Reached::Outcome::Outside || reached.outcome == Reached::Outcome::ControlByte) {
+  if (reached.outcome == Reached::Outcome::Outside || reached.outcome == Reached::Outcome::ControlByte ||
+      reached.outcome == Reached::Outcome::NamesFolder) {
     refuse(target, reached.outcome);
   }
   if (reached.outcome == Reached::Outcome::Failed) {

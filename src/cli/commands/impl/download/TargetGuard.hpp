@@ -3,6 +3,7 @@
 #include "cli/commands/impl/download/HeldFolders.hpp"
 
 #include <cstddef>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -24,16 +25,19 @@ class TargetGuard {
 public:
   static constexpr std::size_t kDefaultHeldFolders = 256;
 
-  // roots: the allowed folders, relative to the current directory (taken once, now) or absolute; each is the
-  // user's choice, so links on the way to it are followed. heldFolders: how many descriptors the folders held
-  // open may take at once.
+  // roots: the allowed folders, the working directory first and then the download folder, as the refusal of a
+  // target outside names them; each relative to the current directory (held once, now, as the folder it is) or
+  // absolute, and the user's choice, so links on the way to it are followed. Relative targets are read from that
+  // same folder. heldFolders: how many descriptors the folders held open may take at once.
   explicit TargetGuard(std::vector<std::string> roots, std::size_t heldFolders = kDefaultHeldFolders);
 
-  // Throws DownloadException naming target when the target's folder lies outside every allowed folder, when its
-  // way passes through a missing folder outside them, or when the target holds a control byte (below 0x20), which
-  // would end or bend the path where the system reads it; throws MpIOException "Cannot open file <target>." with
-  // the system's reason when the walk cannot be made (a loop of links). Makes no folder: one that is missing is
-  // taken as empty, as the download will make it.
+  // Throws DownloadException naming target when the target's folder lies outside every allowed folder (naming
+  // those folders too), when its way passes through a missing folder outside them, when the target names a folder
+  // (its last part is empty, "." or ".."), or when a name the target is built from below the allowed folder that
+  // holds it holds a control byte (below 0x20), which would end or bend the path where the system reads it;
+  // throws MpIOException "Cannot open file <target>." with the system's reason when the walk cannot be made (a
+  // loop of links, a working directory that could not be opened). Makes no folder: one that is missing is taken
+  // as empty, as the download will make it.
   void check(std::string_view target) const;
 
   // True when check would pass.
@@ -66,7 +70,7 @@ private:
   // chain of parents only when needed.
   enum class Place { Unknown, Inside, Outside };
   struct Reached {
-    enum class Outcome { Inside, Outside, ControlByte, Failed, Exhausted };
+    enum class Outcome { Inside, Outside, ControlByte, NamesFolder, Failed, Exhausted };
     Outcome outcome = Outcome::Inside;
     // Inside: the folder reached, none when a check ends in folders yet to be made. Exhausted: the deepest folder
     // reached inside.
@@ -74,17 +78,45 @@ private:
     int error = 0;
   };
   struct Root {
+    // As the caller gave it, for messages.
+    std::string shown;
     std::string path;
     std::vector<std::string> parts;
+    bool absolute = false;
+    bool matchable = true;
     std::optional<Held> held;
   };
   struct Located {
     Held held;
     Place place = Place::Unknown;
   };
+  // A walk under way: the folders from where it began (or where a link led) to where it stands, the parts still
+  // ahead, and the last folder it stood in that lies inside.
+  struct Way {
+    std::vector<Located> folders;
+    std::deque<std::string> ahead;
+    Folder lastInside;
+    unsigned links = 0;
+    // The part ahead was just made: missing again, it blocks the walk rather than being made twice.
+    bool made = false;
+  };
+  // Where a walk stopped: at the end of the target's folder, before a missing folder (left ahead), at a part it
+  // cannot pass (no folder, or one that cannot be searched), or on a failure that ends any walk.
+  struct Stop {
+    enum class At { End, Missing, Blocked, Failed };
+    At at = At::End;
+    int error = 0;
+  };
 
   Reached walk(std::string_view target, Walk use) const;
   Reached walkOnce(std::string_view target, Walk use, WalkContext &context) const;
+  // Walks as far as the way goes and says where it stopped; the uses below give that stop its meaning.
+  Stop advance(Way &way, WalkContext &context) const;
+  Reached checkWay(Way &way, WalkContext &context) const;
+  Reached deepestOfWay(Way &way, WalkContext &context) const;
+  Reached createWay(std::string_view target, Way &way, WalkContext &context) const;
+  static Reached failed(int error);
+  static void standIn(Way &way, Located next);
   std::optional<Held> rootOf(std::size_t index, WalkContext &context, int &error) const;
   std::optional<Held> fileSystemRoot(WalkContext &context, int &error) const;
   std::optional<Held> step(WalkContext &context, const Held &from, const std::string &name, int flags,
@@ -95,10 +127,13 @@ private:
   Place judge(WalkContext &context, Located &located) const;
   [[noreturn]] void refuse(std::string_view target, Reached::Outcome outcome) const;
 
-  std::string currentDirectory_;
   mutable std::mutex mutex_;
-  mutable std::vector<Root> roots_;
   mutable HeldFolders held_;
+  // The folder the process stood in when the guard was made; none, with the system's reason, when it could not be
+  // opened: then nothing relative to it is written.
+  std::optional<Held> workingDirectory_;
+  int workingDirectoryError_ = 0;
+  mutable std::vector<Root> roots_;
 };
 
 } // namespace cli::commands::impl::download

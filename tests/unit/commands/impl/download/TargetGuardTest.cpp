@@ -1,6 +1,7 @@
 #include "cli/commands/impl/download/TargetGuard.hpp"
 
 #include "cli/exceptions/Exceptions.hpp"
+#include "cli/platform/ControlCharacters.hpp"
 #include "cli/platform/io/MpIOException.hpp"
 
 #include <cstdlib>
@@ -160,7 +161,8 @@ TEST_F(TargetGuardTest, oneWalkFollowsLinksAsTheSystemDoes) {
       EXPECT_EQ(heldPath(folder), row.folder.string());
     } catch (const exceptions::DownloadException &e) {
       EXPECT_EQ(row.created, Outcome::Outside);
-      EXPECT_EQ(*e.message(), "The target file `" + target + std::string(kOutside));
+      EXPECT_EQ(*e.message(), "The target file `" + target + std::string(kOutside) +
+                                  "\nIt may write inside the working directory `" + project() + "`.");
     } catch (const platform::io::MpIOException &e) {
       EXPECT_EQ(row.created, Outcome::Failed) << *e.message();
       EXPECT_EQ(*e.message(), "Cannot open file " + target + ".");
@@ -259,7 +261,8 @@ TEST_F(TargetGuardTest, checkNamesTheTargetInItsFailure) {
     guard.check(target);
     FAIL() << "no exception";
   } catch (const exceptions::DownloadException &e) {
-    EXPECT_EQ(*e.message(), "The target file `" + target + std::string(kOutside));
+    EXPECT_EQ(*e.message(), "The target file `" + target + std::string(kOutside) +
+                                "\nIt may write inside the working directory `" + project() + "`.");
   }
   EXPECT_NO_THROW(guard.check(project() + "/res/x.json"));
 }
@@ -299,6 +302,152 @@ TEST_F(TargetGuardTest, refusesATargetHoldingAControlByte) {
   EXPECT_TRUE(guard.allows(project() + "/res/a b \x7f \xc3\xa9.json"));
 }
 
+// A target whose last part is no file name is not a way out: it is said to name a folder, and nothing is made.
+TEST_F(TargetGuardTest, aTargetThatNamesAFolderIsSaidToNameOne) {
+  const TargetGuard guard({project()});
+  const std::string rows[] = {project() + "/res/.",
+                              project() + "/res/..",
+                              project() + "/res/",
+                              project() + "/new/..",
+                              project() + "\\res\\.",
+                              "res/..",
+                              "."};
+  for (const std::string &target : rows) {
+    SCOPED_TRACE(target);
+    EXPECT_FALSE(guard.allows(target));
+    for (const auto use : {TargetGuard::FolderUse::Deepest, TargetGuard::FolderUse::Create}) {
+      EXPECT_THROW(guard.folder(target, use), exceptions::DownloadException);
+    }
+    try {
+      guard.check(target);
+      ADD_FAILURE() << "no exception";
+    } catch (const exceptions::DownloadException &e) {
+      EXPECT_EQ(*e.message(),
+                "The target file `" + target + "` names a folder, not a file. Nothing was written to it.");
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "project" / "new"));
+}
+
+// The refusal of a target outside names the folders the download may write to, the working directory first, each
+// on the same line as the message's own names are: tabs and line feeds written out.
+TEST_F(TargetGuardTest, theRefusalOfATargetOutsideNamesTheAllowedFolders) {
+  fs::create_directories(dir_ / "project" / "t\tx");
+  const std::string tabbed = project() + "/t\tx";
+  struct Row {
+    std::vector<std::string> roots;
+    std::string folders;
+  };
+  const Row rows[] = {
+      {{project()}, "the working directory `" + project() + "`"},
+      {{project(), tabbed},
+       "the working directory `" + project() + "` and the download folder `" + project() + "/t\\u0009x`"},
+      {{project(), (dir_ / "outside").string()},
+       "the working directory `" + project() + "` and the download folder `" + (dir_ / "outside").string() + "`"},
+  };
+  const std::string target = project() + "/../x.json";
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.folders);
+    const TargetGuard guard(row.roots);
+    try {
+      guard.check(target);
+      ADD_FAILURE() << "no exception";
+    } catch (const exceptions::DownloadException &e) {
+      EXPECT_EQ(*e.message(),
+                "The target file `" + target + std::string(kOutside) + "\nIt may write inside " + row.folders + ".");
+    }
+  }
+}
+
+// Control bytes are refused in the names a target is built from below the allowed folder that holds it by text,
+// not in that folder's own name, which is the user's.
+TEST_F(TargetGuardTest, aControlByteInTheAllowedFolderItselfIsTheUsers) {
+  fs::create_directories(dir_ / "project" / "t\tx");
+  const std::string tabbed = project() + "/t\tx";
+  const TargetGuard guard({project(), tabbed});
+  struct Row {
+    std::string target;
+    bool allowed;
+  };
+  const Row rows[] = {
+      {tabbed + "/x.json", true},
+      {tabbed + "/de/x.json", true},
+      {tabbed + "//./de/x.json", true},
+      {tabbed + "/d\te/x.json", false},
+      {tabbed + "/de/x\t.json", false},
+      {tabbed + "y/x.json", false},
+      {project() + "/\x1b[31m/x.json", false},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.target);
+    EXPECT_EQ(guard.allows(row.target), row.allowed);
+    if (row.allowed) {
+      EXPECT_EQ(heldPath(guard.folder(row.target, TargetGuard::FolderUse::Create)),
+                fs::path(row.target).parent_path().lexically_normal().string());
+    } else {
+      try {
+        guard.check(row.target);
+        ADD_FAILURE() << "no exception";
+      } catch (const exceptions::DownloadException &e) {
+        EXPECT_EQ(*e.message(), "The target file `" + platform::inlineName(row.target) + std::string(kControl));
+      }
+    }
+  }
+  // The same for a working directory named with a tab, given relative to the current directory.
+  const fs::path previous = fs::current_path();
+  fs::current_path(project());
+  const TargetGuard relative({"t\tx"});
+  const bool inside = relative.allows("t\tx/de/x.json");
+  const bool refused = !relative.allows("t\tx/d\te/x.json");
+  fs::current_path(previous);
+  EXPECT_TRUE(inside);
+  EXPECT_TRUE(refused);
+}
+
+// The working directory is the folder the process stands in, held from the start. A removed one holds nothing: a
+// relative target fails where the system fails it, and no text of the root stands in for it.
+TEST_F(TargetGuardTest, aRemovedWorkingDirectoryHoldsNothing) {
+  fs::create_directories(dir_ / "gone");
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir_ / "gone");
+  fs::remove(dir_ / "gone");
+  const std::string fromRoot = (dir_ / "escaped").relative_path().string() + "/x.json";
+  const std::string up = "../../../../../../../../../../../../";
+  std::vector<std::string> outcomes;
+  const auto outcome = [&](const TargetGuard &guard, const std::string &target, TargetGuard::FolderUse use) {
+    try {
+      guard.folder(target, use);
+      return std::string("opened");
+    } catch (const exceptions::DownloadException &e) {
+      return *e.message();
+    } catch (const platform::io::MpIOException &e) {
+      return *e.message() + " " + exceptions::messageOf(e.cause()).value_or("");
+    }
+  };
+  {
+    const TargetGuard guard({"."});
+    outcomes.push_back(outcome(guard, fromRoot, TargetGuard::FolderUse::Create));
+    outcomes.push_back(outcome(guard, up + fromRoot, TargetGuard::FolderUse::Create));
+    outcomes.push_back(std::to_string(guard.allows(up + fromRoot)));
+  }
+  {
+    const TargetGuard guard({".", project()});
+    outcomes.push_back(outcome(guard, project() + "/" + up + fromRoot, TargetGuard::FolderUse::Create));
+    outcomes.push_back(outcome(guard, project() + "/res/x.json", TargetGuard::FolderUse::Create));
+  }
+  fs::current_path(previous);
+  const std::string outside = std::string(kOutside) + "\nIt may write inside the working directory `.`";
+  EXPECT_EQ(outcomes, (std::vector<std::string>{
+                          "Cannot open file " + fromRoot + ". No such file or directory",
+                          "The target file `" + up + fromRoot + outside + ".",
+                          "0",
+                          "The target file `" + project() + "/" + up + fromRoot + outside +
+                              " and the download folder `" + project() + "`.",
+                          "opened",
+                      }));
+  EXPECT_FALSE(fs::exists(dir_ / "escaped"));
+}
+
 TEST_F(TargetGuardTest, aFolderIsHeldOnceWhateverTheSpellingThatReachesIt) {
   fs::create_directory_symlink("res", dir_ / "project" / "alias");
   const TargetGuard guard({project()});
@@ -328,7 +477,8 @@ TEST_F(TargetGuardTest, aFolderOnceOpenedStaysTheFolderWrittenToUntilItIsRelease
 }
 
 TEST_F(TargetGuardTest, heldFoldersStayWithinTheirBudget) {
-  constexpr std::size_t kBudget = 8;
+  // The working directory and the project are held all along, within the budget.
+  constexpr std::size_t kBudget = 9;
   const std::size_t before = openDescriptors();
   {
     const TargetGuard guard({project()}, kBudget);
