@@ -6,6 +6,7 @@
 #include "cli/platform/io/MpFile.hpp"
 #include "cli/platform/io/MpIOException.hpp"
 #include "cli/platform/io/OwnDescriptor.hpp"
+#include "cli/platform/io/PathParts.hpp"
 #include "cli/platform/io/SafeFileWriter.hpp"
 #include "cli/platform/io/UniqueFd.hpp"
 
@@ -21,16 +22,6 @@
 
 namespace cli::platform::io {
 namespace {
-
-std::string folderPathOf(const std::string &path) {
-  const std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string entryNameOf(const std::string &path) {
-  const std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // Writes all of `content` to `fd` in pieces. The file size limit, and a closed pipe when `held` says so, fail
 // the write (EFBIG, EPIPE) instead of ending the process.

@@ -1,6 +1,7 @@
 #include "cli/platform/io/OwnDescriptor.hpp"
 
 #include "cli/platform/Tools.hpp"
+#include "cli/platform/io/PathParts.hpp"
 #include "cli/platform/io/UniqueFd.hpp"
 
 #include <algorithm>
@@ -12,16 +13,6 @@
 
 namespace cli::platform::io {
 namespace {
-
-std::string containingFolder(const std::string &path) {
-  const std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string lastEntryOf(const std::string &path) {
-  const std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::optional<std::string> readLinkText(const std::string &path) {
   std::array<char, 4096> text{};
@@ -58,7 +49,7 @@ bool isOwnDescriptorFolder(const std::string &folder) {
 
 // As ownDescriptor; `viaDevices` says whether a link in /dev is still followed, once.
 std::optional<int> resolveOwnDescriptor(const std::string &path, bool viaDevices) {
-  const UniqueFd folder(::open(containingFolder(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  const UniqueFd folder(::open(folderPathOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!folder) {
     return std::nullopt;
   }
@@ -66,7 +57,7 @@ std::optional<int> resolveOwnDescriptor(const std::string &path, bool viaDevices
   if (!resolved) {
     return std::nullopt;
   }
-  const std::string name = lastEntryOf(path);
+  const std::string name = entryNameOf(path);
   if (isOwnDescriptorFolder(*resolved)) {
     return isNumber(name) ? std::optional<int>(std::stoi(name)) : std::nullopt;
   }

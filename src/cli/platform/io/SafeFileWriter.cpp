@@ -1,6 +1,7 @@
 #include "cli/platform/io/SafeFileWriter.hpp"
 
 #include "cli/platform/io/MpIOException.hpp"
+#include "cli/platform/io/PathParts.hpp"
 
 #include <algorithm>
 #include <array>
@@ -193,8 +194,7 @@ StagedFile SafeFileWriter::stage(int folder, const std::string &path, const Prod
     if (!staged.folder_) {
       throwCannotOpen(path, errno);
     }
-    const std::string::size_type slash = path.rfind('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string name = entryNameOf(path);
     int fd = -1;
     for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
       if ((fd = staged.named_.create(folder, temporaryName(name))) < 0 && errno != EEXIST) {
@@ -285,15 +285,14 @@ void SafeFileWriter::write(const std::string &path, std::string_view content) {
   if (path.find('\0') != std::string::npos) {
     throwCannotOpen(path, EINVAL);
   }
-  const std::string::size_type slash = path.rfind('/');
-  const std::string folderPath = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string folderPath = folderPathOf(path);
   // The folder is the one the user named: links on the way to it are followed, unlike a link at the target.
   const UniqueFd folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folder) {
     throwCannotOpen(path, errno);
   }
   StagedFile staged = stage(folder.get(), path, [content](const Append &append) { append(content); });
-  commit(std::move(staged), folder.get(), slash == std::string::npos ? path : path.substr(slash + 1), path);
+  commit(std::move(staged), folder.get(), entryNameOf(path), path);
 }
 
 } // namespace cli::platform::io
