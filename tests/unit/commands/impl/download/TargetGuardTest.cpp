@@ -44,6 +44,26 @@ std::string heldPath(const TargetGuard::Folder &folder) {
   return fs::read_symlink("/proc/self/fd/" + std::to_string(folder->get())).string();
 }
 
+// The message the guard refuses target with, or a failure of the test when it lets it pass.
+std::string refusalOf(const TargetGuard &guard, const std::string &target) {
+  try {
+    guard.check(target);
+  } catch (const exceptions::DownloadException &e) {
+    return *e.message();
+  }
+  ADD_FAILURE() << "no exception for " << target;
+  return {};
+}
+
+// A refused target is refused by every use of the guard, and check says why.
+void expectRefusedEverywhere(const TargetGuard &guard, const std::string &target, const std::string &message) {
+  EXPECT_FALSE(guard.allows(target));
+  for (const auto use : {TargetGuard::FolderUse::Deepest, TargetGuard::FolderUse::Create}) {
+    EXPECT_THROW(guard.folder(target, use), exceptions::DownloadException);
+  }
+  EXPECT_EQ(refusalOf(guard, target), message);
+}
+
 std::size_t openDescriptors() {
   std::size_t count = 0;
   for ([[maybe_unused]] const auto &entry : fs::directory_iterator("/proc/self/fd")) {
@@ -257,13 +277,8 @@ TEST_F(TargetGuardTest, aTargetMayEndInEitherAllowedFolderByAnyWayThatExists) {
 TEST_F(TargetGuardTest, checkNamesTheTargetInItsFailure) {
   const TargetGuard guard({project()});
   const std::string target = project() + "/../../x.json";
-  try {
-    guard.check(target);
-    FAIL() << "no exception";
-  } catch (const exceptions::DownloadException &e) {
-    EXPECT_EQ(*e.message(), "The target file `" + target + std::string(kOutside) +
-                                "\nIt may write inside the working directory `" + project() + "`.");
-  }
+  EXPECT_EQ(refusalOf(guard, target), "The target file `" + target + std::string(kOutside) +
+                                          "\nIt may write inside the working directory `" + project() + "`.");
   EXPECT_NO_THROW(guard.check(project() + "/res/x.json"));
 }
 
@@ -282,20 +297,11 @@ TEST_F(TargetGuardTest, refusesATargetHoldingAControlByte) {
   };
   for (const std::string &target : rows) {
     SCOPED_TRACE(target);
-    EXPECT_FALSE(guard.allows(target));
-    for (const auto use : {TargetGuard::FolderUse::Deepest, TargetGuard::FolderUse::Create}) {
-      EXPECT_THROW(guard.folder(target, use), exceptions::DownloadException);
+    std::string shown = target;
+    if (const auto at = shown.find('\n'); at != std::string::npos) {
+      shown.replace(at, 1, "\\u000a");
     }
-    try {
-      guard.check(target);
-      ADD_FAILURE() << "no exception";
-    } catch (const exceptions::DownloadException &e) {
-      std::string shown = target;
-      if (const auto at = shown.find('\n'); at != std::string::npos) {
-        shown.replace(at, 1, "\\u000a");
-      }
-      EXPECT_EQ(*e.message(), "The target file `" + shown + std::string(kControl));
-    }
+    expectRefusedEverywhere(guard, target, "The target file `" + shown + std::string(kControl));
   }
   EXPECT_FALSE(fs::exists(dir_ / "ESC"));
   // Blanks, DEL and bytes beyond ASCII are ordinary name characters.
@@ -314,17 +320,8 @@ TEST_F(TargetGuardTest, aTargetThatNamesAFolderIsSaidToNameOne) {
                               "."};
   for (const std::string &target : rows) {
     SCOPED_TRACE(target);
-    EXPECT_FALSE(guard.allows(target));
-    for (const auto use : {TargetGuard::FolderUse::Deepest, TargetGuard::FolderUse::Create}) {
-      EXPECT_THROW(guard.folder(target, use), exceptions::DownloadException);
-    }
-    try {
-      guard.check(target);
-      ADD_FAILURE() << "no exception";
-    } catch (const exceptions::DownloadException &e) {
-      EXPECT_EQ(*e.message(),
-                "The target file `" + target + "` names a folder, not a file. Nothing was written to it.");
-    }
+    expectRefusedEverywhere(guard, target,
+                            "The target file `" + target + "` names a folder, not a file. Nothing was written to it.");
   }
   EXPECT_FALSE(fs::exists(dir_ / "project" / "new"));
 }
@@ -349,13 +346,8 @@ TEST_F(TargetGuardTest, theRefusalOfATargetOutsideNamesTheAllowedFolders) {
   for (const Row &row : rows) {
     SCOPED_TRACE(row.folders);
     const TargetGuard guard(row.roots);
-    try {
-      guard.check(target);
-      ADD_FAILURE() << "no exception";
-    } catch (const exceptions::DownloadException &e) {
-      EXPECT_EQ(*e.message(),
-                "The target file `" + target + std::string(kOutside) + "\nIt may write inside " + row.folders + ".");
-    }
+    EXPECT_EQ(refusalOf(guard, target),
+              "The target file `" + target + std::string(kOutside) + "\nIt may write inside " + row.folders + ".");
   }
 }
 
@@ -385,12 +377,8 @@ TEST_F(TargetGuardTest, aControlByteInTheAllowedFolderItselfIsTheUsers) {
       EXPECT_EQ(heldPath(guard.folder(row.target, TargetGuard::FolderUse::Create)),
                 fs::path(row.target).parent_path().lexically_normal().string());
     } else {
-      try {
-        guard.check(row.target);
-        ADD_FAILURE() << "no exception";
-      } catch (const exceptions::DownloadException &e) {
-        EXPECT_EQ(*e.message(), "The target file `" + platform::inlineName(row.target) + std::string(kControl));
-      }
+      EXPECT_EQ(refusalOf(guard, row.target),
+                "The target file `" + platform::inlineName(row.target) + std::string(kControl));
     }
   }
   // The same for a working directory named with a tab, given relative to the current directory.
