@@ -581,6 +581,20 @@ def test_an_absolute_target_is_written_inside_the_download_folder(parlento, stan
         "tmp/escape/de", "tmp/escape/languages.json", "tmp/escape/xliff/de.xlf"]
 
 
+def assert_written_or_refused(workdir, written, download):
+    """Runs download(): it writes exactly `written` below workdir, or, with written None, is refused as the guide
+    says and writes nothing."""
+    before = files_under(workdir)
+    done = download()
+    if written is None:
+        assert done.status == documented_code("a target path the program refuses to write") == 40, done
+        assert "lies outside the folder the download may write to" in done.stderr
+        assert new_files(before, workdir) == []
+    else:
+        assert (done.status, done.stderr) == (0, ""), done
+        assert new_files(before, workdir) == written
+
+
 GUIDE_CONFINEMENT = ("A target (or a metadata file) that would lie outside both the working directory and the "
                      "download folder, through `..` or a symbolic link, is refused and ends the run (exit code 40)")
 
@@ -611,15 +625,9 @@ def test_a_target_is_refused_only_when_it_lies_outside_both_allowed_folders(parl
     if download["folder"] == "<ext>":
         download = {**download, "folder": str(workdir / "ext")}
     write_project(workdir / "proj", {"download": download})
-    before = files_under(workdir)
-    done = parlento("download", "-u", standin.url, *quiet, cwd=workdir / "proj", env=QUIET)
-    if written is None:
-        assert done.status == documented_code("a target path the program refuses to write") == 40, done
-        assert "lies outside the folder the download may write to" in done.stderr
-        assert new_files(before, workdir) == [] and not (workdir / "gone").exists()
-    else:
-        assert (done.status, done.stderr) == (0, ""), done
-        assert new_files(before, workdir) == written
+    assert_written_or_refused(workdir, written,
+                              lambda: parlento("download", "-u", standin.url, *quiet, cwd=workdir / "proj", env=QUIET))
+    assert not (workdir / "gone").exists()
 
 
 GUIDE_BLANK_FOLDER = ("A blank `download.folder` (empty or only blanks) is the folder given with `-d`; without `-d` it "
@@ -650,15 +658,9 @@ def test_a_blank_download_folder_takes_each_target_alone(parlento, standin, work
     project = workdir / "run" / "proj" if working else workdir / "run"
     project.mkdir(parents=True)
     write_project(project, {"download": {"folder": folder, "files": output.replace("<work>", str(workdir))}})
-    before = files_under(workdir)
-    done = parlento("download", "-u", standin.url, *working, *quiet, cwd=workdir / "run", env=QUIET)
-    if written is None:
-        assert done.status == documented_code("a target path the program refuses to write") == 40, done
-        assert "lies outside the folder the download may write to" in done.stderr
-        assert new_files(before, workdir) == []
-    else:
-        assert (done.status, done.stderr) == (0, ""), done
-        assert new_files(before, workdir) == written
+    assert_written_or_refused(workdir, written,
+                              lambda: parlento("download", "-u", standin.url, *working, *quiet, cwd=workdir / "run",
+                                               env=QUIET))
 
 
 GUIDE_BIND_MOUNT = ("A folder reached through a bind mount is judged by the way it is reached, not by where its files "
