@@ -16,12 +16,10 @@ import re
 import resource
 import shutil
 import subprocess
-import tempfile
-from pathlib import Path
 
 import pytest
 
-from download_helpers import files_under, write_config
+from download_helpers import NOBODY, files_under, reachable_by_nobody, run_as_nobody, write_config
 from preload_helpers import build_preload
 from service.download_support import android_project, android_strings, big_project
 
@@ -320,7 +318,6 @@ def test_a_removed_working_directory_holds_nothing(standin, tmp_path, mode, case
         assert re.fullmatch(r"CAUSE: [A-Z][^\n]+\n", cause), cause
 
 
-NOBODY = 65534
 # Folders another user owns, that the user who downloads may search but not read: on the way to the target's
 # folder (0711), or the target's folder itself, where files may also be made (0733). Rows: the folders made (name,
 # mode; root owns those with a mode, the user the others), the reply's path.
@@ -339,13 +336,7 @@ def test_a_folder_that_may_be_searched_but_not_read_is_passed_through(standin, m
     folders, path = SEARCH_ONLY[case]
     one_file(standin, path, "x.json")
     content = standin.project.files[0].contents["de"]
-    # Outside the test's own temporary folder, which only root may enter.
-    base = Path(tempfile.mkdtemp(prefix="parlento-search-only-"))
-    try:
-        os.chmod(base, 0o755)
-        # A copy the other user can reach, wherever the build lies.
-        binary = Path(shutil.copy(os.environ["PARLENTO_BIN"], base / "parlento"))
-        binary.chmod(0o755)
+    with reachable_by_nobody("parlento-search-only-") as (base, binary):
         project = base / "project"
         project.mkdir()
         write_config(project, {"files": [{"output": "${path}/${file}"}]})
@@ -356,24 +347,12 @@ def test_a_folder_that_may_be_searched_but_not_read_is_passed_through(standin, m
                 os.chown(project / name, NOBODY, NOBODY)
             else:
                 os.chmod(project / name, folder_mode)
-
-        def as_nobody():
-            os.setgroups([])
-            os.setgid(NOBODY)
-            os.setuid(NOBODY)
-
-        env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
-        env.update({"_PARLENTO_QUIET": "1", "HOME": str(project)})
         for simulate in (["-s"], []):
-            result = subprocess.run([str(binary), "download", "-u", standin.url, *simulate, *MODES[mode]],
-                                    cwd=project, env=env, capture_output=True, text=True, timeout=60,
-                                    preexec_fn=as_nobody)
+            result = run_as_nobody(binary, ["download", "-u", standin.url, *simulate, *MODES[mode]], project)
             assert (result.returncode, result.stderr) == (0, ""), result
         target = project / os.path.normpath(path) / "x.json"
         assert target.read_bytes() == content
         assert target.stat().st_uid == NOBODY
-    finally:
-        shutil.rmtree(base)
 
 
 # A target whose last part is no file name: said to name a folder, refused as a target outside is (exit code 40),

@@ -10,14 +10,11 @@ from __future__ import annotations
 
 import os
 import resource
-import shutil
 import subprocess
-import tempfile
-from pathlib import Path
 
 import pytest
 
-from download_helpers import download, files_under, write_config
+from download_helpers import NOBODY, download, files_under, reachable_by_nobody, run_as_nobody, write_config
 from preload_helpers import build_preload
 from service.download_support import big_project
 
@@ -177,7 +174,6 @@ def test_a_low_limit_of_open_files_writes_every_file_without_unnamed_files(stand
     assert files_under(project) == {"parlento.json": (project / "parlento.json").read_bytes(), **expected}
 
 
-NOBODY = 65534
 
 
 def test_another_users_file_in_a_sticky_folder_is_refused_with_its_cause_in_both_modes(standin):
@@ -191,14 +187,8 @@ def test_another_users_file_in_a_sticky_folder_is_refused_with_its_cause_in_both
                                                                  ("a", "after.json")]):
         service_file.path, service_file.name = path, name
     first = standin.project.files[0].contents["de"]
-    # Outside the test's own temporary folder, which only root may enter.
-    base = Path(tempfile.mkdtemp(prefix="parlento-sticky-"))
-    try:
-        os.chmod(base, 0o755)
-        # A copy the other user can reach, wherever the build lies (a checkout under a private folder).
-        binary = Path(shutil.copy(os.environ["PARLENTO_BIN"], base / "parlento"))
-        binary.chmod(0o755)
-        outcomes = {}
+    outcomes = {}
+    with reachable_by_nobody("parlento-sticky-") as (base, binary):
         for mode, args in MODES.items():
             project = base / mode
             (project / "a").mkdir(parents=True)
@@ -208,22 +198,10 @@ def test_another_users_file_in_a_sticky_folder_is_refused_with_its_cause_in_both
             write_config(project, {"files": [{"output": "${path}/${file}"}]})
             for folder in (project, project / "a"):
                 os.chown(folder, NOBODY, NOBODY)
-
-            def as_nobody():
-                os.setgroups([])
-                os.setgid(NOBODY)
-                os.setuid(NOBODY)
-
-            env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
-            env.update({"_PARLENTO_QUIET": "1", "HOME": str(project)})
-            result = subprocess.run([str(binary), "download", "-u", standin.url, *args],
-                                    cwd=project, env=env, capture_output=True, text=True, timeout=60,
-                                    preexec_fn=as_nobody)
+            result = run_as_nobody(binary, ["download", "-u", standin.url, *args], project)
             files = files_under(project)
             assert not [name for name in files if ".parlento-" in name], mode
             outcomes[mode] = (result.returncode, [line for line in result.stderr.splitlines() if line], files)
-    finally:
-        shutil.rmtree(base)
     assert outcomes["quiet"] == outcomes["one-by-one"]
     status, stderr, files = outcomes["one-by-one"]
     assert (status, stderr) == (90, ["Cannot open file ./s/victim.json.", "CAUSE: Operation not permitted"])
