@@ -149,15 +149,20 @@ def sent(standin):
     return [(request.method, request.target, request.body) for request in standin.requests]
 
 
+def prepared(make_standin, directory, command):
+    """A stand-in and the folder `directory`, both set up as command's script says."""
+    standin = make_standin()
+    directory.mkdir()
+    command.script(standin, directory)
+    return directory, standin
+
+
 @pytest.fixture
 def reference(make_standin, tmp_path):
     """reference(command) -> (the finished run with its standard output read, its folder, its stand-in)."""
 
     def run(command):
-        standin = make_standin()
-        directory = tmp_path / "reference"
-        directory.mkdir()
-        command.script(standin, directory)
+        directory, standin = prepared(make_standin, tmp_path / "reference", command)
         done = start(command.args(standin), directory, command.env)
         assert done.returncode == 0, done
         return done, directory, standin
@@ -168,15 +173,7 @@ def reference(make_standin, tmp_path):
 @pytest.fixture
 def under_test(make_standin, tmp_path):
     """under_test(command) -> (its folder, its stand-in), set up as the reference's."""
-
-    def make(command):
-        standin = make_standin()
-        directory = tmp_path / "under-test"
-        directory.mkdir()
-        command.script(standin, directory)
-        return directory, standin
-
-    return make
+    return lambda command: prepared(make_standin, tmp_path / "under-test", command)
 
 
 @pytest.mark.parametrize("how", STARTS)
