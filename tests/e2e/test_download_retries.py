@@ -24,8 +24,8 @@ OLD = b"old"
 
 
 @pytest.fixture(scope="session")
-def libraries(tmp_path_factory) -> dict[str, str]:
-    return {name: build_preload(tmp_path_factory, name) for name in ("faults", "fail_create", "no_tmpfile")}
+def faults(tmp_path_factory) -> str:
+    return build_preload(tmp_path_factory, "faults")
 
 
 def tree(directory: Path) -> dict[str, bytes | None]:
@@ -34,17 +34,17 @@ def tree(directory: Path) -> dict[str, bytes | None]:
             for p in sorted(directory.rglob("*"))}
 
 
-# The call that fails once, the libraries loaded (in order), the environment they read, the message, and whether
-# the target's folder is there (a failed mkdirat needs it missing).
+# The call that fails once, the environment the fault library reads, the message, and whether the target's folder
+# is there (a failed mkdirat needs it missing).
 CALLS = {
-    "write": (["faults"], {"FAULT_CALL": "write"}, WRITE_FAILED, True),
-    "write-named": (["faults"], {"FAULT_CALL": "write", "FAULT_NO_TMPFILE": "1"}, WRITE_FAILED, True),
-    "linkat": (["faults"], {"FAULT_CALL": "linkat"}, CANNOT_OPEN, True),
-    "mkdirat": (["faults"], {"FAULT_CALL": "mkdirat"}, CANNOT_OPEN, False),
-    "renameat": (["faults"], {"FAULT_CALL": "renameat"}, CANNOT_OPEN, True),
-    "renameat-named": (["faults"], {"FAULT_CALL": "renameat", "FAULT_NO_TMPFILE": "1"}, CANNOT_OPEN, True),
-    "create": (["fail_create"], {"FAULT_CALL": "create"}, CANNOT_OPEN, True),
-    "create-named": (["no_tmpfile", "fail_create"], {"FAULT_CALL": "create"}, CANNOT_OPEN, True),
+    "write": ({"FAULT_CALL": "write"}, WRITE_FAILED, True),
+    "write-named": ({"FAULT_CALL": "write", "FAULT_NO_TMPFILE": "1"}, WRITE_FAILED, True),
+    "linkat": ({"FAULT_CALL": "linkat"}, CANNOT_OPEN, True),
+    "mkdirat": ({"FAULT_CALL": "mkdirat"}, CANNOT_OPEN, False),
+    "renameat": ({"FAULT_CALL": "renameat"}, CANNOT_OPEN, True),
+    "renameat-named": ({"FAULT_CALL": "renameat", "FAULT_NO_TMPFILE": "1"}, CANNOT_OPEN, True),
+    "create": ({"FAULT_CALL": "create"}, CANNOT_OPEN, True),
+    "create-named": ({"FAULT_CALL": "create", "FAULT_NO_TMPFILE": "1"}, CANNOT_OPEN, True),
 }
 # The causes each call can meet that files written beside it could have caused.
 CAUSES = {
@@ -62,11 +62,11 @@ ROWS = [(call, cause) for call, causes in CAUSES.items() for cause in causes]
 
 @pytest.mark.parametrize("mode", MODES.keys())
 @pytest.mark.parametrize("call,cause", ROWS, ids=[f"{call}-{cause}" for call, cause in ROWS])
-def test_a_lone_lack_of_space_quota_or_descriptors_ends_the_run(standin, parlento, workdir, libraries, call, cause,
+def test_a_lone_lack_of_space_quota_or_descriptors_ends_the_run(standin, parlento, workdir, faults, call, cause,
                                                                  mode):
     """Tried again, the call would succeed; one-by-one does not try it again, so neither does a quiet run: no
     file was written beside the failed one that could have held what it lacked."""
-    loaded, fault, message, folder_exists = CALLS[call]
+    fault, message, folder_exists = CALLS[call]
     standin.project = big_project(1, 2_000)
     assert f"{standin.project.files[0].path}/{standin.project.files[0].name}" == NAME
     project = workdir / "project"
@@ -76,7 +76,7 @@ def test_a_lone_lack_of_space_quota_or_descriptors_ends_the_run(standin, parlent
         (project / NAME).write_bytes(OLD)
     write_config(project, {"files": [{"output": "${path}/${file}"}]})
     before = tree(project)
-    env = {"LD_PRELOAD": ":".join(libraries[name] for name in loaded),
+    env = {"LD_PRELOAD": faults,
            "FAULT_FOLDER": os.path.realpath(project / "locales") + "/part0",
            "FAULT_ERRNO": str(getattr(errno, cause)), **fault}
     result = download(parlento, standin, *MODES[mode], cwd=project, env=env)

@@ -117,26 +117,23 @@ def test_a_refused_rename_reports_its_own_cause_in_both_modes(standin, parlento,
     assert_failed_at_one_file(expected, outcomes, CANNOT_OPEN, cause)
 
 
-@pytest.fixture(scope="session")
-def every_time(tmp_path_factory) -> str:
-    return build_preload(tmp_path_factory, "every_time")
-
-
+ALWAYS = {"FAULT_ALWAYS": "1"}
 EVERY_TIME = {
-    "rename-EXDEV": ({"EVERY_CALL": "rename", "EVERY_ERRNO": "18"}, "Invalid cross-device link"),
-    "rename-EXDEV-named": ({"EVERY_CALL": "rename", "EVERY_ERRNO": "18", **NAMED}, "Invalid cross-device link"),
-    "link-EEXIST": ({"EVERY_CALL": "link", "EVERY_ERRNO": "17"}, "File exists"),
-    "create-EEXIST-named": ({"EVERY_CALL": "create", "EVERY_ERRNO": "17", **NAMED}, "File exists"),
+    "rename-EXDEV": ({"FAULT_CALL": "renameat", "FAULT_ERRNO": "18", **ALWAYS}, "Invalid cross-device link"),
+    "rename-EXDEV-named": ({"FAULT_CALL": "renameat", "FAULT_ERRNO": "18", **ALWAYS, **NAMED},
+                           "Invalid cross-device link"),
+    "link-EEXIST": ({"FAULT_CALL": "linkat", "FAULT_ERRNO": "17", **ALWAYS}, "File exists"),
+    "create-EEXIST-named": ({"FAULT_CALL": "create", "FAULT_ERRNO": "17", **ALWAYS, **NAMED}, "File exists"),
 }
 
 
 @pytest.mark.parametrize("case", EVERY_TIME.keys())
-def test_a_call_that_fails_every_time_ends_the_run_with_its_cause(standin, parlento, workdir, every_time, case):
+def test_a_call_that_fails_every_time_ends_the_run_with_its_cause(standin, parlento, workdir, faults, case):
     """One folder refuses every rename into it across file systems (a FUSE or union mount), or every new name in
     it seems taken: the file is copied over once, or tried under a few names, then the run ends on its own (well
     within the run's time-out) with the last cause, in both modes, its old file kept and no temporary left."""
     fault, cause = EVERY_TIME[case]
-    expected, outcomes = run_both_modes(parlento, standin, workdir, every_time, fault)
+    expected, outcomes = run_both_modes(parlento, standin, workdir, faults, fault)
     assert_failed_at_one_file(expected, outcomes, CANNOT_OPEN, cause)
 
 

@@ -1,8 +1,9 @@
 /* Loaded into the client, it makes the file system fail as the environment asks:
  *   FAULT_NO_TMPFILE=1      unnamed files are refused (EOPNOTSUPP), as some file systems do;
- *   FAULT_CALL=name         the call that fails: write, close, linkat, mkdirat or renameat, and only where it
- *                           concerns the folder FAULT_FOLDER: a write to or close of a regular file in it, a link
- *                           or rename into it, the making of that folder itself;
+ *   FAULT_CALL=name         the call that fails: write, close, linkat, mkdirat, renameat or create, and only
+ *                           where it concerns the folder FAULT_FOLDER: a write to or close of a regular file in it,
+ *                           a link or rename into it, the making of that folder itself, a new file made in it (an
+ *                           exclusive create or an unnamed file);
  *   FAULT_ERRNO=number      the failure's errno (EIO by default);
  *   FAULT_ALWAYS=1          every such call fails, not only the first.
  * A close that fails has closed the descriptor first, as a file system that reports a failed write back at close
@@ -96,6 +97,12 @@ int openat(int folder, const char *path, int flags, ...) {
   va_end(rest);
   if ((flags & O_TMPFILE) == O_TMPFILE && getenv("FAULT_NO_TMPFILE") != NULL) {
     errno = EOPNOTSUPP;
+    return -1;
+  }
+  const int creates = (flags & O_TMPFILE) == O_TMPFILE || (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL);
+  char made[PATH_MAX + 64];
+  if (creates && configured("create") && path_of(folder, path, made, sizeof made) == 0 &&
+      (cut_name(made), at_folder(made, 0)) && fails()) {
     return -1;
   }
   int (*next)(int, const char *, int, ...) = (int (*)(int, const char *, int, ...))dlsym(RTLD_NEXT, "openat");
