@@ -428,7 +428,7 @@ void DownloadImpl::processDownloadSet(Run &run, const platform::helpers::BundleR
 
 std::vector<DownloadImpl::ConversionSets> DownloadImpl::conversionSets(const Run &run, SkipLines lines) const {
   const config::Conversion &conversion = *run.config.conversion;
-  const bool quiet = quiet_ || lines == SkipLines::Keep;
+  const bool quiet = quiet_ || lines == SkipLines::Silent;
   // The files each action takes; equal actions share one entry.
   std::vector<std::pair<const config::ConversionOutput *, std::vector<const DownloadFile *>>> taken;
   const auto entryOf = [&](const config::ConversionOutput &action) -> std::vector<const DownloadFile *> & {
@@ -493,7 +493,7 @@ void DownloadImpl::requireSendableConversionIds(const Run &run) const {
   }
   std::vector<ConversionSets> planned;
   try {
-    planned = conversionSets(run, SkipLines::Keep);
+    planned = conversionSets(run, SkipLines::Silent);
   } catch (const std::exception &) {
     return;
   }

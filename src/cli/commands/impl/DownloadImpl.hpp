@@ -58,7 +58,7 @@ private:
   using ConversionSet = std::vector<const models::DownloadFile *>;
   // An action with its sets; equal actions share one.
   using ConversionSets = std::pair<const config::ConversionOutput *, std::vector<ConversionSet>>;
-  enum class SkipLines { Print, Keep };
+  enum class SkipLines { Print, Silent };
   // The conversion requests of the run in the order they are made; the lines on excluded languages are printed
   // only with SkipLines::Print.
   std::vector<ConversionSets> conversionSets(const Run &run, SkipLines lines) const;
