@@ -19,7 +19,7 @@ import subprocess
 
 import pytest
 
-from download_helpers import NOBODY, files_under, reachable_by_nobody, run_as_nobody, write_config
+from download_helpers import NOBODY, download, files_under, reachable_by_nobody, run_as_nobody, write_config
 from preload_helpers import build_preload
 from service.download_support import android_project, android_strings, big_project
 
@@ -256,6 +256,35 @@ def test_a_target_that_ends_outside_both_allowed_folders_is_refused(standin, tmp
     assert sorted(str(p.relative_to(tmp_path)) for p in tmp_path.rglob("*")) == before
 
 
+# The refusal's second line names each allowed folder once: a download folder spelled as the working directory
+# (none set, ".", or none with -d) is that folder. Rows: the working directory given with -d (None: none), the
+# download section, the target shown and the folders named.
+NAMED_ONCE = {
+    "no download folder": (None, {"files": "../${lang}.json"}, "./../de.json", "the working directory `.`"),
+    "the download folder .": (None, {"folder": ".", "files": "../${lang}.json"}, "./../de.json",
+                              "the working directory `.`"),
+    "-d, no download folder": ("proj", {"files": "../${lang}.json"}, "proj/../de.json",
+                               "the working directory `proj`"),
+    "-d and a download folder": ("proj", {"folder": "out", "files": "../../${lang}.json"}, "proj/out/../../de.json",
+                                 "the working directory `proj` and the download folder `proj/out`"),
+}
+
+
+@pytest.mark.parametrize("case", NAMED_ONCE)
+@pytest.mark.parametrize("mode", MODES)
+def test_the_refusal_names_each_allowed_folder_once(parlento, standin, tmp_path, mode, case):
+    working, section, shown, folders = NAMED_ONCE[case]
+    project = confined_layout(standin, tmp_path, section, "", {})
+    before = sorted(str(p.relative_to(tmp_path)) for p in tmp_path.rglob("*"))
+    where = {"cwd": tmp_path, "args": ["-d", working]} if working else {"cwd": project, "args": []}
+    for simulate in (["-s"], []):
+        result = download(parlento, standin, *where["args"], *simulate, *MODES[mode], cwd=where["cwd"])
+        assert (result.status, result.stderr) == (
+            40, f"\nThe target file `{shown}` lies outside the folder the download may write to. "
+                "Nothing was written to it.\nIt may write inside " + folders + ".\n"), result
+    assert sorted(str(p.relative_to(tmp_path)) for p in tmp_path.rglob("*")) == before
+
+
 # A run from a working directory that was removed (`cd x && rm -rf ../x`), the configuration named by an absolute
 # path. The removed folder holds nothing: a relative target that stays in it fails as the system fails it, one
 # that climbs out of it (the system still finds its old parent) is outside, and an absolute download folder keeps
@@ -264,12 +293,12 @@ def test_a_target_that_ends_outside_both_allowed_folders_is_refused(standin, tmp
 # folder's path from the root and <up> for enough ".." to reach the root, then the exit code and the first line of
 # standard error (the system's cause follows a failure to open), or the files written below the download folder.
 REFUSED = ("The target file `<folder>/<up><escape>/x.json` lies outside the folder the download may write to. "
-           "Nothing was written to it.\nIt may write inside the working directory `.` and the download folder "
-           "`<folder>`.")
+           "Nothing was written to it.\nIt may write inside the working directory `.`")
 REMOVED = {
     "relative folder, path from the root": (".", "<escape>", 90, "Cannot open file ./<escape>/x.json."),
-    "relative folder, climbing to the root": (".", "<up><escape>", 40, REFUSED),
-    "absolute folder, climbing to the root": ("<ext>", "<up><escape>", 40, REFUSED),
+    "relative folder, climbing to the root": (".", "<up><escape>", 40, REFUSED + "."),
+    "absolute folder, climbing to the root": ("<ext>", "<up><escape>", 40,
+                                              REFUSED + " and the download folder `<folder>`."),
     "absolute folder, path below it": ("<ext>", "<escape>", 0, {"<escape>/x.json"}),
 }
 

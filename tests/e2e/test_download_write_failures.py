@@ -209,7 +209,7 @@ def test_another_users_file_in_a_sticky_folder_is_refused_with_its_cause_in_both
 # Targets judged at their turn: a reply writes r/l, where a link to a folder outside the project stands, and a
 # file below r/l; in the other order, the file below first.
 OUTSIDE_LINES = ["The target file `./r/l/c.json` lies outside the folder the download may write to. Nothing was written to it.",
-                 "It may write inside the working directory `.` and the download folder `.`."]
+                 "It may write inside the working directory `.`."]
 OUTSIDE = "\n".join(OUTSIDE_LINES)
 ORDERS = {
     "replaced-then-below": ([("r", "l"), ("r/l", "c.json")], 90,

@@ -454,6 +454,10 @@ TargetGuard::Reached TargetGuard::createWay(std::string_view target, Way &way, W
   }
 }
 
+bool TargetGuard::sameFolderByText(const Root &one, const Root &other) {
+  return one.absolute == other.absolute && one.matchable && other.matchable && one.parts == other.parts;
+}
+
 bool TargetGuard::allows(std::string_view target) const {
   const std::lock_guard lock(mutex_);
   return walk(target, Walk::Check).outcome == Reached::Outcome::Inside;
@@ -467,9 +471,13 @@ void TargetGuard::refuse(std::string_view target, Reached::Outcome outcome) cons
     message += "names a folder, not a file. Nothing was written to it.";
   } else {
     message += "lies outside the folder the download may write to. Nothing was written to it.";
-    // The allowed folders as the user gave them: the working directory, then the download folder.
+    // The allowed folders as the user gave them: the working directory, then the download folder. A download
+    // folder spelled as the working directory (none set, ".", "-d x" with "x/") is that folder, named once.
     const char *const kinds[] = {"the working directory", "the download folder"};
     for (std::size_t index = 0; index < roots_.size() && index < std::size(kinds); ++index) {
+      if (index > 0 && sameFolderByText(roots_[index], roots_[0])) {
+        continue;
+      }
       message += (index == 0 ? "\nIt may write inside " : " and ");
       message += std::string(kinds[index]) + " `" + platform::inlineName(roots_[index].shown) + "`";
     }

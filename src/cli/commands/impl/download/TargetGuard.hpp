@@ -122,6 +122,8 @@ private:
   std::optional<Held> step(WalkContext &context, const Held &from, const std::string &name, int flags,
                            int &error) const;
   bool isRoot(const Identity &identity) const;
+  // Both read from the same folder by the same parts: one folder, whatever either leads to.
+  static bool sameFolderByText(const Root &one, const Root &other);
   Place placeBelow(Place from, const Held &reached) const;
   Place placeAbove(const Located &from, const Held &reached) const;
   Place judge(WalkContext &context, Located &located) const;

@@ -327,7 +327,8 @@ TEST_F(TargetGuardTest, aTargetThatNamesAFolderIsSaidToNameOne) {
 }
 
 // The refusal of a target outside names the folders the download may write to, the working directory first, each
-// on the same line as the message's own names are: tabs and line feeds written out.
+// on the same line as the message's own names are: tabs and line feeds written out. A download folder that is the
+// working directory by its text is not named twice.
 TEST_F(TargetGuardTest, theRefusalOfATargetOutsideNamesTheAllowedFolders) {
   fs::create_directories(dir_ / "project" / "t\tx");
   const std::string tabbed = project() + "/t\tx";
@@ -341,6 +342,12 @@ TEST_F(TargetGuardTest, theRefusalOfATargetOutsideNamesTheAllowedFolders) {
        "the working directory `" + project() + "` and the download folder `" + project() + "/t\\u0009x`"},
       {{project(), (dir_ / "outside").string()},
        "the working directory `" + project() + "` and the download folder `" + (dir_ / "outside").string() + "`"},
+      // A download folder spelled as the working directory is that folder, named once.
+      {{project(), project() + "/./"}, "the working directory `" + project() + "`"},
+      {{".", "."}, "the working directory `.`"},
+      // The same folder by another way is still named as given.
+      {{project(), project() + "/t\tx/.."},
+       "the working directory `" + project() + "` and the download folder `" + project() + "/t\\u0009x/..`"},
   };
   const std::string target = project() + "/../x.json";
   for (const Row &row : rows) {
