@@ -19,8 +19,9 @@ differs. Tests that exist only in the working tree run against both binaries.
 Not seen: runs of the binary that a test starts itself with subprocess instead of the fixture are not recorded
 (signals, descriptor and resource limits, closed standard streams, fault-injection libraries, the
 memory-measuring runner, the shell completion drivers, the guide's install and command-docs checks); the
-outcomes of those tests are still compared, and every test that records no call with either build is named
-(about a fifth of the suite, e.g. test_download_write_failures.py and parts of test_download_signals.py). A
+outcomes of those tests are still compared. Every test that records no call with either build is named, in one
+list: those that start the binary themselves (e.g. test_download_write_failures.py and parts of
+test_download_signals.py) and those that never start it (the stand-in's self-checks, the scripts' own tests). A
 test that records some calls and starts the binary itself as well cannot be told apart. Requests that reach a
 test's own servers other than the stand-in (its forward proxy, a listener that never answers) are not recorded.
 
