@@ -29,7 +29,7 @@ from pathlib import Path
 import pytest
 
 from download_helpers import files_under
-from service.standin import DEFAULT_READ_KEY, DEFAULT_WRITE_KEY, Project
+from service.standin import DEFAULT_READ_KEY, DEFAULT_WRITE_KEY, Project, Reply
 
 ROOT = Path(__file__).resolve().parents[2]
 DOCS = ROOT / "docs"
@@ -630,10 +630,13 @@ def test_a_target_is_refused_only_when_it_lies_outside_both_allowed_folders(parl
     assert not (workdir / "gone").exists()
 
 
-GUIDE_BLANK_FOLDER = ("A blank `download.folder` (empty or only blanks) is the folder given with `-d`; without `-d` it "
-                      "names no folder, and each target is taken alone: a relative one from the folder the program "
-                      "stands in, an absolute one as it stands, so `/tmp/escape/de` is refused unless it lies inside "
-                      "the working directory. `\"folder\": \"/\"` is not the root: it is taken as a blank folder.")
+GUIDE_BLANK_FOLDER = ("An empty `download.folder` is the folder given with `-d`. One made only of blanks is joined to "
+                      "`-d` as any other name is: with `-d proj`, `\"folder\": \" \"` is the folder `proj/ ` (a name "
+                      "of two blanks), which must exist as any download folder must. Without `-d`, an empty "
+                      "`download.folder` or one made only of blanks names no folder, and each target is taken alone: "
+                      "a relative one from the folder the program stands in, an absolute one as it stands, so "
+                      "`/tmp/escape/de` is refused unless it lies inside the working directory. `\"folder\": \"/\"` "
+                      "is not the root: it is taken as an empty folder.")
 
 
 # The download folder, -d, the output (<work> for the test's folder; the program runs in its folder "run"), then
@@ -661,6 +664,81 @@ def test_a_blank_download_folder_takes_each_target_alone(parlento, standin, work
     assert_written_or_refused(workdir, written,
                               lambda: parlento("download", "-u", standin.url, *working, *quiet, cwd=workdir / "run",
                                                env=QUIET))
+
+
+@pytest.mark.parametrize("made", [False, True], ids=["missing", "made"])
+@pytest.mark.parametrize("quiet", [[], ["-q"]], ids=["one-by-one", "quiet"])
+def test_a_download_folder_of_blanks_is_a_folder_below_the_one_given_with_d(parlento, standin, workdir, made, quiet):
+    """download.md: with -d, a download folder made only of blanks is that name below the -d folder, and must
+    exist; the -d folder itself is not written."""
+    assert GUIDE_BLANK_FOLDER in " ".join((DOCS / "download.md").read_text(encoding="utf-8").split())
+    standin.project = web_project(["de"])
+    project = workdir / "run" / "proj"
+    project.mkdir(parents=True)
+    if made:
+        (project / "  ").mkdir()
+    write_project(project, {"download": {"folder": "  ", "files": "${lang}.json"}})
+    before = files_under(workdir)
+    done = parlento("download", "-u", standin.url, "-d", "proj", *quiet, cwd=workdir / "run", env=QUIET)
+    if made:
+        assert (done.status, done.stderr) == (0, ""), done
+        assert new_files(before, workdir) == ["run/proj/  /de.json"]
+    else:
+        assert done.status == documented_code("The download failed: missing base folder") == 40, done
+        assert done.stderr == "\nThe base folder for download `proj/  ` doesn't exist.\n"
+        assert new_files(before, workdir) == []
+
+
+GUIDE_HELD_FOLDERS = ("A `-d` folder or download folder moved while the service prepares its reply is therefore not "
+                      "followed: the files go to what then stands at its path, and when nothing stands there the run "
+                      "ends with `Cannot open file …` and the system's cause (exit code 90), not with the 40 of a "
+                      "folder missing at the start.")
+
+
+def move_aside(folder: Path) -> None:
+    folder.rename(folder.with_name(folder.name + "-old"))
+    folder.mkdir()
+
+
+# What happens to the download folder "site" (or the -d folder "proj") while the service prepares its reply, then
+# the exit code and the files written below the program's folder "run" (the configuration and key file left out),
+# or the first line of standard error.
+@pytest.mark.parametrize("working, during, status, written", [
+    ([], lambda run: move_aside(run / "site"), 0, ["site/de.json"]),
+    (["-d", "proj"], lambda run: move_aside(run / "proj"), 0, ["proj/de.json"]),
+    ([], lambda run: (run / "site").rmdir(), 90, "Cannot open file site/de.json."),
+    ([], None, 40, "The base folder for download `site` doesn't exist."),
+], ids=["download folder moved", "-d folder moved", "download folder removed", "download folder missing at the start"])
+@pytest.mark.parametrize("quiet", [[], ["-q"]], ids=["one-by-one", "quiet"])
+def test_the_d_folder_and_the_download_folder_are_found_by_their_paths_after_the_reply(parlento, standin, workdir,
+                                                                                      working, during, status,
+                                                                                      written, quiet):
+    """download.md: the -d folder and the download folder are opened by their paths once the reply has arrived."""
+    assert GUIDE_HELD_FOLDERS in " ".join((DOCS / "download.md").read_text(encoding="utf-8").split())
+    standin.project = web_project(["de"])
+    run_in = workdir / "run"
+    project = run_in / "proj" if working else run_in
+    project.mkdir(parents=True)
+    folder = "." if working else "site"
+    if during is not None:
+        (project / folder).mkdir(exist_ok=True)
+    write_project(project, {"download": {"folder": folder, "files": "${lang}.json"}})
+
+    def reply(request):
+        during(run_in)
+        return Reply.bundle(*standin.project.snapshot())
+
+    standin.reply("GET", "/v2/download", reply)
+    done = parlento("download", "-u", standin.url, *working, *quiet, cwd=run_in, env=QUIET)
+    assert done.status == status, done
+    outside = {name for name in files_under(run_in) if not name.endswith(("parlento.json", "parlento.keys.json"))}
+    if status == 0:
+        assert done.stderr == ""
+        assert outside == set(written)
+    else:
+        assert done.stderr.removeprefix("\n").split("\n")[0] == written
+        assert outside == set()
+        assert len(standin.find("/v2/download")) == (1 if during else 0)
 
 
 GUIDE_BIND_MOUNT = ("A folder reached through a bind mount is judged by the way it is reached, not by where its files "
@@ -751,20 +829,30 @@ def test_language_keys_are_matched_as_the_guide_says(parlento, standin, workdir,
     assert download_into(parlento, standin, config, workdir / "site") == written
 
 
+GUIDE_METADATA_NULLS = ("`library`, `module` and `buildType` (each `null` when empty or only blanks), `productFlavors` "
+                        "(`null` when the file has none)")
+
+
 def test_metadata_files_have_the_fields_the_guide_lists(parlento, standin, workdir):
+    assert GUIDE_METADATA_NULLS in " ".join((DOCS / "download.md").read_text(encoding="utf-8").split())
     standin.project = web_project(["pt-BR"])
+    # A second file with each of the four set, one of them to blanks only.
+    standin.project.add_file("app.json", {"en": "{}\n", "pt-BR": "{}\n"}, library="lib", module="  ",
+                             build_type="release", product_flavors=["free"])
     config = {"download": {"langAliases": {"pt-BR": "pt"}, "metadataFileJson": "languages.json",
-                           "metadataFileJs": "languages.js", "files": "${lang}.json"}}
+                           "metadataFileJs": "languages.js", "files": "${lang}/${file}"}}
     download_into(parlento, standin, config, workdir)
     document = json.loads((workdir / "languages.json").read_text())
     fields = {"language", "region", "script", "isRtl", "name", "localizedName"}
     assert [set(lang) for lang in document["languages"]] == [fields, fields | {"aliasOf"}]
-    assert set(document["files"][0]) == {"cdnHash", "file", "path", "library", "module", "buildType",
-                                         "productFlavors", "cdnFiles"}
+    assert [set(entry) for entry in document["files"]] == 2 * [{"cdnHash", "file", "path", "library", "module",
+                                                                 "buildType", "productFlavors", "cdnFiles"}]
+    assert [(e["library"], e["module"], e["buildType"], e["productFlavors"]) for e in document["files"]] == [
+        (None, None, None, None), ("lib", None, "release", ["free"])]
     assert document["languages"][0]["name"] == "English"
     module = (workdir / "languages.js").read_text()
     assert module.count("pluralType: (n) => { return n != 1; }") == 2
-    assert "library:" not in module
+    assert [module.count(f"{name}:") for name in ("library", "module", "buildType", "productFlavors")] == [1, 0, 1, 1]
 
 
 @pytest.mark.parametrize("rules, walked", [
