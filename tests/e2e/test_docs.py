@@ -88,7 +88,8 @@ def uploaded_entries(standin) -> list[tuple[str, str, str, str]]:
 # --- the examples ---------------------------------------------------------------------------------------------------
 
 def check_android(parlento, standin, fixture_copy, workdir):
-    """README: simulate, upload, then download the translations into a copy of the tree that lacks them."""
+    """README: simulate, upload, then download the translations into a copy of the tree that lacks them, in a
+    project that also holds a web app's file."""
     standin.project = Project()
     project = fixture_copy("upload_android", "app")
     write_project(project, example("android"))
@@ -107,6 +108,9 @@ def check_android(parlento, standin, fixture_copy, workdir):
         ("sr-Latn", f"{res}/values", "strings.xml", "android"),
     ])
 
+    # The project is shared with a web app: its JSON file is not written by the Android configuration.
+    standin.project.add_file("messages.json", {"en": "{}\n", "de": '{"hello": "Hallo"}\n'}, path="web/locales",
+                             types=["json"])
     download_back(parlento, standin, project, [f"{res}/values-de/strings.xml", f"{res}/values-pt-rBR/strings.xml",
                                                f"{res}/values-b+sr+Latn/strings.xml"])
 
