@@ -695,7 +695,7 @@ def test_a_download_folder_of_blanks_is_a_folder_below_the_one_given_with_d(parl
 
 GUIDE_HELD_FOLDERS = ("A `-d` folder or download folder moved while the service prepares its reply is therefore not "
                       "followed: the files go to what then stands at its path, and when nothing stands there the run "
-                      "ends with `Cannot open file …` and the system's cause (exit code 90), not with the 40 of a "
+                      "ends with `Cannot open file ...` and the system's cause (exit code 90), not with the 40 of a "
                       "folder missing at the start.")
 
 
