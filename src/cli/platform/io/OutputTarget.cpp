@@ -55,10 +55,11 @@ void intoDescriptor(int fd, const std::string &path, std::string_view content) {
   if ((flags & O_ACCMODE) == O_RDONLY) {
     throwCannotOpen(path, EBADF); // opened for reading only: writing it would take a right it was not given
   }
-  // What the process printed before comes before the content, as on the terminal.
-  std::cout.flush();
-  std::cerr.flush();
+  // What the process printed before comes before the content, as on the terminal. Its standard output is pushed
+  // through StandardOutput, which notes a failure with its cause: std::cout writes into the same C stream, and
+  // the C library's own flush of it would leave only the stream's error mark, without a reason.
   StandardOutput::flush();
+  std::cerr.flush();
   std::fflush(nullptr);
   // A reader of the process's own standard output or error that quits ends the run as it ends any command that
   // prints there: by SIGPIPE, with nothing more said. Any other descriptor was named as a file is.
