@@ -3,6 +3,7 @@
 #include "cli/platform/SignalThread.hpp"
 #include "cli/platform/StandardOutput.hpp"
 #include "cli/platform/Tools.hpp"
+#include "cli/platform/io/InterruptedCall.hpp"
 #include "cli/platform/io/MpFile.hpp"
 #include "cli/platform/io/MpIOException.hpp"
 #include "cli/platform/io/OwnDescriptor.hpp"
@@ -23,15 +24,13 @@
 namespace cli::platform::io {
 namespace {
 
-// Writes all of `content` to `fd` in pieces. The file size limit, and a closed pipe when `held` says so, fail
-// the write (EFBIG, EPIPE) instead of ending the process.
+// Writes all of `content` to `fd` in pieces; a write interrupted too often in a row fails with EINTR. The file size
+// limit, and a closed pipe when `held` says so, fail the write (EFBIG, EPIPE) instead of ending the process.
 void writeInto(int fd, const std::string &path, std::string_view content, SignalThread::Held held) {
   const SignalThread::SelfSentSignalsHeld signalsHeld(held);
   while (!content.empty()) {
-    const ssize_t written = ::write(fd, content.data(), std::min(content.size(), OutputTarget::kPieceBytes));
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
+    const ssize_t written = retryInterrupted(
+        [&] { return ::write(fd, content.data(), std::min(content.size(), OutputTarget::kPieceBytes)); });
     if (written < 0) {
       throwWriteFailed(path, errno);
     }
