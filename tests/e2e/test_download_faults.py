@@ -296,28 +296,6 @@ def test_one_file_under_two_spellings_takes_the_later_entry_and_is_reported(stan
         assert "Problem detected for `res/strings.json` being target for:" in result.stdout, mode
 
 
-def test_a_record_named_by_several_entries_counts_each_time_against_the_limit(standin, parlento, workdir):
-    """One 768 MiB record, named by three entries: 2.25 GiB in all is more than a run may write. The limit
-    itself is the writer pool's (its unit tests reach it with a few bytes, in both modes); this shows what the
-    user sees, in one mode."""
-    size = 768 * 1024 * 1024
-    packer = zlib.compressobj()
-    stream = b"".join(packer.compress(bytes(8 << 20)) for _ in range(size >> 23)) + packer.flush()
-    standin.project = android_project()
-    head_description, _ = standin.project.snapshot()
-    template = next(entry for entry in head_description["files"] if entry["language"] == "de")
-    description = dict(head_description, files=[dict(template, appendId=1, file=f"big{index}.bin", path="data")
-                                                for index in range(3)])
-    serve_bytes(standin, bundle.encode_with_json(description, []) + bundle._int(len(stream)) + bundle._int(1)
-                + stream)
-    write_config(workdir, {"files": [{"output": "${path}/${file}"}]})
-    result = download(parlento, standin, "-q")
-    assert (result.status, result.stderr) == (40, f"\n{MALFORMED_BUNDLE}\n"), result
-    # The first two fit; the third would pass the limit and is not written.
-    assert [(workdir / f"data/big{index}.bin").stat().st_size for index in range(2)] == [size, size]
-    assert not (workdir / "data/big2.bin").exists()
-
-
 def test_a_folder_swapped_for_a_link_while_writing_is_not_written_through(standin, workdir, tmp_path):
     """Five large files keep every writer busy; meanwhile the folder of the small file after them is swapped
     for a link to a folder outside the project. The small file lands in the project or is refused, never

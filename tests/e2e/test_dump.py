@@ -2,13 +2,20 @@
 
 from __future__ import annotations
 
+import errno
+import os
+import subprocess
+
 import pytest
 
+from preload_helpers import build_preload
 from service.standin import Reply
 
 SUPPORT = "support@parlento.example"
 QUIET = {"_PARLENTO_QUIET": "1"}
 DUMP = '{"phrases": [{"key": "a", "value": "\u00e9"}]}\n'
+SCRUBBED = ("http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy",
+            "NO_PROXY", "_PARLENTO_QUIET")
 
 
 def test_writes_the_dump_into_a_new_folder(parlento, standin, workdir):
@@ -70,3 +77,39 @@ def test_dump_needs_its_output_and_stays_out_of_the_help(parlento, standin):
     status, out, _ = parlento("--help")
     assert status == 0
     assert " dump" not in out
+
+
+@pytest.fixture(scope="module")
+def faults(tmp_path_factory) -> str:
+    return build_preload(tmp_path_factory, "faults")
+
+
+# A write into the reply's target interrupted by a signal: every time, or a few times and then not.
+INTERRUPTED = {"FAULT_CALL": "write", "FAULT_ERRNO": str(errno.EINTR)}
+
+
+@pytest.mark.parametrize("fault, expected", [
+    ({"FAULT_ALWAYS": "1"}, (90, "", "\nException occurred while writing file /dev/stdout.\n\n"
+                                     "CAUSE: Interrupted system call\n")),
+    ({"FAULT_TIMES": "5"}, (0, f"\nDownloading phrase dump...\n\n{DUMP}Phrase dump saved to /dev/stdout\n", "")),
+], ids=["every time", "a few times"])
+def test_a_write_into_the_process_s_own_output_that_is_interrupted_ends_or_goes_on(standin, workdir, faults, fault,
+                                                                                     expected):
+    """`dump /dev/stdout > file`: the reply is written into the descriptor. An interruption that comes back every
+    time ends the run with its cause instead of writing forever."""
+    standin.reply("GET", "/v2/dump/phrases", Reply.text(DUMP))
+    folder = workdir / "out"
+    folder.mkdir()
+    env = {k: v for k, v in os.environ.items() if k not in SCRUBBED}
+    env.update({**QUIET, **INTERRUPTED, **fault, "LD_PRELOAD": faults, "FAULT_FOLDER": os.path.realpath(folder)})
+    with open(folder / "stdout", "wb") as stdout:
+        try:
+            done = subprocess.run([os.environ["PARLENTO_BIN"], "dump", "-u", standin.url, "-r", standin.read_key,
+                                   "/dev/stdout"], cwd=workdir, env=env, stdout=stdout, stderr=subprocess.PIPE,
+                                  timeout=60)
+        except subprocess.TimeoutExpired:
+            pytest.fail("the interrupted write was made again and again", pytrace=False)
+    status, out, err = expected
+    assert (done.returncode, done.stderr.decode()) == (status, err)
+    if status == 0:
+        assert (folder / "stdout").read_text() == out

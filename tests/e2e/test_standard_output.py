@@ -1,5 +1,6 @@
 """Every command that prints, with a standard output that takes nothing: a full disk (/dev/full), a reader that is
-gone while SIGPIPE is ignored (as many process launchers start their children), a stream closed at start (`>&-`).
+gone while SIGPIPE is ignored (as many process launchers start their children), the two of them written line by
+line as a terminal is, a stream closed at start (`>&-`).
 The run does its work as it would have, then ends with 90 and says why on standard error; a run that failed
 already keeps its own status. A standard input closed at start is no empty document where it is read as a file.
 
@@ -110,16 +111,26 @@ COMMANDS = {
                                 stored_reply("/v2/dump/phrases")),
     "ios into a file": Command(lambda s: ["ios", "-u", s.url, "-r", s.read_key, "-o", "out/data.ios"],
                                stored_reply("/ios")),
+    # With its banner: lines printed before the reply is written into a descriptor of the process.
+    "dump into standard error": Command(lambda s: ["dump", "-u", s.url, "-r", s.read_key, "/dev/stderr"],
+                                        stored_reply("/v2/dump/phrases"), env={}),
+    "ios into standard error": Command(lambda s: ["ios", "-u", s.url, "-r", s.read_key, "-o", "/dev/stderr"],
+                                       stored_reply("/ios"), env={}),
 }
 
 # How the client is started: a shell line around `exec parlento …`, and what it is handed as standard output.
+# A stream written line by line (a terminal's, or one `stdbuf -oL` sets so) pushes each line out as it is written.
 FULL_DISK = "full disk"
 READER_GONE = "reader gone, SIGPIPE ignored"
+FULL_DISK_BY_LINE = "full disk, line by line"
+READER_GONE_BY_LINE = "reader gone, SIGPIPE ignored, line by line"
 CLOSED = "closed at start"
 BOTH_CLOSED = "closed at start with standard error"
 STARTS = {
     FULL_DISK: ('exec "$@" >/dev/full', "No space left on device"),
     READER_GONE: ("trap '' PIPE; exec \"$@\"", "Broken pipe"),
+    FULL_DISK_BY_LINE: ('exec stdbuf -oL "$@" >/dev/full', "No space left on device"),
+    READER_GONE_BY_LINE: ("trap '' PIPE; exec stdbuf -oL \"$@\"", "Broken pipe"),
     CLOSED: ('exec "$@" >&-', "Bad file descriptor"),
 }
 
@@ -131,6 +142,8 @@ def client_env(extra):
 
 
 def start(args, directory, env, shell_line="exec \"$@\"", stdout=subprocess.PIPE, stdin=subprocess.DEVNULL):
+    if "stdbuf" in shell_line and shutil.which("stdbuf") is None:
+        pytest.skip("no stdbuf to write standard output line by line")
     return subprocess.run(["sh", "-c", shell_line, "sh", os.environ["PARLENTO_BIN"], *args], cwd=directory,
                           env=client_env(env), stdin=stdin, stdout=stdout, stderr=subprocess.PIPE, timeout=60)
 
@@ -184,7 +197,7 @@ def test_the_work_is_done_then_the_run_ends_with_90(reference, under_test, name,
     directory, standin = under_test(command)
     shell_line, cause = STARTS[how]
     args = command.args(standin)
-    if how == READER_GONE:
+    if how in (READER_GONE, READER_GONE_BY_LINE):
         done = with_gone_reader(lambda write_end: start(args, directory, command.env, shell_line, stdout=write_end))
     else:
         done = start(args, directory, command.env, shell_line, stdout=None)
@@ -228,7 +241,7 @@ def test_a_run_that_failed_already_keeps_its_status_and_says_why_on_standard_err
     directory, standin = under_test(command)
     shell_line, _ = STARTS[how]
     args = command.args(standin)
-    if how == READER_GONE:
+    if how in (READER_GONE, READER_GONE_BY_LINE):
         done = with_gone_reader(lambda write_end: start(args, directory, env, shell_line, stdout=write_end))
     else:
         done = start(args, directory, env, shell_line, stdout=None)

@@ -3,12 +3,17 @@ posted when the run stops before the transfer."""
 
 from __future__ import annotations
 
+import errno
 import json
+import os
 import random
 
-from service.standin import Reply
+import pytest
 
-from upload_helpers import configure, upload
+from preload_helpers import build_preload
+from service.standin import Reply
+from service.upload_support import entries
+from upload_helpers import QUIET, configure, upload
 DOCS = "https://docs.parlento.example/cli/upload#existing-translations"
 ADVICE = (f"Read more information about uploading existing translations: {DOCS}\n"
           "If you are sure that your configuration is correct, you can force upload by --force option.")
@@ -237,3 +242,30 @@ def test_a_failing_operation_names_the_property_and_keeps_the_padding(parlento, 
                              "empty.` for command line: `append:a,b`\n")
     assert result.stdout.endswith("Processing files...\n\nlocales/de.json\n")
     assert standin.requests == []
+
+
+@pytest.fixture(scope="module")
+def faults(tmp_path_factory) -> str:
+    return build_preload(tmp_path_factory, "faults")
+
+
+# Reads of the files to upload interrupted by a signal: every time, or a few times and then not.
+@pytest.mark.parametrize("fault", [{"FAULT_ALWAYS": "1"}, {"FAULT_TIMES": "5"}], ids=["every time", "a few times"])
+def test_an_interrupted_read_of_a_file_is_made_again_a_bounded_number_of_times(parlento, standin, fixture_copy,
+                                                                                 workdir, faults, fault):
+    fixture_copy("upload_json")
+    locales = workdir / "locales"
+    result = parlento("upload", "-u", standin.url, env={
+        **QUIET, **fault, "LD_PRELOAD": faults, "FAULT_CALL": "read", "FAULT_ERRNO": errno.EINTR,
+        "FAULT_FOLDER": os.path.realpath(locales)})
+    if "FAULT_ALWAYS" in fault:
+        # The first file the upload takes, whichever the folder lists first.
+        assert result.status == 90, result
+        assert result.stderr in {f"\nException occurred while writing file ./locales/{path.name} to temp file.\n\n"
+                                 f"CAUSE: Cannot read file `./locales/{path.name}`. Error ocurred.\n"
+                                 for path in locales.iterdir()}, result
+        assert no_post(standin)
+        return
+    assert result.status == 0, result
+    [post] = standin.find("/v2", "POST")
+    assert sorted(content for _, content in entries(post)) == sorted(path.read_bytes() for path in locales.iterdir())

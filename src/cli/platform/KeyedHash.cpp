@@ -1,7 +1,8 @@
 #include "cli/platform/KeyedHash.hpp"
 
+#include "cli/platform/io/InterruptedCall.hpp"
+
 #include <bit>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <sys/random.h>
@@ -66,18 +67,18 @@ SipHashKey freshKey() noexcept {
   unsigned char bytes[16] = {};
   std::size_t filled = 0;
   while (filled < sizeof bytes) {
-    const ssize_t got = getrandom(bytes + filled, sizeof bytes - filled, 0);
-    if (got > 0) {
-      filled += static_cast<std::size_t>(got);
-    } else if (got < 0 && errno != EINTR) {
+    const ssize_t got = io::retryInterrupted([&] { return getrandom(bytes + filled, sizeof bytes - filled, 0); });
+    if (got <= 0) {
       break;
     }
+    filled += static_cast<std::size_t>(got);
   }
   SipHashKey key{littleEndianWord(reinterpret_cast<const char *>(bytes), 8),
                  littleEndianWord(reinterpret_cast<const char *>(bytes) + 8, 8)};
   if (filled < sizeof bytes) {
-    // A kernel without getrandom: the clock, the process id and where the stack landed still differ from run to
-    // run and are not seen by the other end; the tables stay correct whatever the key.
+    // A kernel without getrandom, or a read of it interrupted again and again: the clock, the process id and where the
+    // stack landed still differ from run to run and are not seen by the other end; the tables stay correct whatever the
+    // key.
     key.low ^= static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     key.high ^= (static_cast<std::uint64_t>(getpid()) << 32) ^ reinterpret_cast<std::uintptr_t>(&key);
   }

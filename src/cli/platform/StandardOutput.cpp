@@ -35,23 +35,31 @@ protected:
   }
 };
 
+// Runs `call` on the C stream and notes the failure it met. A line-buffered stream (a terminal, `stdbuf -oL`)
+// pushes out a finished line inside fwrite and counts the line as taken even when that push failed, and the
+// push drops what it held, so the next flush finds nothing to fail on: only the stream's error mark, newly set,
+// tells, with the error number of the call.
+template <typename Call> void noted(Call call) noexcept {
+  ::flockfile(stdout);
+  const bool failedBefore = std::ferror(stdout) != 0;
+  errno = 0;
+  if (!call() || (!failedBefore && std::ferror(stdout) != 0)) {
+    noteFailure(errno);
+  }
+  ::funlockfile(stdout);
+}
+
 } // namespace
 
 void StandardOutput::write(std::string_view bytes) noexcept {
   if (bytes.empty()) {
     return;
   }
-  errno = 0;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
-    noteFailure(errno);
-  }
+  noted([bytes] { return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size(); });
 }
 
 void StandardOutput::flush() noexcept {
-  errno = 0;
-  if (std::fflush(stdout) != 0) {
-    noteFailure(errno);
-  }
+  noted([] { return std::fflush(stdout) == 0; });
 }
 
 std::optional<int> StandardOutput::failure() noexcept {

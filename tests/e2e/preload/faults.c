@@ -21,7 +21,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-static int failed_once;
+static int failed_calls;
 
 static int configured(const char *call) {
   const char *chosen = getenv("FAULT_CALL");
@@ -73,10 +73,18 @@ static void cut_name(char *path) {
   }
 }
 
-/* Decides whether this call fails; sets errno when it does. */
+/* Decides whether this call fails; sets errno when it does. FAULT_TIMES=n makes the first n such calls fail
+ * instead of the first one only. */
 static int fails(void) {
-  if (getenv("FAULT_ALWAYS") == NULL && __atomic_exchange_n(&failed_once, 1, __ATOMIC_SEQ_CST)) {
-    return 0;
+  if (getenv("FAULT_ALWAYS") == NULL) {
+    const char *times = getenv("FAULT_TIMES");
+    const int most = times != NULL ? atoi(times) : 1;
+    int made = __atomic_load_n(&failed_calls, __ATOMIC_SEQ_CST);
+    do {
+      if (made >= most) {
+        return 0;
+      }
+    } while (!__atomic_compare_exchange_n(&failed_calls, &made, made + 1, 0, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST));
   }
   const char *number = getenv("FAULT_ERRNO");
   errno = number != NULL ? atoi(number) : EIO;
@@ -114,6 +122,14 @@ ssize_t write(int fd, const void *data, size_t size) {
     return -1;
   }
   return syscall(SYS_write, fd, data, size);
+}
+
+/* FAULT_CALL=read: a read of a regular file in FAULT_FOLDER fails, as a file being uploaded is read. */
+ssize_t read(int fd, void *data, size_t size) {
+  if (configured("read") && regular_in_folder(fd) && fails()) {
+    return -1;
+  }
+  return syscall(SYS_read, fd, data, size);
 }
 
 int close(int fd) {

@@ -60,6 +60,7 @@ protected:
       goEnd = go[0];
       const rlimit noCore{0, 0}; // SIGQUIT and SIGXFSZ would leave one
       ::setrlimit(RLIMIT_CORE, &noCore);
+      startWithDefaultSignals();
       if (before) {
         before();
       }
@@ -83,6 +84,23 @@ protected:
     int status = 0;
     ::waitpid(child, &status, 0);
     return status;
+  }
+
+  // The test binary may have been started with signals ignored or blocked (`nohup`, a script's `cmd &`), which
+  // the child inherits and the signal thread keeps as its starter chose. The child starts as from a shell that
+  // leaves every signal at its default action, unblocked; `before` sets what a case needs otherwise.
+  static void startWithDefaultSignals() {
+    struct sigaction initial {};
+    initial.sa_handler = SIG_DFL;
+    sigemptyset(&initial.sa_mask);
+    for (int signal = 1; signal < NSIG; ++signal) {
+      if (signal != SIGKILL && signal != SIGSTOP) {
+        ::sigaction(signal, &initial, nullptr); // fails only for the numbers the C library keeps for itself
+      }
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
   }
 
   fs::path dir_;

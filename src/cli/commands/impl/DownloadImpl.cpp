@@ -146,11 +146,13 @@ void DownloadImpl::submit(Run &run, const std::string &target, std::uint64_t siz
 
 DownloadImpl::DownloadImpl(std::string url, std::string configPath, std::string keyFile, std::string writeKey,
                            std::string readKey, std::vector<std::string> groups, std::vector<std::string> params,
-                           std::string tag, std::string branch, bool quiet, bool simulate, bool failOnGroups)
+                           std::string tag, std::string branch, bool quiet, bool simulate, bool failOnGroups,
+                           std::uint64_t mostBytesWritten)
     : url_(std::move(url)), configFile_(std::move(configPath)), keysFile_(tools::givenOrNone(std::move(keyFile))),
       writeKey_(tools::givenOrNone(std::move(writeKey))), readKey_(tools::givenOrNone(std::move(readKey))),
       groups_(std::move(groups)), params_(std::move(params)), tag_(std::move(tag)),
-      branch_(tools::givenOrNone(std::move(branch))), quiet_(quiet), simulate_(simulate), failOnGroups_(failOnGroups) {}
+      branch_(tools::givenOrNone(std::move(branch))), quiet_(quiet), simulate_(simulate), failOnGroups_(failOnGroups),
+      mostBytesWritten_(mostBytesWritten) {}
 
 void DownloadImpl::process() {
   try {
@@ -232,9 +234,9 @@ void DownloadImpl::run() {
             {},
             DownloadValidator::Collector(baseFolder),
             std::nullopt};
-  state.writers.emplace(state.guard, quiet_ && !simulate_ ? download::WriterPool::defaultThreads() : 0,
-                        download::WriterPool::Limits{kMostFilesAhead, kMostBytesAhead,
-                                                     platform::io::kBundleMaxContentSize, descriptors.window});
+  state.writers.emplace(
+      state.guard, quiet_ && !simulate_ ? download::WriterPool::defaultThreads() : 0,
+      download::WriterPool::Limits{kMostFilesAhead, kMostBytesAhead, mostBytesWritten_, descriptors.window});
 
   state.reply = fetch(state);
   state.records = loadBundle(state.reply);

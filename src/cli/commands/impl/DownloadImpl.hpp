@@ -10,6 +10,7 @@
 #include "cli/platform/io/TmpFileReader.hpp"
 #include "cli/validations/DownloadValidator.hpp"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -28,10 +29,13 @@ namespace cli::commands::impl {
 /// Files are replaced as one step, so a failed write leaves the previous file in place.
 class DownloadImpl {
 public:
-  /// Blank `keyFile`, `writeKey`, `readKey` and `branch` count as not given.
+  /// Blank `keyFile`, `writeKey`, `readKey` and `branch` count as not given. `mostBytesWritten` is what one run
+  /// may write in all, the metadata included and a record counted once for each file made from it: the most
+  /// content a reply may hold (a lower one serves tests).
   DownloadImpl(std::string url, std::string configPath, std::string keyFile, std::string writeKey, std::string readKey,
                std::vector<std::string> groups, std::vector<std::string> params, std::string tag, std::string branch,
-               bool quiet, bool simulate, bool failOnGroups);
+               bool quiet, bool simulate, bool failOnGroups,
+               std::uint64_t mostBytesWritten = platform::io::kBundleMaxContentSize);
 
   /// Runs the whole operation; every failure is handed to ExceptionProcessor, none is thrown.
   void process();
@@ -77,6 +81,7 @@ private:
   bool quiet_;
   bool simulate_;
   bool failOnGroups_;
+  std::uint64_t mostBytesWritten_;
 };
 
 } // namespace cli::commands::impl

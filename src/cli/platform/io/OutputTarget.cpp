@@ -3,6 +3,7 @@
 #include "cli/platform/SignalThread.hpp"
 #include "cli/platform/StandardOutput.hpp"
 #include "cli/platform/Tools.hpp"
+#include "cli/platform/io/InterruptedCall.hpp"
 #include "cli/platform/io/MpFile.hpp"
 #include "cli/platform/io/MpIOException.hpp"
 #include "cli/platform/io/OwnDescriptor.hpp"
@@ -23,15 +24,13 @@
 namespace cli::platform::io {
 namespace {
 
-// Writes all of `content` to `fd` in pieces. The file size limit, and a closed pipe when `held` says so, fail
-// the write (EFBIG, EPIPE) instead of ending the process.
+// Writes all of `content` to `fd` in pieces; a write interrupted too often in a row fails with EINTR. The file size
+// limit, and a closed pipe when `held` says so, fail the write (EFBIG, EPIPE) instead of ending the process.
 void writeInto(int fd, const std::string &path, std::string_view content, SignalThread::Held held) {
   const SignalThread::SelfSentSignalsHeld signalsHeld(held);
   while (!content.empty()) {
-    const ssize_t written = ::write(fd, content.data(), std::min(content.size(), OutputTarget::kPieceBytes));
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
+    const ssize_t written = retryInterrupted(
+        [&] { return ::write(fd, content.data(), std::min(content.size(), OutputTarget::kPieceBytes)); });
     if (written < 0) {
       throwWriteFailed(path, errno);
     }
@@ -55,10 +54,11 @@ void intoDescriptor(int fd, const std::string &path, std::string_view content) {
   if ((flags & O_ACCMODE) == O_RDONLY) {
     throwCannotOpen(path, EBADF); // opened for reading only: writing it would take a right it was not given
   }
-  // What the process printed before comes before the content, as on the terminal.
-  std::cout.flush();
-  std::cerr.flush();
+  // What the process printed before comes before the content, as on the terminal. Its standard output is pushed
+  // through StandardOutput, which notes a failure with its cause: std::cout writes into the same C stream, and
+  // the C library's own flush of it would leave only the stream's error mark, without a reason.
   StandardOutput::flush();
+  std::cerr.flush();
   std::fflush(nullptr);
   // A reader of the process's own standard output or error that quits ends the run as it ends any command that
   // prints there: by SIGPIPE, with nothing more said. Any other descriptor was named as a file is.

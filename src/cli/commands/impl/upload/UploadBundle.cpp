@@ -3,11 +3,11 @@
 #include "cli/exceptions/Exceptions.hpp"
 #include "cli/platform/ControlCharacters.hpp"
 #include "cli/platform/ThreadStart.hpp"
+#include "cli/platform/io/InterruptedCall.hpp"
 #include "cli/platform/io/MpIOException.hpp"
 #include "cli/platform/io/UniqueFd.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -50,13 +50,10 @@ public:
     fd_ = std::move(fd);
   }
   bool isOpen() const noexcept { return static_cast<bool>(fd_); }
-  /// Reads up to `size` bytes; -1 on a read error. Interrupted reads are retried.
+  /// Reads up to `size` bytes; -1 on a read error. An interrupted read is made again, a bounded number of times in
+  /// a row (retryInterrupted).
   ssize_t read(std::uint8_t *buffer, std::size_t size) const noexcept {
-    ssize_t count = 0;
-    do {
-      count = ::read(fd_.get(), buffer, size);
-    } while (count < 0 && errno == EINTR);
-    return count;
+    return platform::io::retryInterrupted([&] { return ::read(fd_.get(), buffer, size); });
   }
 
 private:
