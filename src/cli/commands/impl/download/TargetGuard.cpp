@@ -460,7 +460,7 @@ bool TargetGuard::allows(std::string_view target) const {
 }
 
 void TargetGuard::refuse(std::string_view target, Reached::Outcome outcome) const {
-  std::string message = "The target file `" + platform::inlineName(target) + "` ";
+  platform::LineText message = platform::LineText("The target file `") + target + "` ";
   if (outcome == Reached::Outcome::ControlByte) {
     message += "holds a control character. Nothing was written to it.";
   } else if (outcome == Reached::Outcome::NamesFolder) {
@@ -470,12 +470,21 @@ void TargetGuard::refuse(std::string_view target, Reached::Outcome outcome) cons
     // The allowed folders as the user gave them: the working directory, then the download folder.
     const char *const kinds[] = {"the working directory", "the download folder"};
     for (std::size_t index = 0; index < roots_.size() && index < std::size(kinds); ++index) {
-      message += (index == 0 ? "\nIt may write inside " : " and ");
-      message += std::string(kinds[index]) + " `" + platform::inlineName(roots_[index].shown) + "`";
+      if (index == 0) {
+        message += "\nIt may write inside ";
+      } else {
+        message += " and ";
+      }
+      message += std::string_view(kinds[index]);
+      message += " `";
+      message += roots_[index].shown;
+      message += "`";
     }
-    message += roots_.empty() ? "" : ".";
+    if (!roots_.empty()) {
+      message += ".";
+    }
   }
-  throw exceptions::DownloadException(message);
+  throw exceptions::DownloadException(std::move(message));
 }
 
 void TargetGuard::check(std::string_view target) const {
