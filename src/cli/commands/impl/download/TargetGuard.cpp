@@ -1,7 +1,7 @@
 #include "cli/commands/impl/download/TargetGuard.hpp"
 
 #include "cli/exceptions/Exceptions.hpp"
-#include "cli/platform/ControlCharacters.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/io/MpIOException.hpp"
 
 #include <algorithm>
