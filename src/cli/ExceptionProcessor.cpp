@@ -20,15 +20,14 @@ namespace cli {
 namespace {
 
 using exceptions::ParlentoException;
+using platform::LineText;
 
-std::string fallback(int code) {
-  return "Error " + std::to_string(code) + " occurred but more information is not provided. Please contact us at " +
-         std::string(settings::kSupportAddress) + ".";
+LineText fallback(int code) {
+  return LineText("Error ") + std::to_string(code) +
+         " occurred but more information is not provided. Please contact us at " + settings::kSupportAddress + ".";
 }
 
-std::string messageOr(const std::optional<std::string> &message, int code) {
-  return message ? *message : fallback(code);
-}
+LineText messageOr(const std::optional<LineText> &message, int code) { return message ? *message : fallback(code); }
 
 struct FreeDeleter {
   void operator()(char *text) const noexcept { std::free(text); }
@@ -42,13 +41,16 @@ std::string readableTypeName(const std::type_info &type) {
   return status == 0 && name ? std::string(name.get()) : std::string(type.name());
 }
 
-template <class T> const T *as(const std::exception &e) { return typeid(e) == typeid(T) ? static_cast<const T *>(&e) : nullptr; }
+template <class T> const T *as(const std::exception &e) {
+  return typeid(e) == typeid(T) ? static_cast<const T *>(&e) : nullptr;
+}
 
 int report(const std::exception &e) {
   const auto *base = dynamic_cast<const ParlentoException *>(&e);
-  const std::optional<std::string> message = base ? base->message() : std::optional<std::string>(e.what());
+  // A foreign failure's text comes from a library or the system, so it is outside text like a name.
+  const std::optional<LineText> message = base ? base->message() : LineText(std::string_view(e.what()));
   if (as<exceptions::HttpException>(e)) {
-    if (message && message->find_first_not_of(" \t\r\n\f\v") != std::string::npos) {
+    if (message && message->str().find_first_not_of(" \t\r\n\f\v") != std::string::npos) {
       lineError(*message, {"mt"});
     }
     return 1;
@@ -57,33 +59,33 @@ int report(const std::exception &e) {
     return 2;
   }
   if (const auto *x = as<conditions::ConditionUnknownOperationException>(e)) {
-    lineError("Unknown condition expression `" + x->name.value_or("null") + "`.", {"mt"});
+    lineError(LineText("Unknown condition expression `") + x->name.value_or("null") + "`.", {"mt"});
     return 10;
   }
   if (const auto *x = as<conditions::ConditionOperationFailedException>(e)) {
-    lineError("The condition evaluation failed for `" + x->expression + "`:", {"mt"});
-    lineError(x->reason);
+    lineError(LineText("The condition evaluation failed for `") + x->expression + "`:", {"mt"});
+    lineError(LineText(x->reason));
     return 11;
   }
   if (const auto *x = as<transforms::TransformUnknownVariableException>(e)) {
-    lineError("The variable `" + x->variable + "` is not defined.", {"mt"});
+    lineError(LineText("The variable `") + x->variable + "` is not defined.", {"mt"});
     return 20;
   }
   if (const auto *x = as<transforms::TransformUnknownOperationException>(e)) {
-    lineError("Unknown transformation `" + x->name + "`.", {"mt"});
+    lineError(LineText("Unknown transformation `") + x->name + "`.", {"mt"});
     return 21;
   }
   if (const auto *x = as<transforms::TransformOperationFailedException>(e)) {
-    lineError("The transformation failed for `" + x->operation + "`:", {"mt"});
-    lineError(x->reason);
+    lineError(LineText("The transformation failed for `") + x->operation + "`:", {"mt"});
+    lineError(LineText(x->reason));
     return 22;
   }
   if (const auto *x = as<transforms::TransformCyclicReferenceException>(e)) {
-    lineError("Cyclic referencing detected for `" + x->variable + "`.", {"mt"});
+    lineError(LineText("Cyclic referencing detected for `") + x->variable + "`.", {"mt"});
     return 23;
   }
   if (const auto *x = as<transforms::TransformAutodetectFailureException>(e)) {
-    lineError("The auto-detection was unable to parse path/file and therefore variable `" + x->variable +
+    lineError(LineText("The auto-detection was unable to parse path/file and therefore variable `") + x->variable +
                   "` is not available.",
               {"mt"});
     return 24;
@@ -95,13 +97,13 @@ int report(const std::exception &e) {
     const ParlentoException *matched;
     int code;
   };
-  for (CausedRow row : {CausedRow{as<exceptions::UploadException>(e), 30},
-                        CausedRow{as<exceptions::ConnectionException>(e), 60},
-                        CausedRow{as<platform::io::MpIOException>(e), 90}}) {
+  for (CausedRow row :
+       {CausedRow{as<exceptions::UploadException>(e), 30}, CausedRow{as<exceptions::ConnectionException>(e), 60},
+        CausedRow{as<platform::io::MpIOException>(e), 90}}) {
     if (row.matched != nullptr) {
       lineError(messageOr(message, row.code), {"mt"});
       if (auto causeMessage = exceptions::messageOf(row.matched->cause())) {
-        lineError("CAUSE: " + *causeMessage);
+        lineError(LineText("CAUSE: ") + *causeMessage);
       }
       return row.code;
     }
@@ -120,7 +122,7 @@ int report(const std::exception &e) {
     }
   }
   // A bare std::exception's what() is never absent; treat an empty one like a missing message.
-  lineError(message && !message->empty() ? *message : fallback(90), {"mt"});
+  lineError(message && !message->str().empty() ? *message : fallback(90), {"mt"});
   return 90;
 }
 
@@ -131,19 +133,25 @@ void ExceptionProcessor::printTrace(const std::exception_ptr &error) noexcept {
   try {
     std::exception_ptr current = error;
     for (int depth = 0; current && depth < 32; ++depth) {
-      std::string description;
+      LineText description = depth == 0 ? LineText() : LineText("Caused by: ");
       std::exception_ptr next;
       try {
         std::rethrow_exception(current);
       } catch (const ParlentoException &e) {
-        description = std::string(e.typeName()) + (e.message() ? ": " + *e.message() : std::string());
+        description += std::string_view(e.typeName());
+        if (e.message()) {
+          description += ": ";
+          description += *e.message();
+        }
         next = e.cause();
       } catch (const std::exception &e) {
-        description = readableTypeName(typeid(e)) + ": " + e.what();
+        description += readableTypeName(typeid(e));
+        description += ": ";
+        description += std::string_view(e.what());
       } catch (...) {
-        description = "unknown exception";
+        description += "unknown exception";
       }
-      platform::printlnErr((depth == 0 ? "" : "Caused by: ") + description);
+      platform::printlnErr(description.str());
       current = next;
     }
   } catch (...) {

@@ -86,6 +86,9 @@ inline void lineWarn(const platform::LineText &text, Styles styles = {}) {
 inline void lineInfo(const platform::LineText &text, Styles styles = {}) {
   lineInfo(std::string_view(text.str()), styles);
 }
+inline void lineError(const platform::LineText &text, Styles styles = {}) {
+  lineError(std::string_view(text.str()), styles);
+}
 
 /// Removes trailing spaces, tabs and line breaks.
 std::string_view trimEnd(std::string_view text);

@@ -10,6 +10,7 @@ import re
 
 import pytest
 
+from service.download_support import android_project
 from service.listing_support import file_entry, project
 from service.standin import Reply
 
@@ -156,9 +157,103 @@ def dump_saved_to(standin, workdir):
     return ["dump", NAME], 0
 
 
+# Names in the program's failures and in its reports of a whole run.
+def configuration_reason(standin, workdir):
+    write_keys_config(workdir, standin, download={"files": [{"k" + NAME: 1}]})
+    return ["download"], 50
+
+
+def configuration_reason_traced(standin, workdir):
+    args, status = configuration_reason(standin, workdir)
+    return args + ["--allow-exceptions"], status
+
+
+def upload_missing_group(standin, workdir):
+    write_keys_config(workdir, standin, upload={"type": "json", "files": [{"pattern": "*.json", "lang": "en"}]})
+    return ["upload", NAME, "--failOnMissingGroups"], 30
+
+
+def upload_known_sources(standin, workdir):
+    (workdir / "locales").mkdir()
+    (workdir / "locales" / "de.json").write_text("{}")
+    write_keys_config(workdir, standin, upload={"type": "json", "files": [{"pattern": "locales/de.json", "lang": "de"}]})
+    standin.reply("GET", "/v2/project", Reply.json(project([file_entry("f-1", "p/x", "en", module=NAME)])))
+    return ["upload"], 71
+
+
+def upload_duplicates(standin, workdir):
+    (workdir / "locales").mkdir()
+    for name in ("a.json", "b.json"):
+        (workdir / "locales" / name).write_text("{}")
+    write_keys_config(workdir, standin, upload={"type": "json", "files": [
+        {"pattern": "locales/*.json", "lang": "en", "file": "x.json", "module": NAME}]})
+    return ["upload"], 71
+
+
+def batch_language(standin, workdir):
+    standin.reply("GET", "/v2/phrases/languages", Reply.json([
+        {"id": 1, "isSource": True, "code": NAME, "name": "n", "total": 1, "review": 0, "current": 1,
+         "sourceChanged": 0, "needImprovement": 0, "published": True}]))
+    return ["batch", "-w", standin.write_key, "approve", "--lang", "x" + NAME], 60
+
+
+# The download's cases, each run in both modes.
+def download_rules(standin, workdir, files, download=None, **top):
+    standin.project = android_project()
+    write_keys_config(workdir, standin, download={"files": files, **(download or {})}, **top)
+
+
+def unknown_condition(standin, workdir):
+    download_rules(standin, workdir, [{"conditions": [NAME + ": x"], "output": "${file}"}])
+    return ["download"], 10
+
+
+def unknown_transformation(standin, workdir):
+    download_rules(standin, workdir, [{"output": "${v}"}],
+                   transformations=[{"name": "v", "source": "x", "operations": [NAME]}])
+    return ["download"], 21
+
+
+def invalid_language_code(standin, workdir):
+    download_rules(standin, workdir, [{"output": "${file}"}], download={"langAliases": {"de": "de-" + NAME}})
+    return ["download"], 40
+
+
+def overwritten_files(standin, workdir):
+    download_rules(standin, workdir, [{"output": "values/strings.xml"}])
+    standin.project.files[0].module = NAME
+    return ["download"], 0
+
+
+# Quiet, the download does not warn of a missing group at all.
+def download_missing_group(standin, workdir):
+    download_rules(standin, workdir, [{"output": "${file}"}])
+    return ["download", NAME], 0
+
+
+def download_missing_group_refused(standin, workdir):
+    download_rules(standin, workdir, [{"output": "${file}"}])
+    return ["download", NAME, "--failOnMissingGroups"], 30
+
+
+def in_both_download_modes(cases):
+    both = []
+    for case in cases:
+        def quiet(standin, workdir, case=case):
+            args, status = case(standin, workdir)
+            return args + ["-q"], status
+        quiet.__name__ = case.__name__ + "_q"
+        both += [case, quiet]
+    return both
+
+
 CASES = [project_list, cdn_list, tag_list, branch_list, branch_analysis, branch_conflicts, branch_failures, file_list,
          languages_table, upload_listing, upload_parameters, upload_base_folder, download_base_folder,
-         configuration_box, key_file_box, missing_read_key, usage_error, argument_file, dump_saved_to]
+         configuration_box, key_file_box, missing_read_key, usage_error, argument_file, dump_saved_to,
+         configuration_reason, configuration_reason_traced, upload_missing_group, upload_known_sources,
+         upload_duplicates, batch_language, download_missing_group] + in_both_download_modes([
+             unknown_condition, unknown_transformation, invalid_language_code, overwritten_files,
+             download_missing_group_refused])
 
 
 @pytest.mark.parametrize("env", [{}, QUIET], ids=["colours", "quiet"])
@@ -170,8 +265,9 @@ def test_a_name_from_outside_stays_on_its_line(parlento, standin, workdir, case,
     else:
         result = parlento(args[0], "-u", standin.url, *args[1:], env=env)
     assert result.status == status, result
-    shown = COLOUR.sub("", result.stdout + result.stderr)
-    assert SHOWN in shown, result
+    # Condition and transformation names are shown in lower case.
+    shown = COLOUR.sub("", result.stdout + result.stderr).lower()
+    assert SHOWN.lower() in shown, result
     lines = shown.split("\n")
-    assert not any(text.startswith(INJECTED) for text in lines), result
+    assert not any(text.startswith(INJECTED.lower()) for text in lines), result
     assert "\t" not in shown, result

@@ -10,7 +10,6 @@
 #include "cli/transforms/TransformExceptions.hpp"
 
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 #include <string>
 
@@ -92,6 +91,48 @@ TEST(ExceptionProcessor, printsEachFailureKindAndRecordsItsCode) {
   ExceptionProcessor::exitCode = 0;
 }
 
+// A name from outside (a configuration's rule, a command-line word, a reply, a system's text) stays on the line
+// it is put into; the service's own composed text keeps its layout.
+TEST(ExceptionProcessor, aNameFromOutsideStaysOnItsLine) {
+  const std::string name = "bogus\tx\nSUCCESS: x";
+  const std::string shown = "bogus\\u0009x\\u000aSUCCESS: x";
+  const Row rows[] = {
+      {"cond unknown", std::make_exception_ptr(conditions::ConditionUnknownOperationException(name)),
+       "\nUnknown condition expression `" + shown + "`.\n", 10},
+      {"cond failed", std::make_exception_ptr(conditions::ConditionOperationFailedException("equals", name, name)),
+       "\nThe condition evaluation failed for `" + shown + "`:\n" + shown + "\n", 11},
+      {"unknown var", std::make_exception_ptr(transforms::TransformUnknownVariableException(name)),
+       "\nThe variable `" + shown + "` is not defined.\n", 20},
+      {"unknown op", std::make_exception_ptr(transforms::TransformUnknownOperationException(name)),
+       "\nUnknown transformation `" + shown + "`.\n", 21},
+      {"op failed", std::make_exception_ptr(transforms::TransformOperationFailedException("lowerCase", name, name)),
+       "\nThe transformation failed for `" + shown + "`:\n" + shown + "\n", 22},
+      {"cycle", std::make_exception_ptr(transforms::TransformCyclicReferenceException(name)),
+       "\nCyclic referencing detected for `" + shown + "`.\n", 23},
+      {"autodetect", std::make_exception_ptr(transforms::TransformAutodetectFailureException(name)),
+       "\nThe auto-detection was unable to parse path/file and therefore variable `" + shown + "` is not available.\n",
+       24},
+      {"cause", std::make_exception_ptr(UploadException("U.", std::make_exception_ptr(std::runtime_error(name)))),
+       "\nU.\nCAUSE: " + shown + "\n", 30},
+      {"message with a name",
+       std::make_exception_ptr(DownloadException(platform::LineText("Invalid language code `") + name + "`.")),
+       "\nInvalid language code `" + shown + "`.\n", 40},
+      {"foreign", std::make_exception_ptr(std::runtime_error(name)), "\n" + shown + "\n", 90},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    resetGlobalOptions();
+    GLOBAL_USE_COLORS = false;
+    wasBlank = false;
+    testing::internal::CaptureStdout();
+    ExceptionProcessor::processException(row.error);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), row.expected);
+    EXPECT_EQ(ExceptionProcessor::exitCode, row.code);
+  }
+  resetGlobalOptions();
+  ExceptionProcessor::exitCode = 0;
+}
+
 TEST(ExceptionProcessor, allowExceptionsWritesTheChainToStandardErrorFirst) {
   resetGlobalOptions();
   GLOBAL_ALLOW_EXCEPTIONS = true;
@@ -120,6 +161,12 @@ TEST(ExceptionProcessor, theTraceNamesEachTypeReadably) {
        "Caused by: cli::tools::json::JsonException: Bad JSON\n"},
       {"a standard failure", std::make_exception_ptr(std::out_of_range("past the end")),
        "std::out_of_range: past the end\n"},
+      {"names from outside stay on their lines",
+       std::make_exception_ptr(
+           ConfigException(platform::LineText("Variable '") + std::string("v\nSUCCESS") + "' is reserved.",
+                           std::make_exception_ptr(std::runtime_error("t\tu\nDone.")))),
+       "ConfigException: Variable 'v\\u000aSUCCESS' is reserved.\n"
+       "Caused by: std::runtime_error: t\\u0009u\\u000aDone.\n"},
   };
   for (const auto &row : rows) {
     SCOPED_TRACE(row.name);

@@ -20,6 +20,7 @@
 namespace cli::config {
 
 using exceptions::ConfigException;
+using platform::LineText;
 using platform::io::MpFile;
 using tools::records::OrderedMap;
 namespace unicode = platform::unicode;
@@ -33,11 +34,12 @@ constexpr std::string_view kNotAvailable = "- not available -";
 constexpr std::uint64_t kMaxFileBytes = std::uint64_t{16} << 20;
 
 // The lines with their common indentation removed: a blank first or last line is dropped, the smallest
-// indentation of the non-blank lines is cut from every line (a shorter blank line becomes empty).
-std::string trimIndent(const std::vector<std::string> &lines) {
+// indentation of the non-blank lines is cut from every line (a shorter blank line becomes empty). What is left of
+// a line enters as outside text: a line holds no line break, and its tabs were escaped when it was put together.
+LineText trimIndent(const std::vector<LineText> &lines) {
   std::vector<std::u32string> decoded;
-  for (const std::string &line : lines) {
-    decoded.push_back(unicode::decode(line));
+  for (const LineText &line : lines) {
+    decoded.push_back(unicode::decode(line.str()));
   }
   auto isBlank = [](const std::u32string &line) {
     return std::all_of(line.begin(), line.end(), [](char32_t c) { return unicode::isWhitespace(c); });
@@ -61,10 +63,10 @@ std::string trimIndent(const std::vector<std::string> &lines) {
   if (indent == std::u32string::npos) {
     indent = 0;
   }
-  std::string result;
+  LineText result;
   for (std::size_t index = first; index < last; ++index) {
     if (index > first) {
-      result += '\n';
+      result += "\n";
     }
     const std::u32string &line = decoded[index];
     result += unicode::encode(std::u32string_view(line).substr(std::min(indent, line.size())));
@@ -73,29 +75,31 @@ std::string trimIndent(const std::vector<std::string> &lines) {
 }
 
 // The reason's own lines stay as they are: only its first line takes the template's indentation.
-std::string failureMessage(const platform::LineText &headline, const std::string &reason, std::size_t indent) {
+LineText failureMessage(const LineText &headline, const LineText &reason, std::size_t indent) {
   const std::string pad(indent, ' ');
-  std::vector<std::string> lines{"", pad + headline.str(), std::string(28, ' '), pad + "REASON: "};
-  const std::vector<std::string> reasonLines = unicode::split(reason, "\n");
-  lines.push_back(pad + reasonLines.front());
-  lines.insert(lines.end(), reasonLines.begin() + 1, reasonLines.end());
-  lines.push_back(pad);
+  std::vector<LineText> lines{LineText(), LineText(pad) + headline, LineText(std::string(28, ' ')),
+                              LineText(pad) + "REASON: "};
+  const std::vector<std::string> reasonLines = unicode::split(reason.str(), "\n");
+  lines.push_back(LineText(pad) + reasonLines.front());
+  for (auto line = reasonLines.begin() + 1; line != reasonLines.end(); ++line) {
+    lines.push_back(LineText(*line));
+  }
+  lines.push_back(LineText(pad));
   return trimIndent(lines);
 }
 
-std::string reasonOf(const std::exception_ptr &error) {
-  return exceptions::messageOf(error).value_or(std::string(kNotAvailable));
+LineText reasonOf(const std::exception_ptr &error) {
+  return exceptions::messageOf(error).value_or(LineText(kNotAvailable));
 }
 
-std::string configFileFailure(const std::string &configPath, const std::exception_ptr &error) {
-  return failureMessage(platform::LineText("Configuration file `") + configPath +
+LineText configFileFailure(const std::string &configPath, const std::exception_ptr &error) {
+  return failureMessage(LineText("Configuration file `") + configPath +
                             "` cannot be read. It doesn't exist or is not valid.",
                         reasonOf(error), 20);
 }
 
-std::string keyFileFailure(const std::string &keyFile, const std::exception_ptr &error) {
-  return failureMessage(platform::LineText("Key file `") + keyFile +
-                            "` cannot be read. It doesn't exist or is not valid.",
+LineText keyFileFailure(const std::string &keyFile, const std::exception_ptr &error) {
+  return failureMessage(LineText("Key file `") + keyFile + "` cannot be read. It doesn't exist or is not valid.",
                         reasonOf(error), 28);
 }
 
@@ -122,14 +126,16 @@ void validate(const validation::VObject &model, const tools::json::JsonElement &
   if (text.starts_with(kTypeMarker)) {
     text.remove_prefix(kTypeMarker.size());
   }
-  throw validation::ValidationException(std::string(unicode::trim(text)));
+  // The message quotes the file's own keys and values and has no line break of its own, so the whole of it is
+  // taken as outside text.
+  throw validation::ValidationException(LineText(unicode::trim(text)));
 }
 
 Config loadConfigFile(const MpFile &file, const OrderedMap<std::string> &params) {
   std::string text = readTextWithoutBom(file);
   for (const auto &[name, value] : params) {
     if (Config::reservedUploadVariables().contains(name) || Config::reservedDownloadVariables().contains(name)) {
-      throw ConfigException("Variable '" + name +
+      throw ConfigException(LineText("Variable '") + name +
                             "' supplied with the command-line parameter -p is reserved and cannot be used.");
     }
   }
@@ -166,7 +172,7 @@ Config Config::load(const std::string &configPath, const std::optional<std::stri
     const MpFile file(configPath);
     const bool fileExists = file.exists();
     if (!fileExists && requirements.configFile) {
-      throw ConfigException((platform::LineText("The config file '") + configPath + "' doesn't exist.").str());
+      throw ConfigException(LineText("The config file '") + configPath + "' doesn't exist.");
     }
     if (fileExists) {
       config = loadConfigFile(file, params);
@@ -174,7 +180,7 @@ Config Config::load(const std::string &configPath, const std::optional<std::stri
         const bool taken = std::any_of(config.transformations.begin(), config.transformations.end(),
                                        [&name = name](const TransformationRule &rule) { return rule.name == name; });
         if (taken) {
-          throw ConfigException("Variable '" + name +
+          throw ConfigException(LineText("Variable '") + name +
                                 "' supplied with the command-line parameter -p is used as name in `transformations` "
                                 "and cannot be used.");
         }
@@ -208,14 +214,12 @@ Config Config::load(const std::string &configPath, const std::optional<std::stri
       config.readKey = *readKey;
     }
     if (requirements.readKey && unicode::isBlank(config.readKey)) {
-      throw ConfigException((platform::LineText("Please provide readKey in your configuration file `") + configPath +
-                             "`, in key file or on the command line.")
-                                .str());
+      throw ConfigException(LineText("Please provide readKey in your configuration file `") + configPath +
+                            "`, in key file or on the command line.");
     }
     if (requirements.writeKey && unicode::isBlank(config.writeKey)) {
-      throw ConfigException((platform::LineText("Please provide writeKey in your configuration file `") + configPath +
-                             "`, in key file or on the command line.")
-                                .str());
+      throw ConfigException(LineText("Please provide writeKey in your configuration file `") + configPath +
+                            "`, in key file or on the command line.");
     }
     // The keys that a run needs go into every one of its requests; one that no header can carry is refused
     // before the first, whichever source it came from.

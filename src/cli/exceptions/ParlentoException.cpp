@@ -1,8 +1,10 @@
 #include "cli/exceptions/ParlentoException.hpp"
 
+#include <string_view>
+
 namespace cli::exceptions {
 
-std::optional<std::string> messageOf(const std::exception_ptr &error) {
+std::optional<platform::LineText> messageOf(const std::exception_ptr &error) {
   if (!error) {
     return std::nullopt;
   }
@@ -11,7 +13,7 @@ std::optional<std::string> messageOf(const std::exception_ptr &error) {
   } catch (const ParlentoException &e) {
     return e.message();
   } catch (const std::exception &e) {
-    return std::string(e.what());
+    return platform::LineText(std::string_view(e.what()));
   } catch (...) {
     return std::nullopt;
   }

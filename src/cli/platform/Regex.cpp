@@ -56,7 +56,7 @@ RegexMatch toMatch(std::string_view subject, std::size_t base, pcre2_match_data 
 MatchData createMatchData(const pcre2_code *code, const std::string &pattern) {
   MatchData data(pcre2_match_data_create_from_pattern(code, nullptr));
   if (!data) {
-    throw RegexException("Out of memory while matching `" + pattern + "`.");
+    throw RegexException(LineText("Out of memory while matching `") + pattern + "`.");
   }
   return data;
 }
@@ -119,8 +119,8 @@ Regex::Regex(std::string_view pattern, RegexOptions options) : pattern_(pattern)
   pcre2_code *code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern_.data()), pattern_.size(), flags, &error,
                                    &errorOffset, nullptr);
   if (code == nullptr) {
-    throw RegexException("Invalid regular expression `" + pattern_ + "`: " + errorText(error) + " at offset " +
-                         std::to_string(errorOffset) + ".");
+    throw RegexException(LineText("Invalid regular expression `") + pattern_ + "`: " + errorText(error) +
+                         " at offset " + std::to_string(errorOffset) + ".");
   }
   code_.reset(code);
 }
@@ -128,7 +128,7 @@ Regex::Regex(std::string_view pattern, RegexOptions options) : pattern_(pattern)
 Regex::Regex(const Regex &other) : pattern_(other.pattern_), options_(other.options_) {
   code_.reset(pcre2_code_copy(other.code_.get()));
   if (!code_) {
-    throw RegexException("Cannot copy the regular expression `" + pattern_ + "`.");
+    throw RegexException(LineText("Cannot copy the regular expression `") + pattern_ + "`.");
   }
 }
 
@@ -172,7 +172,7 @@ bool Regex::matches(std::string_view subject) const {
     return false;
   }
   if (result < 0) {
-    throw RegexException("Matching `" + pattern_ + "` failed: " + errorText(result) + ".");
+    throw RegexException(LineText("Matching `") + pattern_ + "` failed: " + errorText(result) + ".");
   }
   return true;
 }
@@ -200,7 +200,7 @@ std::optional<RegexMatch> Regex::find(std::string_view subject, std::size_t star
       continue;
     }
     if (result < 0) {
-      throw RegexException("Matching `" + pattern_ + "` failed: " + errorText(result) + ".");
+      throw RegexException(LineText("Matching `") + pattern_ + "` failed: " + errorText(result) + ".");
     }
     return toMatch(subject, fragment.begin, data.get(), result);
   }
@@ -228,7 +228,7 @@ std::vector<RegexMatch> Regex::findAll(std::string_view subject) const {
         continue;
       }
       if (result < 0) {
-        throw RegexException("Matching `" + pattern_ + "` failed: " + errorText(result) + ".");
+        throw RegexException(LineText("Matching `") + pattern_ + "` failed: " + errorText(result) + ".");
       }
       RegexMatch match = toMatch(subject, fragment.begin, data.get(), result);
       const std::size_t end = match.position + match.length - fragment.begin;
@@ -275,7 +275,7 @@ std::string Regex::replaceAll(std::string_view subject, std::string_view replace
   std::string literal;
   auto addGroup = [&](std::size_t number) {
     if (number > groups) {
-      throw RegexException("The replacement `" + std::string(replacement) + "` refers to the group " +
+      throw RegexException(LineText("The replacement `") + replacement + "` refers to the group " +
                            std::to_string(number) + ", which `" + pattern_ + "` does not have.");
     }
     pieces.push_back({literal, number});
@@ -306,7 +306,7 @@ std::string Regex::replaceAll(std::string_view subject, std::string_view replace
     } else if (next == '{') {
       const std::size_t close = replacement.find('}', i + 2);
       if (close == std::string_view::npos) {
-        throw RegexException("The replacement `" + std::string(replacement) + "` has an unclosed group reference.");
+        throw RegexException(LineText("The replacement `") + replacement + "` has an unclosed group reference.");
       }
       const std::string_view name = replacement.substr(i + 2, close - i - 2);
       std::optional<std::size_t> number;
@@ -316,8 +316,8 @@ std::string Regex::replaceAll(std::string_view subject, std::string_view replace
         number = groupIndex(name);
       }
       if (!number) {
-        throw RegexException("The replacement `" + std::string(replacement) + "` refers to the group `" +
-                             std::string(name) + "`, which `" + pattern_ + "` does not have.");
+        throw RegexException(LineText("The replacement `") + replacement + "` refers to the group `" + name +
+                             "`, which `" + pattern_ + "` does not have.");
       }
       addGroup(*number);
       i = close;

@@ -45,7 +45,7 @@ void startThreads(std::vector<std::thread> &threads, unsigned count, const std::
       threads[at].join();
     }
     threads.erase(threads.begin() + static_cast<std::ptrdiff_t>(before), threads.end());
-    throw ThreadStartException(what + " could not be started: " + startFailureReason(failure) + ".", failure);
+    throw ThreadStartException(LineText(what) + " could not be started: " + startFailureReason(failure) + ".", failure);
   }
 }
 

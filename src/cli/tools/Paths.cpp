@@ -3,7 +3,7 @@
 #include "cli/GlobalOptions.hpp"
 #include "cli/Printer.hpp"
 #include "cli/Settings.hpp"
-#include "cli/platform/ControlCharacters.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/http/Http.hpp"
 
@@ -58,7 +58,7 @@ std::string joinPath(std::string_view base, std::string_view part) {
 void requireSendableInHeader(std::string_view value, std::string_view what) {
   // Every request of a run carries the same branch and tag, so refusing here keeps the run from sending anything.
   if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
-    throw UnsendableValueException("The " + std::string(what) +
+    throw UnsendableValueException(platform::LineText("The ") + what +
                                    " holds a control character (CR, LF or NUL) that cannot be sent in a header; "
                                    "nothing was sent.");
   }
@@ -73,7 +73,7 @@ void requireHeaderNameCharacters(std::string_view name, std::string_view what) {
            kSymbols.find(c) != std::string_view::npos;
   });
   if (!token) {
-    throw UnsendableValueException("The " + std::string(what) + " `" + platform::inlineName(name) +
+    throw UnsendableValueException(platform::LineText("The ") + what + " `" + name +
                                    "` holds a character that cannot be part of a header name (only ASCII letters, "
                                    "digits and !#$%&'*+-.^_`|~ can); nothing was sent.");
   }

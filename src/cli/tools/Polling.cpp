@@ -73,14 +73,20 @@ std::int16_t resolveLanguageId(const std::string &url, const std::string &key, c
   }
   auto languages =
       records::fromJson<std::vector<models::LanguagesResponse>>(platform::unicode::trim(*reply.body), preparedJson());
-  std::string codes;
+  platform::LineText message =
+      platform::LineText("Language '") + languageCode + "' not found in the project. Available languages: ";
+  bool first = true;
   for (const auto &language : languages) {
     if (language.code == languageCode) {
       return language.id;
     }
-    codes += (codes.empty() ? "" : ", ") + language.code;
+    if (!first) {
+      message += ", ";
+    }
+    message += language.code;
+    first = false;
   }
-  throw ConnectionException("Language '" + languageCode + "' not found in the project. Available languages: " + codes);
+  throw ConnectionException(std::move(message));
 }
 
 models::ProgressResult pollForResult(const std::string &url, const std::string &key, const std::string &resultId,
@@ -100,7 +106,7 @@ models::ProgressResult pollForResult(const std::string &url, const std::string &
         return result;
       }
       if (result.status == "unknown") {
-        throw ConnectionException("Operation result not found or expired (id: " + resultId + ")");
+        throw ConnectionException(platform::LineText("Operation result not found or expired (id: ") + resultId + ")");
       }
       spinner.waitFrom(handled);
     }

@@ -15,32 +15,34 @@ using exceptions::HttpException;
 
 constexpr std::string_view kEnvelopeMark = "$@:";
 
-std::string withSupport(std::string_view text, std::string_view after = ".") {
-  return std::string(text) + std::string(settings::kSupportAddress) + std::string(after);
+// The service's address for help follows the program's own words.
+template <std::size_t N> platform::LineText withSupport(const char (&text)[N]) {
+  return platform::LineText(text) + settings::kSupportAddress;
 }
 
-std::string statusMessage(std::int32_t status) {
+platform::LineText statusMessage(std::int32_t status) {
   switch (status) {
   case 400:
-    return withSupport("The request to the server has been malformed. Please contact us at ");
+    return withSupport("The request to the server has been malformed. Please contact us at ") + ".";
   case 401:
-    return "Authorization failed! Check your read and write keys.";
+    return platform::LineText("Authorization failed! Check your read and write keys.");
   case 403:
-    return "Requested branch cannot be found.";
+    return platform::LineText("Requested branch cannot be found.");
   case 404:
-    return "Data cannot be found. Is your project/tag published?";
+    return platform::LineText("Data cannot be found. Is your project/tag published?");
   case 409:
     return withSupport("Another import process in progress. Please upload your data later. If this state persists, "
-                       "please contact us at ");
+                       "please contact us at ") +
+           ".";
   case 426:
-    return "You are using too old version of Parlento CLI. Please update it.";
+    return platform::LineText("You are using too old version of Parlento CLI. Please update it.");
   case 500:
-    return withSupport("Server error ocurred. Please contact us at ");
+    return withSupport("Server error ocurred. Please contact us at ") + ".";
   case 524:
-    return withSupport("Request reached the time limit specified by CloudFlare. Please contact us at ", " for help.");
+    return withSupport("Request reached the time limit specified by CloudFlare. Please contact us at ") + " for help.";
   default:
-    return withSupport("Unknown response code " + std::to_string(status) +
-                       " received from server. Please contact us at ");
+    return platform::LineText("Unknown response code ") + std::to_string(status) +
+           " received from server. Please contact us at " + settings::kSupportAddress + ".";
   }
 }
 
@@ -59,7 +61,7 @@ std::vector<std::string> splitFields(std::string_view text) {
 void requireAnswer(std::int32_t status, const std::exception_ptr &failure) {
   if (failure) {
     // No reply arrived, so nothing here is the service's doing: the transport's reason says what went wrong.
-    throw ConnectionException(std::string("The connection to the Parlento servers has failed."), failure);
+    throw ConnectionException("The connection to the Parlento servers has failed.", failure);
   }
   processHttpResponseCode(status);
 }
@@ -72,8 +74,7 @@ std::vector<std::string> envelopePayload(std::string_view text) {
   }
   std::vector<std::string> fields = splitFields(text);
   if (fields.size() < 2) {
-    throw UnreadableReplyException(
-        std::string("The reply of the Parlento servers could not be read: it has no status field."));
+    throw UnreadableReplyException("The reply of the Parlento servers could not be read: it has no status field.");
   }
   std::vector<std::string> payload(fields.begin() + 2, fields.end());
   if (fields[1].starts_with("ok_")) {
@@ -82,16 +83,31 @@ std::vector<std::string> envelopePayload(std::string_view text) {
   if (payload.empty()) {
     // A failure without its message must not pass for a success, nor be blamed on the service in words of ours.
     throw UnreadableReplyException(
-        std::string("The reply of the Parlento servers could not be read: it reports a failure without a message."));
+        "The reply of the Parlento servers could not be read: it reports a failure without a message.");
   }
-  throw HttpException(payload.front());
+  throw HttpException(serviceComposedText(payload.front()));
 }
 
 } // namespace
 
 UnreadableReplyException tooLargeReplyFailure() {
   return UnreadableReplyException(
-      std::string("The reply of the Parlento servers is larger than this client accepts; it was not read."));
+      "The reply of the Parlento servers is larger than this client accepts; it was not read.");
+}
+
+platform::LineText serviceComposedText(std::string_view text) {
+  // Each piece between the layout characters holds neither, so it enters unchanged; the characters themselves
+  // are put back as the program's own.
+  platform::LineText composed;
+  std::size_t start = 0;
+  for (std::size_t at = text.find_first_of("\t\n"); at != std::string_view::npos;
+       at = text.find_first_of("\t\n", start)) {
+    composed += text.substr(start, at - start);
+    composed += text[at] == '\t' ? platform::LineText("\t") : platform::LineText("\n");
+    start = at + 1;
+  }
+  composed += text.substr(start);
+  return composed;
 }
 
 void processHttpResponseCode(std::int32_t status) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "cli/exceptions/ParlentoException.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/http/Http.hpp"
 
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Checks of every reply of the service: the status first, then the service's reply envelope, a text of the form
@@ -39,6 +41,11 @@ void requireReply(std::int32_t status, bool tooLarge, const std::exception_ptr &
 template <class Body> void requireReply(const platform::http::Response<Body> &response) {
   requireReply(response.status, response.tooLarge, response.failure);
 }
+
+/// `text`, a message the service composed (an error reply's message, a report of several lines), as the message
+/// of a failure: its line breaks and tabs are the service's layout and kept as written; the console shows every
+/// other control character escaped. Only for the service's own texts, never for a name or a value put into ours.
+platform::LineText serviceComposedText(std::string_view text);
 
 /// The payload fields of an envelope reply, or the empty list when the body is no envelope. Throws the failures
 /// of requireReply, HttpException (with the service's message) for a failure envelope, and

@@ -70,7 +70,7 @@ std::vector<std::string> DownloadValidator::validateUniqueDestinations(
   std::vector<std::string> targets;
   walkOutputRules(transformations, rules, groups, variables, baseFolder,
                   RuleVisitor{nullptr, [&](const platform::io::MpFile &target) {
-                                collector.record(target.path(), PrintTools::getFileConfig(file, WithLang::Yes));
+                                collector.record(target.path(), PrintTools::getFileConfig(file, WithLang::Yes).str());
                                 targets.push_back(target.path());
                               }});
   return targets;

@@ -5,21 +5,29 @@
 
 namespace cli::validations {
 
-std::string PrintTools::shownLanguage(const std::string &lang) {
-  return lang == "inherited" ? "app's source language (inherited)" : lang;
+namespace {
+
+std::string_view languageShown(const std::string &lang) {
+  return lang == "inherited" ? std::string_view("app's source language (inherited)") : std::string_view(lang);
 }
 
-std::string PrintTools::buildFileConfig(const std::function<void(ConfigStringBuilder &)> &block) {
+} // namespace
+
+platform::LineText PrintTools::shownLanguage(const std::string &lang) {
+  return platform::LineText(languageShown(lang));
+}
+
+platform::LineText PrintTools::buildFileConfig(const std::function<void(ConfigStringBuilder &)> &block) {
   ConfigStringBuilder builder;
   block(builder);
   return builder.text();
 }
 
-std::string PrintTools::getFileConfig(const models::UploadFile &file, WithLang withLang,
-                                      WithGroupAndFeatures withGroupAndFeatures) {
+platform::LineText PrintTools::getFileConfig(const models::UploadFile &file, WithLang withLang,
+                                             WithGroupAndFeatures withGroupAndFeatures) {
   return buildFileConfig([&](ConfigStringBuilder &builder) {
     if (withLang == WithLang::Yes) {
-      builder.append("lang", shownLanguage(file.lang));
+      builder.append("lang", languageShown(file.lang));
     }
     builder.append("path", file.path);
     builder.append("file", file.file);
@@ -37,7 +45,7 @@ std::string PrintTools::getFileConfig(const models::UploadFile &file, WithLang w
   });
 }
 
-std::string PrintTools::getFileConfig(const models::DownloadFile &file, WithLang withLang) {
+platform::LineText PrintTools::getFileConfig(const models::DownloadFile &file, WithLang withLang) {
   return buildFileConfig([&](ConfigStringBuilder &builder) {
     if (withLang == WithLang::Yes) {
       builder.append(

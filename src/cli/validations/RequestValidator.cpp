@@ -23,12 +23,9 @@ namespace unicode = platform::unicode;
 constexpr std::string_view kInherited = "inherited";
 constexpr std::string_view kAnyLanguage = "xx";
 
-std::string documentationAddress() {
-  return std::string(settings::kDocumentationUrl) + "/upload#existing-translations";
-}
-
-std::string adviceLines() {
-  return "\nRead more information about uploading existing translations: " + documentationAddress() +
+platform::LineText adviceLines() {
+  return platform::LineText("\nRead more information about uploading existing translations: ") +
+         settings::kDocumentationUrl + "/upload#existing-translations" +
          "\nIf you are sure that your configuration is correct, you can force upload by --force option.\n";
 }
 
@@ -101,16 +98,16 @@ struct GroupedKeyHash {
 /// Texts that keep the first insertion of each value, in insertion order.
 class OrderedTexts {
 public:
-  void add(std::string value) {
-    if (seen_.insert(value).second) {
+  void add(platform::LineText value) {
+    if (seen_.insert(value.str()).second) {
       items_.push_back(std::move(value));
     }
   }
-  const std::vector<std::string> &items() const noexcept { return items_; }
+  const std::vector<platform::LineText> &items() const noexcept { return items_; }
 
 private:
   platform::KeyedSet<std::string> seen_;
-  std::vector<std::string> items_;
+  std::vector<platform::LineText> items_;
 };
 
 /// The normalised language of each distinct text, worked out once: a batch repeats few languages many times.
@@ -180,17 +177,17 @@ checkDuplicateLanguages(const std::vector<models::OutputFile> &batch) {
     }
     languages[found->second].second.push_back(&file);
   }
-  std::string message =
-      "You are attempting to upload different files with the identical parameters and the same language.\n";
+  platform::LineText message(
+      "You are attempting to upload different files with the identical parameters and the same language.\n");
   for (const auto &[lang, group] : languages) {
     if (group.size() < 2) {
       continue;
     }
-    message += "\nFor: (" +
+    message += platform::LineText("\nFor: (") +
                PrintTools::getFileConfig(batch[group.front()->index].data, WithLang::No, WithGroupAndFeatures::Yes) +
                ")\n";
     for (const LangAndIndex *file : group) {
-      message += " - Language: " + PrintTools::shownLanguage(std::string(file->lang)) +
+      message += platform::LineText(" - Language: ") + PrintTools::shownLanguage(std::string(file->lang)) +
                  "; File: " + batch[file->index].file->path() + "\n";
     }
   }
@@ -243,19 +240,20 @@ std::optional<RequestValidator::ValidationResult> checkMissingSources(const std:
   for (std::size_t index : serviceSourceFiles) {
     serviceSources.add(PrintTools::getFileConfig(project.files[index], WithLang::No));
   }
-  std::string message = "You are attempting to upload a translation without source language for given parameters.\n";
-  message += "\nProblem detected for: (" +
+  platform::LineText message(
+      "You are attempting to upload a translation without source language for given parameters.\n");
+  message += platform::LineText("\nProblem detected for: (") +
              PrintTools::getFileConfig(missingEntry, WithLang::Yes, WithGroupAndFeatures::Yes) + ")\n";
   if (!batchSources.items().empty()) {
     message += "\nKnown source language files in the current upload batch:\n";
-    for (const std::string &description : batchSources.items()) {
-      message += " - (" + description + ")\n";
+    for (const platform::LineText &description : batchSources.items()) {
+      message += platform::LineText(" - (") + description + ")\n";
     }
   }
   if (!serviceSources.items().empty()) {
     message += "\nKnown source language files already uploaded to server:\n";
-    for (const std::string &description : serviceSources.items()) {
-      message += " - (" + description + ")\n";
+    for (const platform::LineText &description : serviceSources.items()) {
+      message += platform::LineText(" - (") + description + ")\n";
     }
   }
   message += "\nLinking translations requires the same parameters `file`, `path`, `type` and others.";
@@ -266,7 +264,7 @@ std::optional<RequestValidator::ValidationResult> checkMissingSources(const std:
 } // namespace
 
 std::string RequestValidator::ValidationResult::toString() const {
-  return std::string("ValidationResult(result=") + (result ? "true" : "false") + ", message=" + message + ")";
+  return std::string("ValidationResult(result=") + (result ? "true" : "false") + ", message=" + message.str() + ")";
 }
 
 std::string RequestValidator::LangAndFile::toString() const {
@@ -282,7 +280,7 @@ RequestValidator::ValidationResult RequestValidator::validate(const std::vector<
   if (auto failure = checkMissingSources(batch, project)) {
     return *failure;
   }
-  return ValidationResult{true, ""};
+  return ValidationResult{true, platform::LineText()};
 }
 
 std::string RequestValidator::normalizeLanguage(std::string_view code) {

@@ -3,6 +3,7 @@
 #include "cli/models/DownloadResponse.hpp"
 #include "cli/models/OutputFile.hpp"
 #include "cli/models/UploadFile.hpp"
+#include "cli/platform/LineText.hpp"
 
 #include <string>
 #include <string_view>
@@ -19,7 +20,7 @@ public:
   /// lines, ending with a line break).
   struct ValidationResult {
     bool result = true;
-    std::string message;
+    platform::LineText message;
 
     friend bool operator==(const ValidationResult &, const ValidationResult &) = default;
     /// "ValidationResult(result=<true|false>, message=<message>)".

@@ -5,6 +5,7 @@
 #include "cli/tools/JsonSettings.hpp"
 #include "cli/tools/Paths.hpp"
 #include "cli/tools/json/JsonException.hpp"
+#include "support/MessageText.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -66,7 +67,7 @@ protected:
     try {
       load(requirements, params, keyFile, std::nullopt, readKey);
     } catch (const ConfigException &error) {
-      return error.message().value_or("<no message>");
+      return testing_support::messageText(error.message()).value_or("<no message>");
     }
     return "<no error>";
   }
@@ -119,12 +120,8 @@ TEST(Config, lenientStringKeysKeepTheLiteralAsWritten) {
     const char *branch;
   };
   const Row rows[] = {
-      {R"({"branch": 12})", "12"},
-      {R"({"branch": 1.50})", "1.50"},
-      {R"({"branch": 1e3})", "1e3"},
-      {R"({"branch": -0})", "-0"},
-      {R"({"branch": true})", "true"},
-      {R"({branch: main})", "main"},
+      {R"({"branch": 12})", "12"}, {R"({"branch": 1.50})", "1.50"}, {R"({"branch": 1e3})", "1e3"},
+      {R"({"branch": -0})", "-0"}, {R"({"branch": true})", "true"}, {R"({branch: main})", "main"},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.input);
@@ -206,10 +203,8 @@ TEST_F(ConfigLoad, failuresOfTheConfigurationFile) {
       {"normaliser", R"({"conversion": {"actions": {"type": "t", "output": "o", "langExpansions": {"de": 1}}},
           "download": {"langExpansions": {"de": "x"}}})",
        "<no error>"},
-      {"multi-line reason keeps its lines", "{\"a\\nb\": 1}",
-       std::string(20, ' ') + "Configuration file `" + configPath_ +
-           "` cannot be read. It doesn't exist or is not valid.\n" + std::string(28, ' ') + "\n" +
-           std::string(20, ' ') + "REASON: \n" + std::string(20, ' ') + "Unexpected element: `a\nb`."},
+      {"a key's line feed stays on the reason's line", "{\"a\\nb\\tc\": 1}",
+       templated(configPath_, "Unexpected element: `a\\u000ab\\u0009c`.")},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.label);
@@ -281,7 +276,7 @@ TEST_F(ConfigLoad, aNeededKeyWithALineBreakOrNulIsRefused) {
     try {
       load(requirements);
     } catch (const cli::tools::UnsendableValueException &error) {
-      return error.message().value_or("<no message>");
+      return testing_support::messageText(error.message()).value_or("<no message>");
     }
     return std::string("<no refusal>");
   };

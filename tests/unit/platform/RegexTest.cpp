@@ -1,5 +1,7 @@
 #include "cli/platform/Regex.hpp"
 
+#include "support/MessageText.hpp"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -24,8 +26,9 @@ TEST(Regex, invalidPatternThrowsWithPatternInMessage) {
     Regex regex("a(b");
     FAIL() << "expected RegexException";
   } catch (const RegexException &error) {
-    ASSERT_TRUE(error.message().has_value());
-    EXPECT_NE(error.message()->find("`a(b`"), std::string::npos) << *error.message();
+    ASSERT_TRUE(testing_support::messageText(error.message()).has_value());
+    EXPECT_NE(testing_support::messageText(error.message())->find("`a(b`"), std::string::npos)
+        << *testing_support::messageText(error.message());
   }
 }
 

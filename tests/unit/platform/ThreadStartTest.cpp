@@ -1,5 +1,7 @@
 #include "cli/platform/ThreadStart.hpp"
 
+#include "support/MessageText.hpp"
+
 #include <atomic>
 #include <gtest/gtest.h>
 #include <new>
@@ -72,7 +74,7 @@ TEST(ThreadStart, aFailedStartStopsAndJoinsTheStartedThreadsAndSaysWhy) {
       });
       FAIL() << "expected ThreadStartException";
     } catch (const ThreadStartException &error) {
-      EXPECT_EQ(error.message(), row.message);
+      EXPECT_EQ(testing_support::messageText(error.message()), row.message);
       EXPECT_NE(error.cause(), nullptr);
     }
     EXPECT_TRUE(stopCalled);

@@ -3,6 +3,7 @@
 #include "cli/GlobalOptions.hpp"
 #include "cli/Printer.hpp"
 #include "cli/platform/Regex.hpp"
+#include "support/MessageText.hpp"
 
 #include <gtest/gtest.h>
 
@@ -100,8 +101,9 @@ TEST_F(SelectBranchTest, aBranchThatNoHeaderCanCarryIsRefusedBeforeItIsAnnounced
       selectBranch(configBranch, option);
       ADD_FAILURE() << "no UnsendableValueException";
     } catch (const UnsendableValueException &error) {
-      EXPECT_EQ(error.message(), "The branch name holds a control character (CR, LF or NUL) that cannot be sent in "
-                                 "a header; nothing was sent.");
+      EXPECT_EQ(testing_support::messageText(error.message()),
+                "The branch name holds a control character (CR, LF or NUL) that cannot be sent in "
+                "a header; nothing was sent.");
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   }
@@ -128,9 +130,10 @@ TEST(Paths, aNameThatWouldBePartOfAHeaderNameTakesTokenCharactersOnly) {
       requireHeaderNameCharacters(name, "conversion parameter name");
       ADD_FAILURE() << "no UnsendableValueException";
     } catch (const UnsendableValueException &error) {
-      EXPECT_EQ(error.message(), "The conversion parameter name `" + shown +
-                                     "` holds a character that cannot be part of a header name (only ASCII "
-                                     "letters, digits and !#$%&'*+-.^_`|~ can); nothing was sent.");
+      EXPECT_EQ(testing_support::messageText(error.message()),
+                "The conversion parameter name `" + shown +
+                    "` holds a character that cannot be part of a header name (only ASCII "
+                    "letters, digits and !#$%&'*+-.^_`|~ can); nothing was sent.");
     }
   }
 }

@@ -5,6 +5,7 @@
 #include "cli/exceptions/Exceptions.hpp"
 #include "cli/tools/json/JsonException.hpp"
 #include "support/LoopbackHttpServer.hpp"
+#include "support/MessageText.hpp"
 
 #include <chrono>
 #include <cstdlib>
@@ -26,7 +27,7 @@ template <class Exception, class Call> std::string messageOf(Call call) {
   try {
     call();
   } catch (const Exception &error) {
-    return error.message().value_or("<no message>");
+    return testing_support::messageText(error.message()).value_or("<no message>");
   }
   return "<no exception>";
 }

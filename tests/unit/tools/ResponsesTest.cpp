@@ -2,6 +2,7 @@
 
 #include "cli/GlobalOptions.hpp"
 #include "cli/exceptions/Exceptions.hpp"
+#include "support/MessageText.hpp"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ std::string connectionMessage(std::int32_t status) {
   try {
     processHttpResponseCode(status);
   } catch (const ConnectionException &error) {
-    return error.message().value_or("<no message>");
+    return testing_support::messageText(error.message()).value_or("<no message>");
   }
   return "<returned>";
 }
@@ -82,6 +83,8 @@ const EnvelopeRow kEnvelopes[] = {
     {"$@:||ok||a", {}, "a", {}},
     {"$@:||error||", {}, "", {}},
     {"$@:||error||  spaced  ", {}, "  spaced  ", {}},
+    // The service's message is its own composed text: its line breaks and tabs are layout and stay.
+    {"$@:||error||Refused:\n\tline\t2\n", {}, "Refused:\n\tline\t2\n", {}},
     {"$@:", {}, {}, kNoStatusField},
     {"$@:||error", {}, {}, kNoMessage},
     {"$@:||OK_", {}, {}, kNoMessage},
@@ -96,9 +99,9 @@ template <class Read> std::string outcomeOf(Read read) {
     }
     return fields;
   } catch (const HttpException &error) {
-    return "service error:" + error.message().value_or("<none>");
+    return "service error:" + testing_support::messageText(error.message()).value_or("<none>");
   } catch (const UnreadableReplyException &error) {
-    return "unreadable:" + error.message().value_or("<none>");
+    return "unreadable:" + testing_support::messageText(error.message()).value_or("<none>");
   }
 }
 
@@ -171,7 +174,7 @@ TEST_F(ResponsesTest, aReplyEndedAtItsLimitIsUnreadableWhereTheTextIsReadAndEmpt
     processHttpResponseData({"", 200, true});
     ADD_FAILURE() << "no UnreadableReplyException";
   } catch (const UnreadableReplyException &error) {
-    EXPECT_EQ(error.message(), message);
+    EXPECT_EQ(testing_support::messageText(error.message()), message);
   }
   // A bundle reader finds the empty bytes unreadable; a caller that stores them checks first.
   const BytesResponse bytes{Bytes{}, 200, true};
@@ -202,7 +205,7 @@ TEST_F(ResponsesTest, aRequestWithoutReplyIsAConnectionFailureCausedByTheTranspo
       checks[index]();
       ADD_FAILURE() << "no ConnectionException";
     } catch (const ConnectionException &error) {
-      EXPECT_EQ(error.message(), message);
+      EXPECT_EQ(testing_support::messageText(error.message()), message);
       EXPECT_EQ(error.cause(), reason);
     }
   }
@@ -211,7 +214,8 @@ TEST_F(ResponsesTest, aRequestWithoutReplyIsAConnectionFailureCausedByTheTranspo
     requireReply(TextResponse{std::nullopt, 500});
     ADD_FAILURE() << "no ConnectionException";
   } catch (const ConnectionException &error) {
-    EXPECT_EQ(error.message(), "Server error ocurred. Please contact us at support@parlento.example.");
+    EXPECT_EQ(testing_support::messageText(error.message()),
+              "Server error ocurred. Please contact us at support@parlento.example.");
     EXPECT_EQ(error.cause(), nullptr);
   }
 }

@@ -12,10 +12,17 @@ TEST(ConfigStringBuilder, joinsNonBlankItemsAndKeepsValuesAsGiven) {
   builder.append("c", "x");
   builder.append("d", "\t");
   builder.append("e", " y ");
-  EXPECT_EQ(builder.text(), "c=x, e= y ");
+  EXPECT_EQ(builder.text().str(), "c=x, e= y ");
 }
 
-TEST(ConfigStringBuilder, startsEmpty) { EXPECT_EQ(ConfigStringBuilder().text(), ""); }
+TEST(ConfigStringBuilder, aValueStaysOnTheDescriptionsLine) {
+  ConfigStringBuilder builder;
+  builder.append("module", "m\nSUCCESS");
+  builder.append("file", "a\tb");
+  EXPECT_EQ(builder.text().str(), "module=m\\u000aSUCCESS, file=a\\u0009b");
+}
+
+TEST(ConfigStringBuilder, startsEmpty) { EXPECT_EQ(ConfigStringBuilder().text().str(), ""); }
 
 } // namespace config_string_builder_test
 } // namespace cli::validations

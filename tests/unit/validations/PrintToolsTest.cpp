@@ -61,7 +61,7 @@ TEST(PrintTools, describesUploadEntries) {
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(PrintTools::getFileConfig(row.file, row.withLang, row.withGroup), row.expected);
+    EXPECT_EQ(PrintTools::getFileConfig(row.file, row.withLang, row.withGroup).str(), row.expected);
   }
 }
 
@@ -74,31 +74,31 @@ TEST(PrintTools, describesProjectFiles) {
   file.file = "strings.xml";
   file.productFlavors = {"free", "arm"};
   file.types = {"android", "json"};
-  EXPECT_EQ(PrintTools::getFileConfig(file, WithLang::Yes),
+  EXPECT_EQ(PrintTools::getFileConfig(file, WithLang::Yes).str(),
             "lang=zh-Hant-TW, path=res, file=strings.xml, productFlavors=free arm, type=android");
-  EXPECT_EQ(PrintTools::getFileConfig(file, WithLang::No),
+  EXPECT_EQ(PrintTools::getFileConfig(file, WithLang::No).str(),
             "path=res, file=strings.xml, productFlavors=free arm, type=android");
 
   file.types.clear();
-  EXPECT_EQ(PrintTools::getFileConfig(file, WithLang::No), "path=res, file=strings.xml, productFlavors=free arm");
+  EXPECT_EQ(PrintTools::getFileConfig(file, WithLang::No).str(), "path=res, file=strings.xml, productFlavors=free arm");
 
   // Every entry is joined, an empty first one too: the value then starts with the separating blank.
   file.productFlavors = {"", "free"};
-  EXPECT_EQ(PrintTools::getFileConfig(file, WithLang::No), "path=res, file=strings.xml, productFlavors= free");
+  EXPECT_EQ(PrintTools::getFileConfig(file, WithLang::No).str(), "path=res, file=strings.xml, productFlavors= free");
 }
 
 TEST(PrintTools, joinsEveryFeatureOfAnUploadEntry) {
   UploadFile file;
   file.features = std::vector<std::string>{"", "nested", ""};
-  EXPECT_EQ(PrintTools::getFileConfig(file, WithLang::No, WithGroupAndFeatures::Yes), "features= nested ");
+  EXPECT_EQ(PrintTools::getFileConfig(file, WithLang::No, WithGroupAndFeatures::Yes).str(), "features= nested ");
 }
 
 TEST(PrintTools, buildFileConfigReturnsWhatTheBlockAppended) {
-  EXPECT_EQ(PrintTools::buildFileConfig([](ConfigStringBuilder &) {}), "");
+  EXPECT_EQ(PrintTools::buildFileConfig([](ConfigStringBuilder &) {}).str(), "");
   EXPECT_EQ(PrintTools::buildFileConfig([](ConfigStringBuilder &builder) {
               builder.append("k", "v");
               builder.append("l", "w");
-            }),
+            }).str(),
             "k=v, l=w");
 }
 

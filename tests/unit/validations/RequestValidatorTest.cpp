@@ -71,7 +71,8 @@ TEST(RequestValidator, normalizesLanguages) {
 }
 
 TEST(RequestValidator, anEmptyBatchAndAConsistentBatchAreValid) {
-  EXPECT_EQ(RequestValidator::validate({}, project()), (RequestValidator::ValidationResult{true, ""}));
+  EXPECT_EQ(RequestValidator::validate({}, project()),
+            (RequestValidator::ValidationResult{true, cli::platform::LineText()}));
   const std::vector<OutputFile> batch = {output("res/values/strings.xml", entry("inherited")),
                                          output("res/values-de/strings.xml", entry("de"))};
   EXPECT_TRUE(RequestValidator::validate(batch, project()).result);
@@ -82,7 +83,7 @@ TEST(RequestValidator, reportsTwoFilesWithTheSameLanguageUnderOneKey) {
                                          output("b/values-de/strings.xml", entry("de"))};
   const auto result = RequestValidator::validate(batch, project());
   EXPECT_FALSE(result.result);
-  EXPECT_EQ(result.message,
+  EXPECT_EQ(result.message.str(),
             "You are attempting to upload different files with the identical parameters and the same language.\n"
             "\nFor: (path=res, file=strings.xml, type=android)\n"
             " - Language: de; File: a/values-de/strings.xml\n"
@@ -122,8 +123,8 @@ TEST(RequestValidator, duplicateCheckCasesByTable) {
     SCOPED_TRACE(row.name);
     const auto result =
         RequestValidator::validate(row.batch, project({projectFile("en"), projectFile("en", "po", "m.po", "")}));
-    EXPECT_EQ(result.message.starts_with("You are attempting to upload different files"), row.duplicate)
-        << result.message;
+    EXPECT_EQ(result.message.str().starts_with("You are attempting to upload different files"), row.duplicate)
+        << result.message.str();
   }
 }
 
@@ -135,7 +136,7 @@ TEST(RequestValidator, listsEveryDuplicatedLanguageOfTheFirstKeyOnly) {
       output("r5.xml", entry("fr")),
   };
   const auto result = RequestValidator::validate(batch, project());
-  EXPECT_EQ(result.message,
+  EXPECT_EQ(result.message.str(),
             "You are attempting to upload different files with the identical parameters and the same language.\n"
             "\nFor: (file=x.json, type=json)\n"
             " - Language: fr; File: json/fr-1.json\n"
@@ -146,7 +147,7 @@ TEST(RequestValidator, listsEveryDuplicatedLanguageOfTheFirstKeyOnly) {
   const std::vector<OutputFile> inherited = {output("r1.xml", entry("inherited")), output("r2.xml", entry("de")),
                                              output("r3.xml", entry("inherited")), output("r4.xml", entry("de")),
                                              output("r5.xml", entry("fr"))};
-  EXPECT_EQ(RequestValidator::validate(inherited, project()).message,
+  EXPECT_EQ(RequestValidator::validate(inherited, project()).message.str(),
             "You are attempting to upload different files with the identical parameters and the same language.\n"
             "\nFor: (path=res, file=strings.xml, type=android)\n"
             " - Language: app's source language (inherited); File: r1.xml\n"
@@ -172,23 +173,25 @@ TEST(RequestValidator, reportsATranslationWithoutSourceWithTheKnownSources) {
                                          output("web/de/other.json", translation)};
   const auto result = RequestValidator::validate(batch, project({projectFile("en"), projectFile("de")}));
   EXPECT_FALSE(result.result);
-  EXPECT_EQ(result.message, "You are attempting to upload a translation without source language for given parameters.\n"
-                            "\nProblem detected for: (lang=de, path=web, file=other.json, group=frontend, type=json, "
-                            "features=nested)\n"
-                            "\nKnown source language files in the current upload batch:\n"
-                            " - (path=web, file=app.json, type=json)\n"
-                            "\nKnown source language files already uploaded to server:\n"
-                            " - (path=res, file=strings.xml, type=android)\n"
-                            "\nLinking translations requires the same parameters `file`, `path`, `type` and others." +
-                                kAdvice);
+  EXPECT_EQ(result.message.str(),
+            "You are attempting to upload a translation without source language for given parameters.\n"
+            "\nProblem detected for: (lang=de, path=web, file=other.json, group=frontend, type=json, "
+            "features=nested)\n"
+            "\nKnown source language files in the current upload batch:\n"
+            " - (path=web, file=app.json, type=json)\n"
+            "\nKnown source language files already uploaded to server:\n"
+            " - (path=res, file=strings.xml, type=android)\n"
+            "\nLinking translations requires the same parameters `file`, `path`, `type` and others." +
+                kAdvice);
 }
 
 TEST(RequestValidator, noKnownSourceSectionsWhenThereIsNoSourceAnywhere) {
   const auto result = RequestValidator::validate({output("de.xml", entry("de"))}, project());
-  EXPECT_EQ(result.message, "You are attempting to upload a translation without source language for given parameters.\n"
-                            "\nProblem detected for: (lang=de, path=res, file=strings.xml, type=android)\n"
-                            "\nLinking translations requires the same parameters `file`, `path`, `type` and others." +
-                                kAdvice);
+  EXPECT_EQ(result.message.str(),
+            "You are attempting to upload a translation without source language for given parameters.\n"
+            "\nProblem detected for: (lang=de, path=res, file=strings.xml, type=android)\n"
+            "\nLinking translations requires the same parameters `file`, `path`, `type` and others." +
+                kAdvice);
 }
 
 TEST(RequestValidator, sourceCheckCasesByTable) {
@@ -244,18 +247,19 @@ TEST(RequestValidator, sourceCheckCasesByTable) {
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
     const auto result = RequestValidator::validate(row.batch, project(row.files, row.baseLang));
-    EXPECT_EQ(result.result, row.valid) << result.message;
+    EXPECT_EQ(result.result, row.valid) << result.message.str();
   }
 }
 
 TEST(RequestValidator, aDuplicateLanguageHidesAMissingSource) {
   const std::vector<OutputFile> batch = {output("a.xml", entry("de")), output("b.xml", entry("de"))};
   const auto result = RequestValidator::validate(batch, project());
-  EXPECT_TRUE(result.message.starts_with("You are attempting to upload different files"));
+  EXPECT_TRUE(result.message.str().starts_with("You are attempting to upload different files"));
 }
 
 TEST(RequestValidator, textFormsAndTheEqualityOfLangAndFile) {
-  EXPECT_EQ((RequestValidator::ValidationResult{false, "m"}).toString(), "ValidationResult(result=false, message=m)");
+  EXPECT_EQ((RequestValidator::ValidationResult{false, cli::platform::LineText("m")}).toString(),
+            "ValidationResult(result=false, message=m)");
   const RequestValidator::LangAndFile first{"de", "a.xml", entry("de")};
   EXPECT_EQ(first, (RequestValidator::LangAndFile{"de", "a.xml", entry("fr")}));
   EXPECT_NE(first, (RequestValidator::LangAndFile{"de", "b.xml", entry("de")}));

@@ -39,10 +39,9 @@ using platform::io::MpFile;
 using platform::unicode::isBlank;
 using validations::DownloadValidator;
 
-constexpr std::string_view kConnectionFailed = "The connection to the Parlento servers has failed.";
-constexpr std::string_view kMalformedBundle = "Downloaded data cannot be read. The file is malformed.";
-constexpr std::string_view kMalformedHead =
-    "The configuration file from downloaded data cannot be read. The file is malformed.";
+constexpr char kConnectionFailed[] = "The connection to the Parlento servers has failed.";
+constexpr char kMalformedBundle[] = "Downloaded data cannot be read. The file is malformed.";
+constexpr char kMalformedHead[] = "The configuration file from downloaded data cannot be read. The file is malformed.";
 // The header of a conversion request that names the service file converted.
 constexpr std::string_view kConversionFileHeader = "X-Parlento-Conv-File";
 // Files queued ahead of the one to be put in place next: enough to keep every writer busy. Those started hold
@@ -68,7 +67,7 @@ platform::helpers::BundleRecords loadBundle(platform::ByteView bytes) {
   } catch (const platform::ThreadStartException &) {
     throw; // a local failure, not one of the data
   } catch (const std::exception &) {
-    throw DownloadException(std::string(kMalformedBundle), std::current_exception());
+    throw DownloadException(kMalformedBundle, std::current_exception());
   }
 }
 
@@ -81,7 +80,7 @@ platform::http::BodyCheck checkingFrames(platform::io::TmpFileReader::FrameCheck
 
 void requireFraming(const platform::http::BytesResponse &reply, const platform::io::TmpFileReader::FrameCheck &frames) {
   if (reply.refused) {
-    throw DownloadException(std::string(kMalformedBundle), frames.failure());
+    throw DownloadException(kMalformedBundle, frames.failure());
   }
 }
 
@@ -97,7 +96,7 @@ DownloadResponse decodeHead(platform::helpers::BundleRecords &records) {
     records.head.reset();
     return tools::records::decode<DownloadResponse>(tools::JSON(text), tools::preparedJson());
   } catch (const std::exception &) {
-    throw DownloadException(std::string(kMalformedHead), std::current_exception());
+    throw DownloadException(kMalformedHead, std::current_exception());
   }
 }
 
@@ -140,7 +139,7 @@ void DownloadImpl::submit(Run &run, const std::string &target, std::uint64_t siz
   try {
     run.writers->submit(target, size, std::move(produce));
   } catch (const download::WriterPool::OverBudget &) {
-    throw DownloadException(std::string(kMalformedBundle));
+    throw DownloadException(kMalformedBundle);
   }
 }
 
@@ -190,7 +189,7 @@ void DownloadImpl::run() {
 
   MpFile baseFolder(tools::joinPath(GLOBAL_WORKING_DIR, config.download.folder));
   if (!isBlank(baseFolder.path()) && !baseFolder.exists()) {
-    throw DownloadException("The base folder for download `" + platform::inlineName(baseFolder.path()) +
+    throw DownloadException(platform::LineText("The base folder for download `") + baseFolder.path() +
                             "` doesn't exist.");
   }
 
@@ -206,8 +205,8 @@ void DownloadImpl::run() {
     }
     if (std::none_of(groups_.begin(), groups_.end(),
                      [&](const std::string &group) { return contains(known, group); })) {
-      const std::string message =
-          "None of the groups (" + tools::joined(groups_, ", ") + ") is defined in your configuration file.";
+      const platform::LineText message = platform::LineText("None of the groups (") + tools::joined(groups_, ", ") +
+                                         ") is defined in your configuration file.";
       if (failOnGroups_) {
         // The upload's failure (and exit code) on purpose: both commands report missing groups alike.
         throw exceptions::UploadException(message);
@@ -318,7 +317,7 @@ platform::Bytes DownloadImpl::fetch(const Run &run) const {
   } catch (const DownloadException &) {
     throw;
   } catch (const std::exception &) {
-    throw DownloadException(std::string(kConnectionFailed), std::current_exception());
+    throw DownloadException(kConnectionFailed, std::current_exception());
   }
 }
 

@@ -54,7 +54,7 @@ void TranslateRealtimeImpl::process() {
     } else {
       const platform::io::MpFile inputFile(tools::joinPath(GLOBAL_WORKING_DIR, input_));
       if (!inputFile.exists()) {
-        throw exceptions::HttpException((platform::LineText("Input file '") + input_ + "' does not exist.").str());
+        throw exceptions::HttpException(platform::LineText("Input file '") + input_ + "' does not exist.");
       }
       // The same bound as an argument file's: an endless source or a huge file ends with a message instead of
       // taking all memory.
@@ -73,7 +73,8 @@ void TranslateRealtimeImpl::process() {
     const auto response = tools::records::fromJson<models::TranslateResponse>(
         platform::unicode::trim(reply.body.value_or("")), tools::preparedJson());
     if (!response.result) {
-      throw exceptions::HttpException(response.message.value_or("Translation failed."));
+      throw exceptions::HttpException(response.message ? tools::serviceComposedText(*response.message)
+                                                       : platform::LineText("Translation failed."));
     }
     const std::vector<models::TranslatedItem> items = response.items.value_or(std::vector<models::TranslatedItem>{});
 

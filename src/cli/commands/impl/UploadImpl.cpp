@@ -129,8 +129,7 @@ void UploadImpl::run() {
 
   const platform::io::MpFile baseFolder(tools::joinPath(GLOBAL_WORKING_DIR, config.upload.folder));
   if (!unicode::isBlank(baseFolder.path()) && !baseFolder.exists()) {
-    throw UploadException(
-        (platform::LineText("The base folder for upload `") + baseFolder.path() + "` doesn't exist.").str());
+    throw UploadException(platform::LineText("The base folder for upload `") + baseFolder.path() + "` doesn't exist.");
   }
   checkGroups(config);
 
@@ -199,7 +198,8 @@ void UploadImpl::checkGroups(const config::Config &config) const {
   if (anyDefined) {
     return;
   }
-  const std::string message = "None of the groups (" + joinGroups(groups_) + ") is defined in your configuration file.";
+  const platform::LineText message =
+      platform::LineText("None of the groups (") + joinGroups(groups_) + ") is defined in your configuration file.";
   if (failOnGroups_) {
     throw UploadException(message);
   }
@@ -213,14 +213,13 @@ std::int32_t UploadImpl::resolveAppVersion(const config::Config &config) const {
     if (auto version = parseInt32(config.upload.appVersion)) {
       return *version;
     }
-    throw UploadException(std::string(
-        "The field upload.appVersion in the configuration file must be valid non-negative integer number."));
+    throw UploadException("The field upload.appVersion in the configuration file must be valid non-negative integer "
+                          "number.");
   }
   if (auto version = parseInt32(appVersion_)) {
     return *version;
   }
-  throw UploadException(
-      std::string("The app-version provided on the command line must be valid non-negative integer number."));
+  throw UploadException("The app-version provided on the command line must be valid non-negative integer number.");
 }
 
 std::vector<models::FoundFile> UploadImpl::collectFiles(const config::Config &config,

@@ -20,11 +20,11 @@ namespace cli::platform::http {
 void requireSendableHeader(std::string_view name, std::string_view value) {
   auto unsafe = [](std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != text.npos; };
   if (name.empty() || unsafe(name) || name.find(':') != std::string_view::npos) {
-    throw RefusedHeaderException("The request header name '" + std::string(name) +
+    throw RefusedHeaderException(LineText("The request header name '") + name +
                                  "' is not allowed; the request was not sent.");
   }
   if (unsafe(value)) {
-    throw RefusedHeaderException("The value of the request header '" + std::string(name) +
+    throw RefusedHeaderException(LineText("The value of the request header '") + name +
                                  "' holds a control character (CR, LF or NUL); the request was not sent.");
   }
 }
@@ -89,7 +89,7 @@ struct Outcome {
 void initialiseLibrary() {
   static const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
   if (code != CURLE_OK) {
-    throw HttpTransportException(std::string("The HTTP library could not be initialised: ") + curl_easy_strerror(code));
+    throw HttpTransportException(LineText("The HTTP library could not be initialised: ") + curl_easy_strerror(code));
   }
 }
 
@@ -223,7 +223,7 @@ std::string withoutUserInfoText(std::string_view url) {
 
 void check(CURLcode code, std::string_view what) {
   if (code != CURLE_OK) {
-    throw HttpTransportException("Cannot set up the request (" + std::string(what) + "): " + curl_easy_strerror(code));
+    throw HttpTransportException(LineText("Cannot set up the request (") + what + "): " + curl_easy_strerror(code));
   }
 }
 
@@ -385,9 +385,8 @@ Outcome exchange(const std::string &url, std::string_view methodName, const std:
   const UrlHandle address = parseAddress(url, refusal);
   if (!address) {
     // libcurl reports every address it cannot read with this code when it parses the text itself.
-    throw HttpTransportException(
-        std::string(curl_easy_strerror(CURLE_URL_MALFORMAT)),
-        std::make_exception_ptr(HttpTransportException(std::string(curl_url_strerror(refusal)))));
+    throw HttpTransportException(LineText(curl_easy_strerror(CURLE_URL_MALFORMAT)),
+                                 std::make_exception_ptr(HttpTransportException(LineText(curl_url_strerror(refusal)))));
   }
   check(curl_easy_setopt(curl, CURLOPT_CURLU, address.get()), "URL");
 
@@ -451,8 +450,9 @@ Outcome exchange(const std::string &url, std::string_view methodName, const std:
     // The reason is libcurl's fixed text for the code; its error buffer adds details (hosts, ports, the
     // certificate's complaint) that only the trace of --allow-exceptions shows.
     std::exception_ptr detail =
-        errorText[0] != '\0' ? std::make_exception_ptr(HttpTransportException(std::string(errorText))) : nullptr;
-    throw HttpTransportException(std::string(curl_easy_strerror(result)), detail);
+        errorText[0] != '\0' ? std::make_exception_ptr(HttpTransportException(LineText(std::string_view(errorText))))
+                             : nullptr;
+    throw HttpTransportException(LineText(curl_easy_strerror(result)), detail);
   }
   if (status != 200) {
     transfer.received.clear();
@@ -464,18 +464,23 @@ Outcome exchange(const std::string &url, std::string_view methodName, const std:
 // the address (as it was read, without credentials) with libcurl's details, which only the trace of
 // --allow-exceptions shows.
 std::exception_ptr describedFailure(const std::string &url, const std::exception_ptr &failure) {
-  std::optional<std::string> reason;
-  std::optional<std::string> detail;
+  std::optional<LineText> reason;
+  std::optional<LineText> detail;
   try {
     std::rethrow_exception(failure);
   } catch (const exceptions::ParlentoException &e) {
     reason = e.message();
     detail = exceptions::messageOf(e.cause());
   } catch (const std::exception &e) {
-    reason = e.what();
+    reason = LineText(std::string_view(e.what()));
   }
-  std::string request = "The request to " + Http::withoutCredentials(url) + " failed";
-  request += detail ? ": " + *detail : ".";
+  LineText request = LineText("The request to ") + Http::withoutCredentials(url) + " failed";
+  if (detail) {
+    request += ": ";
+    request += *detail;
+  } else {
+    request += ".";
+  }
   return std::make_exception_ptr(
       HttpTransportException(std::move(reason), std::make_exception_ptr(HttpTransportException(std::move(request)))));
 }

@@ -129,7 +129,7 @@ std::string MpFile::readText(std::uint64_t maxBytes) const {
   }
   FileHandle file(reachable(path_) ? std::fopen(path_.c_str(), "rb") : nullptr);
   if (!file) {
-    throw MpIOException("Cannot open file " + inlineName(path_) + ".");
+    throw MpIOException(LineText("Cannot open file ") + path_ + ".");
   }
   std::optional<std::string> bytes;
   try {
@@ -146,9 +146,9 @@ std::string MpFile::readText(std::uint64_t maxBytes) const {
   } catch (const std::bad_alloc &) {
     throw;
   } catch (...) {
-    throw MpIOException("Exception occurred while reading file " + inlineName(path_) + ".", std::current_exception());
+    throw MpIOException(LineText("Exception occurred while reading file ") + path_ + ".", std::current_exception());
   }
-  throw MpIOException("File " + inlineName(path_) + " is larger than " + byteCountText(maxBytes) + ".");
+  throw MpIOException(LineText("File ") + path_ + " is larger than " + byteCountText(maxBytes) + ".");
 }
 
 std::string MpFile::toString() const {

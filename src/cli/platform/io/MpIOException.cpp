@@ -1,7 +1,5 @@
 #include "cli/platform/io/MpIOException.hpp"
 
-#include "cli/platform/ControlCharacters.hpp"
-
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -14,11 +12,11 @@ std::exception_ptr reasonOf(int error) { return std::make_exception_ptr(std::run
 } // namespace
 
 void throwCannotOpen(const std::string &path, int error) {
-  throw MpIOException("Cannot open file " + inlineName(path) + ".", reasonOf(error), error);
+  throw MpIOException(LineText("Cannot open file ") + path + ".", reasonOf(error), error);
 }
 
 void throwWriteFailed(const std::string &path, int error) {
-  throw MpIOException("Exception occurred while writing file " + inlineName(path) + ".", reasonOf(error), error);
+  throw MpIOException(LineText("Exception occurred while writing file ") + path + ".", reasonOf(error), error);
 }
 
 } // namespace cli::platform::io

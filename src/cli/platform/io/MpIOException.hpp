@@ -11,8 +11,12 @@ class MpIOException : public ::cli::exceptions::ParlentoException {
 public:
   using ParlentoException::ParlentoException;
   /// As above, from the system's error number `error`, which systemError() returns.
-  MpIOException(std::string message, std::exception_ptr cause, int error)
+  MpIOException(LineText message, std::exception_ptr cause, int error)
       : ParlentoException(std::move(message), std::move(cause)), systemError_(error) {}
+  template <std::size_t N>
+  MpIOException(const char (&literal)[N], std::exception_ptr cause, int error)
+      : MpIOException(LineText(literal), std::move(cause), error) {}
+  template <std::size_t N> MpIOException(char (&)[N], std::exception_ptr, int) = delete;
 
   const char *typeName() const noexcept override { return "MpIOException"; }
   /// The system's error number of the failure (an errno value), or 0 when none was given.

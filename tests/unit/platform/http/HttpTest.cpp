@@ -3,6 +3,7 @@
 #include "cli/GlobalOptions.hpp"
 #include "cli/exceptions/ParlentoException.hpp"
 #include "support/LoopbackHttpServer.hpp"
+#include "support/MessageText.hpp"
 
 #include <cstdlib>
 #include <functional>
@@ -36,7 +37,7 @@ template <class Body> std::string reasonWithoutReply(const Response<Body> &respo
   if (response.body || response.status != 500 || response.tooLarge || !response.failure) {
     return "<a reply>";
   }
-  return exceptions::messageOf(response.failure).value_or("<no reason>");
+  return testing_support::causeText(response.failure).value_or("<no reason>");
 }
 
 // A port on which nothing listens: bound once, then closed.
@@ -256,7 +257,8 @@ TEST_F(HttpTest, headersWithLineBreaksOrNulAreRefusedBeforeAnythingIsSent) {
       {{{"X-Parlento-Conv-Type", std::string("dev\0x", 5)}},
        "The value of the request header 'X-Parlento-Conv-Type" + controlCharacter},
       {{{"X-Parlento-Branch\r\nX-Injected", "yes"}},
-       "The request header name 'X-Parlento-Branch\r\nX-Injected' is not allowed" + notSent},
+       // The refused name stays on the message's line.
+       "The request header name 'X-Parlento-Branch\r\\u000aX-Injected' is not allowed" + notSent},
       {{{"X-Name:With-Colon", "dev"}}, "The request header name 'X-Name:With-Colon' is not allowed" + notSent},
       {{{"", "dev"}}, "The request header name '' is not allowed" + notSent},
       {{{"X-Parlento-Tag", "v1"}, {"X-Parlento-Add-Languages", "de\r"}},
@@ -279,7 +281,7 @@ TEST_F(HttpTest, headersWithLineBreaksOrNulAreRefusedBeforeAnythingIsSent) {
         operation(headers);
         ADD_FAILURE() << "not refused";
       } catch (const RefusedHeaderException &e) {
-        EXPECT_EQ(e.message(), message);
+        EXPECT_EQ(testing_support::messageText(e.message()), message);
       }
     }
   }
@@ -287,7 +289,8 @@ TEST_F(HttpTest, headersWithLineBreaksOrNulAreRefusedBeforeAnythingIsSent) {
     http.getText(server.url("/x"), "key\r\nX-Injected: yes");
     ADD_FAILURE() << "not refused";
   } catch (const RefusedHeaderException &e) {
-    EXPECT_EQ(e.message(), "The value of the request header 'Authorization" + controlCharacter);
+    EXPECT_EQ(testing_support::messageText(e.message()),
+              "The value of the request header 'Authorization" + controlCharacter);
   }
   EXPECT_EQ(http.getText(server.url("/x\r\nX-Injected: yes"), "k").status, 500);
   EXPECT_TRUE(server.requests().empty());
@@ -417,7 +420,7 @@ TEST_F(HttpTest, aFailureNamesTheAddressWithoutCredentialsInItsCauseAndPrintsNot
       } catch (const exceptions::ParlentoException &e) {
         cause = e.cause();
       }
-      const std::string request = exceptions::messageOf(cause).value_or("<no cause>");
+      const std::string request = testing_support::causeText(cause).value_or("<no cause>");
       EXPECT_TRUE(request.starts_with(row.request)) << request;
       EXPECT_EQ(request.find("secret"), std::string::npos) << request;
       EXPECT_EQ(request.find("the-key"), std::string::npos) << request;

@@ -1,6 +1,7 @@
 #include "cli/platform/io/MpFile.hpp"
 
 #include "cli/platform/io/MpIOException.hpp"
+#include "support/MessageText.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -116,14 +117,15 @@ TEST_F(MpFileTest, readTextFailures) {
     MpFile(at("missing.txt")).readText();
     FAIL() << "expected MpIOException";
   } catch (const MpIOException &error) {
-    EXPECT_EQ(*error.message(), "Cannot open file " + at("missing.txt") + ".");
+    EXPECT_EQ(*testing_support::messageText(error.message()), "Cannot open file " + at("missing.txt") + ".");
     EXPECT_EQ(error.cause(), nullptr);
   }
   try {
     MpFile(dir_.string() + "/").readText();
     FAIL() << "expected MpIOException";
   } catch (const MpIOException &error) {
-    EXPECT_EQ(*error.message(), "Exception occurred while reading file " + dir_.string() + ".");
+    EXPECT_EQ(*testing_support::messageText(error.message()),
+              "Exception occurred while reading file " + dir_.string() + ".");
     ASSERT_NE(error.cause(), nullptr);
     EXPECT_EQ(messageOf(error.cause()), "Cannot read file `" + dir_.string() + "`. Error ocurred.");
   }
@@ -131,7 +133,7 @@ TEST_F(MpFileTest, readTextFailures) {
     MpFile(at("missing\n.txt")).readText();
     FAIL() << "expected MpIOException";
   } catch (const MpIOException &error) {
-    EXPECT_EQ(*error.message(), "Cannot open file " + at("missing\\u000a.txt") + ".");
+    EXPECT_EQ(*testing_support::messageText(error.message()), "Cannot open file " + at("missing\\u000a.txt") + ".");
   }
 }
 
@@ -154,7 +156,7 @@ TEST_F(MpFileTest, readTextRefusesAFileLargerThanItsLimit) {
       MpFile(row.path).readText(row.limit);
       FAIL() << "expected MpIOException";
     } catch (const MpIOException &error) {
-      EXPECT_EQ(*error.message(), row.message);
+      EXPECT_EQ(*testing_support::messageText(error.message()), row.message);
       EXPECT_EQ(error.cause(), nullptr);
     }
   }

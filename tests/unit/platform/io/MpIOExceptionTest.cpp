@@ -1,5 +1,7 @@
 #include "cli/platform/io/MpIOException.hpp"
 
+#include "support/MessageText.hpp"
+
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <string>
@@ -29,7 +31,7 @@ TEST(MpIOException, theFailureFormsKeepThePathOnOneLine) {
       row.fail(row.path, EACCES);
       ADD_FAILURE() << "no MpIOException";
     } catch (const MpIOException &error) {
-      EXPECT_EQ(error.message(), row.message);
+      EXPECT_EQ(testing_support::messageText(error.message()), row.message);
       EXPECT_NE(error.cause(), nullptr);
     }
   }

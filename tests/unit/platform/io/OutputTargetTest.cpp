@@ -4,6 +4,7 @@
 #include "cli/platform/SignalThread.hpp"
 #include "cli/platform/Tools.hpp"
 #include "cli/platform/io/MpIOException.hpp"
+#include "support/MessageText.hpp"
 
 #include <csignal>
 #include <cstdlib>
@@ -58,7 +59,7 @@ protected:
     try {
       store();
     } catch (const MpIOException &e) {
-      return std::string(e.what()) + " | " + exceptions::messageOf(e.cause()).value_or("");
+      return std::string(e.what()) + " | " + testing_support::causeText(e.cause()).value_or("");
     }
     return std::nullopt;
   }

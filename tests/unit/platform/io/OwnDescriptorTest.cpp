@@ -3,6 +3,7 @@
 #include "cli/platform/Tools.hpp"
 #include "cli/platform/io/MpFile.hpp"
 #include "cli/platform/io/MpIOException.hpp"
+#include "support/MessageText.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -56,7 +57,10 @@ std::string readingAClosedStandardInput() {
       try {
         outcome += MpFile(name).readText().empty() ? 'r' : '?';
       } catch (const MpIOException &e) {
-        outcome += e.systemError() == EBADF && e.message() == "Cannot open file " + std::string(name) + "." ? 'b' : '?';
+        outcome += e.systemError() == EBADF &&
+                           testing_support::messageText(e.message()) == "Cannot open file " + std::string(name) + "."
+                       ? 'b'
+                       : '?';
       } catch (...) {
         outcome += '?';
       }

@@ -2,6 +2,7 @@
 
 #include "cli/exceptions/ParlentoException.hpp"
 #include "cli/platform/io/MpIOException.hpp"
+#include "support/MessageText.hpp"
 
 #include <array>
 #include <atomic>
@@ -168,7 +169,7 @@ TEST_F(SafeFileWriterTest, aFolderThatCannotTakeTheFileFailsWithTheOpenMessage) 
     SafeFileWriter::write(target, "x");
     FAIL() << "no exception";
   } catch (const platform::io::MpIOException &e) {
-    EXPECT_EQ(*e.message(), "Cannot open file " + target + ".");
+    EXPECT_EQ(*testing_support::messageText(e.message()), "Cannot open file " + target + ".");
   }
 }
 
@@ -183,8 +184,8 @@ TEST_F(SafeFileWriterTest, aTargetThatIsAFolderFailsAndLeavesNoTemporaryFile) {
       SafeFileWriter::commit(std::move(staged), folder.get(), "values", target);
       ADD_FAILURE() << "no exception";
     } catch (const platform::io::MpIOException &e) {
-      EXPECT_EQ(*e.message(), "Cannot open file " + target + ".");
-      EXPECT_EQ(exceptions::messageOf(e.cause()), "Is a directory");
+      EXPECT_EQ(*testing_support::messageText(e.message()), "Cannot open file " + target + ".");
+      EXPECT_EQ(testing_support::causeText(e.cause()), "Is a directory");
     }
     EXPECT_EQ(entries(), 1u);
   }
@@ -220,8 +221,8 @@ TEST_F(SafeFileWriterTest, aFailureCarriesTheSystemsReason) {
       SafeFileWriter::write(row.target, "x");
       ADD_FAILURE() << "no exception";
     } catch (const MpIOException &e) {
-      EXPECT_EQ(*e.message(), row.message);
-      EXPECT_EQ(exceptions::messageOf(e.cause()), row.cause);
+      EXPECT_EQ(*testing_support::messageText(e.message()), row.message);
+      EXPECT_EQ(testing_support::causeText(e.cause()), row.cause);
     }
   }
 }
@@ -284,7 +285,8 @@ TEST_F(SafeFileWriterTest, aFailedWriteLeavesTheOldFileIntact) {
   try {
     SafeFileWriter::write(target.string(), std::string(4096, 'x'));
   } catch (const platform::io::MpIOException &e) {
-    failed = *e.message() == "Exception occurred while writing file " + target.string() + ".";
+    failed =
+        *testing_support::messageText(e.message()) == "Exception occurred while writing file " + target.string() + ".";
   }
   ::setrlimit(RLIMIT_FSIZE, &previous);
   std::signal(SIGXFSZ, oldHandler);
@@ -311,8 +313,9 @@ TEST_F(SafeFileWriterTest, aFailureReportedAtCloseLeavesTheOldFile) {
       ADD_FAILURE() << "no exception";
     } catch (const MpIOException &e) {
       failClosingUnder = nullptr;
-      EXPECT_EQ(*e.message(), "Exception occurred while writing file " + target.string() + ".");
-      EXPECT_EQ(exceptions::messageOf(e.cause()), "Input/output error");
+      EXPECT_EQ(*testing_support::messageText(e.message()),
+                "Exception occurred while writing file " + target.string() + ".");
+      EXPECT_EQ(testing_support::causeText(e.cause()), "Input/output error");
     }
     EXPECT_EQ(readFile(target), "old");
     EXPECT_EQ(entries(), 1u);
@@ -341,7 +344,8 @@ TEST_F(SafeFileWriterTest, aFileWhoseCloseFailedIsStagedAgainFromTheStart) {
       ADD_FAILURE() << "the failed close did not end the staging";
     } catch (const MpIOException &e) {
       failClosingUnder = nullptr;
-      EXPECT_EQ(*e.message(), "Exception occurred while writing file " + target.string() + ".");
+      EXPECT_EQ(*testing_support::messageText(e.message()),
+                "Exception occurred while writing file " + target.string() + ".");
       EXPECT_EQ(e.systemError(), EIO);
     }
     EXPECT_EQ(entries(), 1u);
@@ -459,7 +463,8 @@ TEST_F(SafeFileWriterTest, aNamedFileMadeUnreadableTakesTheReplacedBitsWithoutPr
         SafeFileWriter::Temporary::Named);
     SafeFileWriter::commit(std::move(staged), folder.get(), "strings.xml", target.string());
   } catch (const MpIOException &e) {
-    ADD_FAILURE() << *e.message() << " " << exceptions::messageOf(e.cause()).value_or("");
+    ADD_FAILURE() << *testing_support::messageText(e.message()) << " "
+                  << testing_support::causeText(e.cause()).value_or("");
   }
   withoutProc = false;
   ::umask(usual);
@@ -530,8 +535,8 @@ TEST_F(SafeFileWriterTest, somethingSwappedInAtTheTemporaryNameIsNeverPutInPlace
         SafeFileWriter::commit(std::move(staged), folder.get(), "strings.xml", target.string());
         ADD_FAILURE() << "no exception";
       } catch (const MpIOException &e) {
-        EXPECT_EQ(*e.message(), "Cannot open file " + target.string() + ".");
-        EXPECT_EQ(exceptions::messageOf(e.cause()), "No such file or directory");
+        EXPECT_EQ(*testing_support::messageText(e.message()), "Cannot open file " + target.string() + ".");
+        EXPECT_EQ(testing_support::causeText(e.cause()), "No such file or directory");
       }
       atLinkToTemporaryName = nullptr;
       atPermissionChange = nullptr;

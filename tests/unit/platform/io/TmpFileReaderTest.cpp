@@ -2,6 +2,7 @@
 
 #include "cli/platform/ThreadStart.hpp"
 #include "cli/platform/io/TmpFileWriter.hpp"
+#include "support/MessageText.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -400,7 +401,7 @@ TEST(TmpFileReader, checkingThreadsThatCannotStartAreALocalFailure) {
     TmpFileReader::index(bundle);
     ADD_FAILURE() << "expected ThreadStartException";
   } catch (const ThreadStartException &error) {
-    EXPECT_EQ(error.message(),
+    EXPECT_EQ(testing_support::messageText(error.message()),
               "The threads that check the received data could not be started: Resource temporarily unavailable.");
   }
   THREAD_START_PROBE = nullptr;

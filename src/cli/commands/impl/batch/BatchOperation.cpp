@@ -68,7 +68,8 @@ void runBatchOperation(const BatchTarget &target, const BatchOperation &operatio
     const auto started = tools::records::fromJson<models::BatchResult>(platform::unicode::trim(reply.body.value_or("")),
                                                                        tools::preparedJson());
     if (!started.result) {
-      throw exceptions::HttpException(started.message.value_or(operation.failureText));
+      throw exceptions::HttpException(started.message ? tools::serviceComposedText(*started.message)
+                                                      : platform::LineText(operation.failureText));
     }
     if (!started.id) {
       // The service said it started but gave nothing to poll; no message of ours would explain more.

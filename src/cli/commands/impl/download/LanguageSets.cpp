@@ -17,7 +17,7 @@ tools::DecodeLang decodeLangWithException(const std::string &code) {
   try {
     return tools::decodeLang(code);
   } catch (const std::exception &) {
-    throw exceptions::DownloadException("Invalid language code `" + code + "`.");
+    throw exceptions::DownloadException(platform::LineText("Invalid language code `") + code + "`.");
   }
 }
 
@@ -27,7 +27,8 @@ void printNonEmpty(std::string_view label, std::string_view value, bool always) 
     return;
   }
   const Colors &c = colors();
-  line(" - " + c.MAGENTA + std::string(label) + ":" + c.RESET + " " + (blank ? "(empty)" : platform::inlineName(value)));
+  line(" - " + c.MAGENTA + std::string(label) + ":" + c.RESET + " " +
+       (blank ? "(empty)" : platform::inlineName(value)));
 }
 
 } // namespace
@@ -89,7 +90,8 @@ std::vector<models::DownloadFile> processAliasesAndExpansions(const tools::Langu
 void printFile(std::string_view prefix, const models::DownloadFile &file) {
   const Colors &c = colors();
   line("-----", {"mt", "mb"});
-  line(std::string(prefix) + ": " + c.BOLD + c.CYAN + platform::inlineName(file.file) + c.RESET + " [" + languageCode(file) + "]");
+  line(std::string(prefix) + ": " + c.BOLD + c.CYAN + platform::inlineName(file.file) + c.RESET + " [" +
+       languageCode(file) + "]");
   printNonEmpty("path", file.path, true);
   printNonEmpty("type", tools::joined(file.types), false);
   printNonEmpty("module", file.module, false);

@@ -1,7 +1,7 @@
 #include "cli/commands/impl/download/TargetGuard.hpp"
 
 #include "cli/exceptions/Exceptions.hpp"
-#include "cli/platform/ControlCharacters.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/io/MpIOException.hpp"
 
 #include <algorithm>
@@ -464,7 +464,7 @@ bool TargetGuard::allows(std::string_view target) const {
 }
 
 void TargetGuard::refuse(std::string_view target, Reached::Outcome outcome) const {
-  std::string message = "The target file `" + platform::inlineName(target) + "` ";
+  platform::LineText message = platform::LineText("The target file `") + target + "` ";
   if (outcome == Reached::Outcome::ControlByte) {
     message += "holds a control character. Nothing was written to it.";
   } else if (outcome == Reached::Outcome::NamesFolder) {
@@ -478,12 +478,21 @@ void TargetGuard::refuse(std::string_view target, Reached::Outcome outcome) cons
       if (index > 0 && sameFolderByText(roots_[index], roots_[0])) {
         continue;
       }
-      message += (index == 0 ? "\nIt may write inside " : " and ");
-      message += std::string(kinds[index]) + " `" + platform::inlineName(roots_[index].shown) + "`";
+      if (index == 0) {
+        message += "\nIt may write inside ";
+      } else {
+        message += " and ";
+      }
+      message += std::string_view(kinds[index]);
+      message += " `";
+      message += roots_[index].shown;
+      message += "`";
     }
-    message += roots_.empty() ? "" : ".";
+    if (!roots_.empty()) {
+      message += ".";
+    }
   }
-  throw exceptions::DownloadException(message);
+  throw exceptions::DownloadException(std::move(message));
 }
 
 void TargetGuard::check(std::string_view target) const {

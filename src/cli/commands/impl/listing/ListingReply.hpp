@@ -14,7 +14,7 @@
 namespace cli::commands::impl::listing {
 
 /// The text shown when a listing reply cannot be used.
-inline constexpr std::string_view kInvalidReply = "Validation data downloaded from the Parlento servers are invalid.";
+inline constexpr char kInvalidReply[] = "Validation data downloaded from the Parlento servers are invalid.";
 
 /// Checks a listing reply (status and envelope) and decodes its body, trimmed, as `Record` with
 /// tools::preparedJson. Throws what tools::processHttpResponseData throws; UploadException kInvalidReply for a
@@ -22,20 +22,19 @@ inline constexpr std::string_view kInvalidReply = "Validation data downloaded fr
 /// not decode or was ended at its size limit.
 template <class Record> Record decodeListingReply(const platform::http::TextResponse &reply) {
   if (reply.status == 200 && reply.tooLarge) {
-    throw exceptions::UploadException(std::string(kInvalidReply),
-                                      std::make_exception_ptr(tools::tooLargeReplyFailure()));
+    throw exceptions::UploadException(kInvalidReply, std::make_exception_ptr(tools::tooLargeReplyFailure()));
   }
   tools::processHttpResponseData(reply);
   const std::string_view text = platform::unicode::trim(reply.body ? std::string_view(*reply.body) : "");
   if (text.empty()) {
-    throw exceptions::UploadException(std::string(kInvalidReply));
+    throw exceptions::UploadException(kInvalidReply);
   }
   try {
     return tools::records::fromJson<Record>(text, tools::preparedJson());
   } catch (const std::bad_alloc &) {
     throw;
   } catch (...) {
-    throw exceptions::UploadException(std::string(kInvalidReply), std::current_exception());
+    throw exceptions::UploadException(kInvalidReply, std::current_exception());
   }
 }
 

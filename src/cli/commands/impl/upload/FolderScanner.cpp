@@ -72,8 +72,8 @@ bool holdsNothing(int error) {
 }
 
 [[noreturn]] void throwCannotList(const MpFile &folder, int error) {
-  throw platform::io::MpIOException(
-      (platform::LineText("Cannot list the folder ") + folder.path() + ": " + std::strerror(error) + ".").str());
+  throw platform::io::MpIOException(platform::LineText("Cannot list the folder ") + folder.path() + ": " +
+                                    std::strerror(error) + ".");
 }
 
 } // namespace
@@ -129,8 +129,7 @@ void FolderScanner::scanFolder(const MpFile &folder, Walk &walk, const Sink &sin
       throw exceptions::UploadException((platform::LineText("The folder `") + folder.path() +
                                          "` is reached through more than " + std::to_string(kMaxPathsPerFolder) +
                                          " different paths through links to folders; the upload stops here. "
-                                         "Check the symbolic links below the upload folder.")
-                                            .str());
+                                         "Check the symbolic links below the upload folder."));
     }
     walk.open.push_back(id);
     errno = 0;

@@ -88,8 +88,8 @@ struct ReadBuffer {
   }
 };
 
-std::string writeFailure(const std::string &path) {
-  return "Exception occurred while writing file " + platform::inlineName(path) + " to temp file.";
+platform::LineText writeFailure(const std::string &path) {
+  return platform::LineText("Exception occurred while writing file ") + path + " to temp file.";
 }
 
 /// Reads the file of `file` whole into `scratch` and hands its bytes to `encode`. Throws MpIOException "Cannot
@@ -100,7 +100,7 @@ template <typename Encode> void encodeFile(const models::OutputFile &file, ReadB
   // Plain reads: no stdio buffer, so the file is not queried for its block size either.
   const ReadOnlyFile input(path, file.link);
   if (!input.isOpen()) {
-    throw MpIOException("Cannot open file " + platform::inlineName(path) + ".");
+    throw MpIOException(platform::LineText("Cannot open file ") + path + ".");
   }
   try {
     // The file is held only until its compressed record is made; the buffer serves the next file.
@@ -260,9 +260,10 @@ unsigned workersFor(std::size_t files) {
   return std::min({kMaxWorkers, cores, static_cast<unsigned>(std::min<std::size_t>(files, kMaxWorkers))});
 }
 
-std::string sizeMessage() {
-  return "The maximum upload size is 5MB. You are trying to send too large data set.\n"
-         "Note: Uploaded data are automatically compressed and 5MB limit is applied AFTER the compression." +
+platform::LineText sizeMessage() {
+  return platform::LineText("The maximum upload size is 5MB. You are trying to send too large data set.\n"
+                            "Note: Uploaded data are automatically compressed and 5MB limit is applied AFTER the "
+                            "compression.") +
          std::string(36, ' ');
 }
 
@@ -283,8 +284,7 @@ void UploadBundle::writeRequest(platform::io::TmpFileWriter &writer, const model
   } catch (const std::bad_alloc &) {
     throw;
   } catch (...) {
-    throw MpIOException(std::string("Exception occurred while writing text data to temp file."),
-                        std::current_exception());
+    throw MpIOException("Exception occurred while writing text data to temp file.", std::current_exception());
   }
 }
 

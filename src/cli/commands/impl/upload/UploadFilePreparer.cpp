@@ -153,13 +153,13 @@ std::string UploadFilePreparer::process(transforms::Transformer &transformer, st
   } catch (const transforms::TransformCyclicReferenceException &) {
     throw;
   } catch (const transforms::TransformOperationFailedException &failure) {
-    throw UploadException("Error occurred while processing `" + std::string(property) + "`:" + std::string(28, ' ') +
-                          "\nOperation `" + failure.name + "` failed with `" + failure.reason +
-                          "` for command line: `" + failure.operation + "`");
+    throw UploadException(platform::LineText("Error occurred while processing `") + property +
+                          "`:" + std::string(28, ' ') + "\nOperation `" + failure.name + "` failed with `" +
+                          failure.reason + "` for command line: `" + failure.operation + "`");
   } catch (const std::bad_alloc &) {
     throw;
   } catch (...) {
-    throw UploadException("Error occurred while processing `" + std::string(property) + "`.");
+    throw UploadException(platform::LineText("Error occurred while processing `") + property + "`.");
   }
 }
 
@@ -268,18 +268,17 @@ UploadFilePreparer::preprocessFilesAndPrintInfo(const config::Config &config, co
       }
 
       if (!takenPaths.insert(file.path()).second && !force_) {
-        throw UploadException((platform::LineText("File `") + file.path() +
-                               "` is contained multiple times! Probably, it's contained in more groups.")
-                                  .str());
+        throw UploadException(platform::LineText("File `") + file.path() +
+                              "` is contained multiple times! Probably, it's contained in more groups.");
       }
       if (unicode::isBlank(entry.lang)) {
-        throw UploadException(std::string("The lang property cannot be empty."));
+        throw UploadException("The lang property cannot be empty.");
       }
       if (unicode::isBlank(*entry.type)) {
-        throw UploadException(std::string("The type property cannot be empty - please define type for the file."));
+        throw UploadException("The type property cannot be empty - please define type for the file.");
       }
       if (entry.lang == "unknown") {
-        throw UploadException(std::string("The lang property cannot be `unknown`."));
+        throw UploadException("The lang property cannot be `unknown`.");
       }
       result.push_back(models::OutputFile{foundFile.file, std::move(entry), foundFile.link});
       ++appendId;

@@ -117,7 +117,7 @@ void UploadTransfer::upload(const std::string &writeKey, const std::string &bran
     } catch (...) {
       // The replacement carries no cause (its message stands alone), so this is the only place to show it.
       printTraceIfAllowed(std::current_exception());
-      throw UploadException(std::string("The connection to the Parlento servers has failed."));
+      throw UploadException("The connection to the Parlento servers has failed.");
     }
   }
 }
@@ -160,7 +160,7 @@ void UploadTransfer::printResult(const std::vector<std::string> &fields) const {
     lineError("IMPORT ERROR:", {"mt"});
     lineWarn(fields[1], {"mb"});
     lineSuccess(projectLink(fields), {"mt", "mb"});
-    throw HttpException(std::string());
+    throw HttpException(platform::LineText());
   }
 
   std::string resultLine;

@@ -113,7 +113,7 @@ models::DownloadResponse UploadVerifier::verify(const std::string &readKey, cons
     } catch (const platform::http::RefusedHeaderException &) {
       throw;
     } catch (...) {
-      throw UploadException(std::string("The connection to the Parlento servers has failed."), failure);
+      throw UploadException("The connection to the Parlento servers has failed.", failure);
     }
   }
 }
@@ -129,7 +129,8 @@ models::DownloadResponse UploadVerifier::fetchAndCheck(const std::string &readKe
   tools::requireReply(verification);
   const std::string reply = verification.body.value_or("");
   if (reply != "OK") {
-    throw ConnectionException("Pre-upload verification failed:\n" + reply);
+    throw ConnectionException(platform::LineText("Pre-upload verification failed:\n") +
+                              tools::serviceComposedText(reply));
   }
 
   platform::http::Headers projectHeaders;
@@ -139,7 +140,7 @@ models::DownloadResponse UploadVerifier::fetchAndCheck(const std::string &readKe
   const std::string body = projectReply.body.value_or("");
   const std::string_view text = unicode::trim(body);
   if (text.empty()) {
-    throw UploadException(std::string("Validation data downloaded from the Parlento servers are invalid."));
+    throw UploadException("Validation data downloaded from the Parlento servers are invalid.");
   }
   models::DownloadResponse project;
   try {
@@ -147,15 +148,15 @@ models::DownloadResponse UploadVerifier::fetchAndCheck(const std::string &readKe
   } catch (const std::bad_alloc &) {
     throw;
   } catch (...) {
-    throw UploadException(std::string("Validation data downloaded from the Parlento servers are invalid."),
+    throw UploadException("Validation data downloaded from the Parlento servers are invalid.",
                           std::current_exception());
   }
 
   if (!unicode::isBlank(project_)) {
     const std::string slug = slugOf(project.projectUrl);
     if (project_ != project.projectId && project_ != slug) {
-      throw UploadException("Provided write and read keys don't match the given project slug `" + slug + "` nor ID `" +
-                            project.projectId + "`.");
+      throw UploadException(platform::LineText("Provided write and read keys don't match the given project slug `") +
+                            slug + "` nor ID `" + project.projectId + "`.");
     }
   }
   return project;

@@ -3,6 +3,7 @@
 #include "cli/GlobalOptions.hpp"
 #include "cli/Printer.hpp"
 #include "cli/exceptions/Exceptions.hpp"
+#include "support/MessageText.hpp"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -115,7 +116,7 @@ TEST(LanguageSets, anUndecodableCodeFailsTheDownload) {
       processAliasesAndExpansions(row.aliases, row.expansions, row.file);
       ADD_FAILURE() << "no exception";
     } catch (const exceptions::DownloadException &e) {
-      EXPECT_EQ(e.message(), row.message);
+      EXPECT_EQ(testing_support::messageText(e.message()), row.message);
     }
   }
 }

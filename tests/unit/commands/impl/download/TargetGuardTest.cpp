@@ -3,6 +3,7 @@
 #include "cli/exceptions/Exceptions.hpp"
 #include "cli/platform/ControlCharacters.hpp"
 #include "cli/platform/io/MpIOException.hpp"
+#include "support/MessageText.hpp"
 
 #include <cstdlib>
 #include <dirent.h>
@@ -49,7 +50,7 @@ std::string refusalOf(const TargetGuard &guard, const std::string &target) {
   try {
     guard.check(target);
   } catch (const exceptions::DownloadException &e) {
-    return *e.message();
+    return *testing_support::messageText(e.message());
   }
   ADD_FAILURE() << "no exception for " << target;
   return {};
@@ -181,12 +182,13 @@ TEST_F(TargetGuardTest, oneWalkFollowsLinksAsTheSystemDoes) {
       EXPECT_EQ(heldPath(folder), row.folder.string());
     } catch (const exceptions::DownloadException &e) {
       EXPECT_EQ(row.created, Outcome::Outside);
-      EXPECT_EQ(*e.message(), "The target file `" + target + std::string(kOutside) +
-                                  "\nIt may write inside the working directory `" + project() + "`.");
+      EXPECT_EQ(*testing_support::messageText(e.message()), "The target file `" + target + std::string(kOutside) +
+                                                                "\nIt may write inside the working directory `" +
+                                                                project() + "`.");
     } catch (const platform::io::MpIOException &e) {
-      EXPECT_EQ(row.created, Outcome::Failed) << *e.message();
-      EXPECT_EQ(*e.message(), "Cannot open file " + target + ".");
-      EXPECT_EQ(exceptions::messageOf(e.cause()), row.folder.string());
+      EXPECT_EQ(row.created, Outcome::Failed) << *testing_support::messageText(e.message());
+      EXPECT_EQ(*testing_support::messageText(e.message()), "Cannot open file " + target + ".");
+      EXPECT_EQ(testing_support::causeText(e.cause()), row.folder.string());
     }
     EXPECT_EQ(guard.allows(target), row.allowed);
   }
@@ -414,9 +416,9 @@ TEST_F(TargetGuardTest, aRemovedWorkingDirectoryHoldsNothing) {
       guard.folder(target, use);
       return std::string("opened");
     } catch (const exceptions::DownloadException &e) {
-      return *e.message();
+      return *testing_support::messageText(e.message());
     } catch (const platform::io::MpIOException &e) {
-      return *e.message() + " " + exceptions::messageOf(e.cause()).value_or("");
+      return *testing_support::messageText(e.message()) + " " + testing_support::causeText(e.cause()).value_or("");
     }
   };
   {

@@ -2,6 +2,7 @@
 
 #include "cli/exceptions/ParlentoException.hpp"
 #include "cli/platform/io/MpIOException.hpp"
+#include "support/MessageText.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -80,7 +81,7 @@ TEST_P(WriterPoolTest, theFirstFailureInOrderIsReportedAndThePoolStaysFailed) {
       ADD_FAILURE() << "no failure was reported";
     } catch (const platform::io::MpIOException &error) {
       EXPECT_EQ(std::string(error.what()), "Cannot open file " + firstBlocked + ".");
-      EXPECT_EQ(exceptions::messageOf(error.cause()), "Not a directory");
+      EXPECT_EQ(testing_support::causeText(error.cause()), "Not a directory");
     }
   };
   expectTheFirstFailure([&] {
@@ -281,7 +282,8 @@ TEST_P(WriterPoolTest, onlyAFailureThatFilesWrittenAheadCanCauseIsTriedAgain) {
       }
       pool.finish();
     } catch (const platform::io::MpIOException &error) {
-      EXPECT_EQ(*error.message(), "Exception occurred while writing file " + targetIn(row.failing) + ".");
+      EXPECT_EQ(*testing_support::messageText(error.message()),
+                "Exception occurred while writing file " + targetIn(row.failing) + ".");
       reported = error.systemError();
     }
     EXPECT_TRUE(besideAsMeant);
@@ -322,7 +324,7 @@ TEST_P(WriterPoolTest, aTargetIsJudgedWhenItsTurnComes) {
     pool.finish();
     ADD_FAILURE() << "no failure was reported";
   } catch (const platform::io::MpIOException &error) {
-    EXPECT_EQ(*error.message(), "Cannot open file " + below + ".");
+    EXPECT_EQ(*testing_support::messageText(error.message()), "Cannot open file " + below + ".");
     EXPECT_EQ(error.systemError(), ENOTDIR);
   }
   EXPECT_EQ(readFile(replaced), "content");

@@ -3,6 +3,7 @@
 #include "cli/exceptions/Exceptions.hpp"
 #include "cli/platform/io/MpIOException.hpp"
 #include "cli/tools/Paths.hpp"
+#include "support/MessageText.hpp"
 
 #include <chrono>
 #include <cstdlib>
@@ -169,7 +170,7 @@ TEST_F(FolderScannerTest, aFolderReachedThroughManyPathsWithoutALoopEndsTheScanN
     FolderScanner(base.path().size(), include, excludes).scan(base.child("chain/d0"), sink);
     FAIL() << "the scan ended without a failure after " << found << " files";
   } catch (const exceptions::UploadException &failure) {
-    const std::string message = failure.message().value_or("");
+    const std::string message = testing_support::messageText(failure.message()).value_or("");
     EXPECT_NE(message.find("more than 8 different paths"), std::string::npos) << message;
     const auto open = message.find('`');
     const auto close = message.find('`', open + 1);

@@ -4,6 +4,7 @@
 #include "cli/platform/ThreadStart.hpp"
 #include "cli/platform/io/MpIOException.hpp"
 #include "cli/platform/io/TmpFileReader.hpp"
+#include "support/MessageText.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -94,7 +95,7 @@ TEST_F(UploadBundleTest, aMissingFileCannotBeOpened) {
     UploadBundle::writeFile(writer, gone);
     FAIL() << "expected MpIOException";
   } catch (const MpIOException &error) {
-    EXPECT_EQ(error.message(), "Cannot open file " + gone.file->path() + ".");
+    EXPECT_EQ(testing_support::messageText(error.message()), "Cannot open file " + gone.file->path() + ".");
     EXPECT_FALSE(error.cause());
   }
 }
@@ -107,8 +108,9 @@ TEST_F(UploadBundleTest, aReadErrorNamesTheFileAndKeepsTheCause) {
     UploadBundle::writeFile(writer, unreadable);
     FAIL() << "expected MpIOException";
   } catch (const MpIOException &error) {
-    EXPECT_EQ(error.message(), "Exception occurred while writing file /proc/self/mem to temp file.");
-    EXPECT_EQ(exceptions::messageOf(error.cause()), "Cannot read file `/proc/self/mem`. Error ocurred.");
+    EXPECT_EQ(testing_support::messageText(error.message()),
+              "Exception occurred while writing file /proc/self/mem to temp file.");
+    EXPECT_EQ(testing_support::causeText(error.cause()), "Cannot read file `/proc/self/mem`. Error ocurred.");
   }
 }
 
@@ -146,7 +148,7 @@ TEST_F(UploadBundleTest, onlyARegularFileIsReadAndALinkOnlyWhereTheScanFollowedO
       EXPECT_EQ(records(writer.bytes()).at(1), "real");
     } catch (const MpIOException &error) {
       EXPECT_FALSE(row.read);
-      EXPECT_EQ(error.message(), "Cannot open file " + row.path + ".");
+      EXPECT_EQ(testing_support::messageText(error.message()), "Cannot open file " + row.path + ".");
     }
   }
 }
@@ -157,11 +159,13 @@ TEST_F(UploadBundleTest, theLimitAllowsExactlyFiveMebibytes) {
     UploadBundle::checkSize(5'242'881);
     FAIL() << "expected UploadException";
   } catch (const exceptions::UploadException &error) {
-    ASSERT_TRUE(error.message());
-    EXPECT_EQ(error.message()->size(), 207u);
-    EXPECT_TRUE(error.message()->starts_with(
-        "The maximum upload size is 5MB. You are trying to send too large data set.\nNote: Uploaded data are "
-        "automatically compressed and 5MB limit is applied AFTER the compression.  "));
+    ASSERT_TRUE(testing_support::messageText(error.message()));
+    EXPECT_EQ(testing_support::messageText(error.message())->size(), 207u);
+    EXPECT_TRUE(
+        testing_support::messageText(error.message())
+            ->starts_with(
+                "The maximum upload size is 5MB. You are trying to send too large data set.\nNote: Uploaded data are "
+                "automatically compressed and 5MB limit is applied AFTER the compression.  "));
   }
 }
 
@@ -214,8 +218,9 @@ TEST_F(UploadBundleTest, compressionThreadsThatCannotAllStartFailTheBuildPlainly
     UploadBundle::build(request(), files, LimitCheck::Apply);
     ADD_FAILURE() << "expected ThreadStartException";
   } catch (const platform::ThreadStartException &error) {
-    EXPECT_EQ(error.message(), "The threads that compress the files to upload could not be started: not enough "
-                               "memory.");
+    EXPECT_EQ(testing_support::messageText(error.message()),
+              "The threads that compress the files to upload could not be started: not enough "
+              "memory.");
   }
   platform::THREAD_START_PROBE = nullptr;
   EXPECT_EQ(starts, 2U);
@@ -237,7 +242,8 @@ TEST_F(UploadBundleTest, theFirstFailingFileInOrderDecidesTheFailure) {
       UploadBundle::build(request(), files, LimitCheck::Apply);
       FAIL() << "expected MpIOException";
     } catch (const MpIOException &error) {
-      EXPECT_EQ(error.message(), "Exception occurred while writing file " + files[22].file->path() + " to temp file.");
+      EXPECT_EQ(testing_support::messageText(error.message()),
+                "Exception occurred while writing file " + files[22].file->path() + " to temp file.");
     }
   }
   fs::remove(root_ / "f23.json");
@@ -245,7 +251,7 @@ TEST_F(UploadBundleTest, theFirstFailingFileInOrderDecidesTheFailure) {
     UploadBundle::build(request(), files, LimitCheck::Apply);
     FAIL() << "expected MpIOException";
   } catch (const MpIOException &error) {
-    EXPECT_EQ(error.message(), "Cannot open file " + files[22].file->path() + ".");
+    EXPECT_EQ(testing_support::messageText(error.message()), "Cannot open file " + files[22].file->path() + ".");
   }
 }
 

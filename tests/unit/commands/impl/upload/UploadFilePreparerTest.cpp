@@ -4,6 +4,7 @@
 #include "cli/Printer.hpp"
 #include "cli/exceptions/Exceptions.hpp"
 #include "cli/transforms/TransformExceptions.hpp"
+#include "support/MessageText.hpp"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -246,7 +247,7 @@ TEST_F(UploadFilePreparerTest, entryChecksFailAfterTheInformationLine) {
       prepare({found("proj/x.json", row.input)}, false);
       ADD_FAILURE() << "expected UploadException";
     } catch (const exceptions::UploadException &error) {
-      EXPECT_EQ(error.message(), row.message);
+      EXPECT_EQ(testing_support::messageText(error.message()), row.message);
       EXPECT_TRUE(lastOutput.ends_with(")\n\n")) << lastOutput;
     }
   }
@@ -262,7 +263,7 @@ TEST_F(UploadFilePreparerTest, theSameFileTwiceNeedsForce) {
     prepare(twice);
     ADD_FAILURE() << "expected UploadException";
   } catch (const exceptions::UploadException &error) {
-    EXPECT_EQ(error.message(),
+    EXPECT_EQ(testing_support::messageText(error.message()),
               "File `proj/x.json` is contained multiple times! Probably, it's contained in more groups.");
   }
   const auto [batch, out] = prepare(twice, true, true);
@@ -277,9 +278,10 @@ TEST_F(UploadFilePreparerTest, propertyFailuresBecomeUploadExceptions) {
     prepare({found("proj/x.json", rule("${bad}"))});
     ADD_FAILURE() << "expected UploadException";
   } catch (const exceptions::UploadException &error) {
-    EXPECT_EQ(error.message(), "Error occurred while processing `lang`:" + std::string(28, ' ') +
-                                   "\nOperation `append` failed with `The operation expects one parameter that "
-                                   "cannot be empty.` for command line: `append:a,b`");
+    EXPECT_EQ(testing_support::messageText(error.message()),
+              "Error occurred while processing `lang`:" + std::string(28, ' ') +
+                  "\nOperation `append` failed with `The operation expects one parameter that "
+                  "cannot be empty.` for command line: `append:a,b`");
     EXPECT_FALSE(error.cause());
   }
   EXPECT_THROW(prepare({found("proj/x.json", rule("${missing}"))}), transforms::TransformUnknownVariableException);

@@ -4,6 +4,7 @@
 #include "cli/Printer.hpp"
 #include "cli/exceptions/Exceptions.hpp"
 #include "support/LoopbackHttpServer.hpp"
+#include "support/MessageText.hpp"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -54,11 +55,12 @@ protected:
     try {
       UploadTransfer(server.url("/cli"), false, quiet, wait).upload("WK", branch, platform::ByteView(bundle));
     } catch (const HttpException &error) {
-      thrown = "http:" + error.message().value_or("<none>");
+      thrown = "http:" + testing_support::messageText(error.message()).value_or("<none>");
     } catch (const ConnectionException &) {
       thrown = "connection";
     } catch (const UploadException &error) {
-      thrown = "upload:" + error.message().value_or("") + (error.cause() ? " (with cause)" : "");
+      thrown = "upload:" + testing_support::messageText(error.message()).value_or("") +
+               (error.cause() ? " (with cause)" : "");
     }
     return {testing::internal::GetCapturedStdout(), thrown};
   }

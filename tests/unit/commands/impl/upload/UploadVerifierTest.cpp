@@ -4,6 +4,7 @@
 #include "cli/Printer.hpp"
 #include "cli/exceptions/Exceptions.hpp"
 #include "support/LoopbackHttpServer.hpp"
+#include "support/MessageText.hpp"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -200,14 +201,14 @@ TEST_F(UploadVerifierTest, reportsEachFailureWithItsTypeAndText) {
       UploadVerifier(local.url("/cli"), row.project, false).verify("RK", "", {output("de", "json")});
     } catch (const ConnectionException &error) {
       type = "connection";
-      message = error.message();
+      message = testing_support::messageText(error.message());
     } catch (const HttpException &error) {
       type = "http";
-      message = error.message();
+      message = testing_support::messageText(error.message());
     } catch (const UploadException &error) {
       type = "upload";
-      message = error.message();
-      cause = exceptions::messageOf(error.cause());
+      message = testing_support::messageText(error.message());
+      cause = testing_support::causeText(error.cause());
     }
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(type, row.type);
