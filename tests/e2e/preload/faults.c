@@ -157,17 +157,24 @@ int mkdirat(int folder, const char *name, mode_t mode) {
 }
 
 /* FAULT_CALL=stat: a status query that follows links (stat, fstatat or statx without AT_SYMLINK_NOFOLLOW) of the
- * folder FAULT_FOLDER itself or of an entry in it, as a file system that cannot reach what a name leads to. A
- * query of a descriptor's own status (an empty name) is left alone. */
+ * folder FAULT_FOLDER itself or of an entry in it, however the path is spelt, as a file system that cannot reach
+ * what a name leads to. A query of a descriptor's own status (an empty name) is left alone. */
+static int is_fault_folder(const char *path) {
+  struct stat folder, named;
+  return syscall(SYS_newfstatat, AT_FDCWD, getenv("FAULT_FOLDER"), &folder, 0) == 0 &&
+         syscall(SYS_newfstatat, AT_FDCWD, path, &named, 0) == 0 && folder.st_dev == named.st_dev &&
+         folder.st_ino == named.st_ino;
+}
+
 static int status_fails(int fd, const char *name, int flags) {
   char path[PATH_MAX + 64];
   if (!configured("stat") || (flags & AT_SYMLINK_NOFOLLOW) != 0 || name == NULL || name[0] == '\0' ||
       path_of(fd, name, path, sizeof path) != 0) {
     return 0;
   }
-  if (!at_folder(path, 0)) {
+  if (!is_fault_folder(path)) {
     cut_name(path);
-    if (!at_folder(path, 0)) {
+    if (!is_fault_folder(path)) {
       return 0;
     }
   }
