@@ -257,6 +257,18 @@ def test_a_listed_link_that_cannot_be_looked_at_ends_the_upload_and_sends_nothin
     assert standin.requests == []
 
 
+# The scan's folder is opened, not looked up first: a status query of it that fails once is no missing folder.
+def test_a_scan_folder_whose_status_query_fails_once_is_still_scanned(parlento, standin, fixture_copy, workdir,
+                                                                      tmp_path_factory):
+    fixture_copy("upload_json")
+    env = {**QUIET, "LD_PRELOAD": build_preload(tmp_path_factory, "faults"), "FAULT_CALL": "stat",
+           "FAULT_FOLDER": os.path.realpath(workdir / "locales")}
+    result = parlento("upload", "-u", standin.url, env=env)
+    assert result.status == 0, result
+    [post] = standin.find("/v2", "POST")
+    assert sorted(entry["lang"] for entry in post.bundle_json["files"]) == ["de", "en", "fr"]
+
+
 # A folder below a path longer than the system takes in one call is walked as any other.
 def test_files_below_a_path_longer_than_the_system_takes_in_one_call_are_uploaded(parlento, standin, fixture_copy,
                                                                                    workdir):
