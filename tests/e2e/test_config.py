@@ -4,6 +4,7 @@ and its exact message on standard error (with _PARLENTO_QUIET set), before any r
 from __future__ import annotations
 
 import json
+import os
 from pathlib import Path
 
 import pytest
@@ -181,6 +182,8 @@ NO_SERVICE = (60, "\nThe connection to the Parlento servers has failed.\n\nCAUSE
     ("parlento.json", ["ios", "-r", "cli"], config_failure),
 ], ids=["default-key-file", "optional-configuration"])
 def test_a_file_that_cannot_be_looked_at_is_not_taken_as_absent(file, command, box, make):
+    if os.geteuid() != 0:
+        pytest.skip("running the client as another user needs root")
     with reachable_by_nobody("parlento-config-") as (base, binary):
         project = base / "project"
         project.mkdir()
