@@ -162,8 +162,8 @@ void FolderScanner::scanFolder(const MpFile &folder, Walk &walk, const Sink &sin
                                             .str());
     }
     walk.open.push_back(id);
-    errno = 0;
     std::vector<std::pair<std::string, unsigned char>> listed;
+    errno = 0;
     while (const dirent *item = readdir(dir.get())) {
       const std::string_view name = item->d_name;
       if (name != "." && name != "..") {
