@@ -4,8 +4,12 @@ and its exact message on standard error (with _PARLENTO_QUIET set), before any r
 from __future__ import annotations
 
 import json
+import os
+from pathlib import Path
 
 import pytest
+
+from download_helpers import reachable_by_nobody, run_as_nobody
 
 # Nothing listens here: a run that got past the configuration would fail with a connection error instead.
 UNUSED_URL = "http://127.0.0.1:9/cli"
@@ -146,3 +150,50 @@ def test_key_file_with_an_empty_read_key_empties_it(parlento, workdir):
     # A read key on the command line wins over the key file: the run gets past the configuration.
     given = run(parlento, "-r", "cli")
     assert given.status == 60, given
+
+
+def link_into_private_folder(project: Path, name: str):
+    """name leads into a folder that only root may search: the file is there, but the user cannot look at it."""
+    private = project / "private"
+    private.mkdir(mode=0o700, exist_ok=True)
+    (private / name).write_text('{"readKey": "r", "writeKey": "w"}', encoding="utf-8")
+    (private / name).chmod(0o644)
+    (project / name).symlink_to(Path("private") / name)
+
+
+def dangling_link(project: Path, name: str):
+    (project / name).symlink_to("nowhere.json")
+
+
+def link_through_a_file(project: Path, name: str):
+    (project / "plain").write_text("", encoding="utf-8")
+    (project / name).symlink_to(Path("plain") / name)
+
+
+NO_SERVICE = (60, "\nThe connection to the Parlento servers has failed.\n\nCAUSE: Couldn't connect to server\n")
+
+
+# Only a file that is not there is taken as absent; one the user cannot look at ends the run with the reason, in the
+# box of the file it concerns, rather than going on without it.
+@pytest.mark.parametrize("make", [link_into_private_folder, dangling_link, link_through_a_file],
+                         ids=["not-searchable", "missing", "not-dir"])
+@pytest.mark.parametrize("file, command, box", [
+    ("parlento.keys.json", ["download"], key_failure),
+    ("parlento.json", ["ios", "-r", "cli"], config_failure),
+], ids=["default-key-file", "optional-configuration"])
+def test_a_file_that_cannot_be_looked_at_is_not_taken_as_absent(file, command, box, make):
+    if os.geteuid() != 0:
+        pytest.skip("running the client as another user needs root")
+    with reachable_by_nobody("parlento-config-") as (base, binary):
+        project = base / "project"
+        project.mkdir()
+        if file != "parlento.json":
+            (project / "parlento.json").write_text('{"readKey": "stale"}', encoding="utf-8")
+        make(project, file)
+        result = run_as_nobody(binary, [*command, "-u", UNUSED_URL], project)
+    if make is link_into_private_folder:
+        expected = (50, box(file, f"Cannot open file {file}: Permission denied."))
+    else:
+        # Absent, the run goes on as without the file: to the request, which finds no service here.
+        expected = NO_SERVICE
+    assert (result.returncode, result.stderr) == expected, result

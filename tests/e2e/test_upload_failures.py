@@ -14,6 +14,7 @@ from preload_helpers import build_preload
 from service.standin import Reply
 from service.upload_support import entries
 from upload_helpers import QUIET, configure, upload
+
 DOCS = "https://docs.parlento.example/cli/upload#existing-translations"
 ADVICE = (f"Read more information about uploading existing translations: {DOCS}\n"
           "If you are sure that your configuration is correct, you can force upload by --force option.")
@@ -269,3 +270,57 @@ def test_an_interrupted_read_of_a_file_is_made_again_a_bounded_number_of_times(p
     assert result.status == 0, result
     [post] = standin.find("/v2", "POST")
     assert sorted(content for _, content in entries(post)) == sorted(path.read_bytes() for path in locales.iterdir())
+
+
+# A file the scan met but could not look at is no missing file: the upload ends naming the folder, sends nothing.
+def test_a_listed_link_that_cannot_be_looked_at_ends_the_upload_and_sends_nothing(parlento, standin, fixture_copy,
+                                                                                   workdir, tmp_path_factory):
+    fixture_copy("upload_json")
+    (workdir / "locales" / "sub").mkdir()
+    os.rename(workdir / "locales" / "fr.json", workdir / "fr.json")
+    os.symlink("../../fr.json", workdir / "locales" / "sub" / "fr.json")
+    configure(workdir, [{"pattern": "locales/**.json", "lang": "${autodetectLang}"}])
+    env = {**QUIET, "LD_PRELOAD": build_preload(tmp_path_factory, "faults"), "FAULT_CALL": "stat",
+           "FAULT_FOLDER": os.path.realpath(workdir / "locales" / "sub")}
+    result = parlento("upload", "-u", standin.url, env=env)
+    assert (result.status, result.stderr) == (90, "\nCannot list the folder ./locales/sub: Input/output error.\n"), result
+    assert standin.requests == []
+
+
+# The scan's folder is opened, not looked up first: a status query of it that fails once is no missing folder.
+def test_a_scan_folder_whose_status_query_fails_once_is_still_scanned(parlento, standin, fixture_copy, workdir,
+                                                                      tmp_path_factory):
+    fixture_copy("upload_json")
+    env = {**QUIET, "LD_PRELOAD": build_preload(tmp_path_factory, "faults"), "FAULT_CALL": "stat",
+           "FAULT_FOLDER": os.path.realpath(workdir / "locales")}
+    result = parlento("upload", "-u", standin.url, env=env)
+    assert result.status == 0, result
+    [post] = standin.find("/v2", "POST")
+    assert sorted(entry["lang"] for entry in post.bundle_json["files"]) == ["de", "en", "fr"]
+
+
+# A folder below a path longer than the system takes in one call is walked as any other.
+def test_files_below_a_path_longer_than_the_system_takes_in_one_call_are_uploaded(parlento, standin, fixture_copy,
+                                                                                   workdir):
+    fixture_copy("upload_json")
+    name = "d" * 200
+    levels = os.pathconf("/", "PC_PATH_MAX") // len(name) + 2
+    folder = os.open(workdir / "locales", os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        for _ in range(levels):
+            os.mkdir(name, dir_fd=folder)
+            deeper = os.open(name, os.O_RDONLY | os.O_DIRECTORY, dir_fd=folder)
+            os.close(folder)
+            folder = deeper
+        file = os.open("it.json", os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=folder)
+        os.write(file, b'{"deep": "tief"}')
+        os.close(file)
+    finally:
+        os.close(folder)
+    deep = "locales/" + (name + "/") * levels + "it.json"
+    configure(workdir, [{"pattern": "locales/**.json", "lang": "${autodetectLang}"}])
+    result = upload(parlento, standin)
+    assert result.status == 0, result
+    [post] = standin.find("/v2", "POST")
+    assert sorted(entry["lang"] for entry in post.bundle_json["files"]) == ["de", "en", "fr", "it"]
+    assert f"\n{deep}\n" in result.stdout

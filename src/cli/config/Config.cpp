@@ -10,11 +10,14 @@
 #include "cli/platform/LineText.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/io/MpFile.hpp"
+#include "cli/platform/io/MpIOException.hpp"
 #include "cli/tools/JsonSettings.hpp"
 #include "cli/tools/Paths.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 namespace cli::config {
@@ -114,6 +117,22 @@ std::string readTextWithoutBom(const MpFile &file) {
   return std::string(start, text.end());
 }
 
+// Whether `file` is there: false only when nothing is (at its path, or a part of the path is no folder). Any other
+// failure to look (a folder on the way that may not be searched, an input/output error) says nothing of whether it
+// is there, and taking it for missing would go on without a file the user has: it throws MpIOException with the
+// system's reason, which the caller puts in the box of the file it concerns.
+bool isThere(const MpFile &file) {
+  const int error = file.lookupError();
+  if (error == ENOENT || error == ENOTDIR) {
+    return false;
+  }
+  if (error != 0) {
+    throw platform::io::MpIOException(platform::LineText("Cannot open file ") + file.path() + ": " +
+                                      std::strerror(error) + ".");
+  }
+  return true;
+}
+
 // Validates a parsed file against its model; a failure is thrown as ValidationException with the kind marker
 // of a wrong root removed.
 void validate(const validation::VObject &model, const tools::json::JsonElement &tree) {
@@ -170,7 +189,7 @@ Config Config::load(const std::string &configPath, const std::optional<std::stri
   try {
     Config config;
     const MpFile file(configPath);
-    const bool fileExists = file.exists();
+    const bool fileExists = isThere(file);
     if (!fileExists && requirements.configFile) {
       throw ConfigException(LineText("The config file '") + configPath + "' doesn't exist.");
     }
@@ -193,13 +212,15 @@ Config Config::load(const std::string &configPath, const std::optional<std::stri
     const bool keyFileGiven = isPresent(keyFile);
     const std::string keyFileName = keyFileGiven ? *keyFile : std::string(kDefaultKeyFile);
     const MpFile keys(tools::joinPath(GLOBAL_WORKING_DIR, keyFileName));
-    if (keyFileGiven || (fileExists && keys.exists())) {
+    if (keyFileGiven || fileExists) {
       try {
-        const tools::json::JsonElement tree = tools::JSON(readTextWithoutBom(keys));
-        validate(*validation::ValidationModel::instance().keyValidation(), tree);
-        const KeyFile keyValues = tools::records::decode<KeyFile>(tree, tools::preparedJson());
-        config.writeKey = keyValues.writeKey;
-        config.readKey = keyValues.readKey;
+        if (keyFileGiven || isThere(keys)) {
+          const tools::json::JsonElement tree = tools::JSON(readTextWithoutBom(keys));
+          validate(*validation::ValidationModel::instance().keyValidation(), tree);
+          const KeyFile keyValues = tools::records::decode<KeyFile>(tree, tools::preparedJson());
+          config.writeKey = keyValues.writeKey;
+          config.readKey = keyValues.readKey;
+        }
       } catch (const std::bad_alloc &) {
         throw;
       } catch (const std::exception &) {

@@ -22,11 +22,28 @@ void DownloadValidator::Collector::record(const std::string &target, std::string
     const std::filesystem::path found = std::filesystem::weakly_canonical(given, error);
     known = folders_.emplace(folder, (error ? given.lexically_normal() : found).string()).first;
   }
-  auto [position, added] = index_.emplace(known->second + '/' + target.substr(slash + 1), destinations_.size());
-  if (added) {
-    destinations_.emplace_back(target, std::vector<std::string>{});
+  recorded_.push_back(Recorded{target, known->second + '/' + target.substr(slash + 1), std::move(description)});
+}
+
+void DownloadValidator::Collector::placedAt(const std::string &target, std::string place) {
+  places_.insert_or_assign(target, std::move(place));
+}
+
+std::vector<DownloadValidator::Collector::Destination> DownloadValidator::Collector::destinations() const {
+  // A written target is known by where the write put it, one only recorded by where its folder was found; the
+  // two kinds of key never meet.
+  std::vector<Destination> destinations;
+  platform::KeyedMap<std::string, std::size_t> index;
+  for (const Recorded &record : recorded_) {
+    const auto place = places_.find(record.target);
+    std::string key = place != places_.end() ? "written " + place->second : "found " + record.found;
+    auto [position, added] = index.emplace(std::move(key), destinations.size());
+    if (added) {
+      destinations.emplace_back(record.target, std::vector<std::string>{});
+    }
+    destinations[position->second].second.push_back(record.description);
   }
-  destinations_[position->second].second.push_back(std::move(description));
+  return destinations;
 }
 
 void DownloadValidator::walkOutputRules(const std::vector<config::TransformationRule> &transformations,

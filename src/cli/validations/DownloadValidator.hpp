@@ -30,16 +30,27 @@ public:
 
     const platform::io::MpFile &baseFolder() const noexcept { return baseFolder_; }
     /// Appends `description` to the list of the file `target` names, creating the list on first use. Targets
-    /// are the same file when their folders are ("res", "./res", "res//" and a link to it alike) and so are
-    /// their names; the list shows the first spelling.
+    /// are the same file when they were written at the same place (see placedAt); until then, when their folders
+    /// are the same as the system finds them now ("res", "./res", "res//" and a link to it alike) and so are
+    /// their names. The list shows the first spelling.
     void record(const std::string &target, std::string description);
+    /// Tells where the file `target` names was written: `place` says the folder the write used and the name in
+    /// it, the same text for every spelling of one file. It holds whenever the write did, so it decides over
+    /// what the folders looked like when recorded.
+    void placedAt(const std::string &target, std::string place);
     /// The targets in the order they were first recorded.
-    const std::vector<Destination> &destinations() const noexcept { return destinations_; }
+    std::vector<Destination> destinations() const;
 
   private:
+    struct Recorded {
+      std::string target;
+      // The folder as the system found it when recorded, and the name.
+      std::string found;
+      std::string description;
+    };
     platform::io::MpFile baseFolder_;
-    std::vector<Destination> destinations_;
-    platform::KeyedMap<std::string, std::size_t> index_;
+    std::vector<Recorded> recorded_;
+    platform::KeyedMap<std::string, std::string> places_;
     // Each folder spelling seen, with the folder as the system finds it.
     platform::KeyedMap<std::string, std::string> folders_;
   };

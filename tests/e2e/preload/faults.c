@@ -171,3 +171,71 @@ int mkdirat(int folder, const char *name, mode_t mode) {
   int (*next)(int, const char *, mode_t) = (int (*)(int, const char *, mode_t))dlsym(RTLD_NEXT, "mkdirat");
   return next(folder, name, mode);
 }
+
+/* FAULT_CALL=stat: a status query that follows links (stat, fstatat or statx without AT_SYMLINK_NOFOLLOW) of the
+ * folder FAULT_FOLDER itself or of an entry in it, however the path is spelt, as a file system that cannot reach
+ * what a name leads to. A query of a descriptor's own status (an empty name) is left alone. */
+static int is_fault_folder(const char *path) {
+  struct stat folder, named;
+  return syscall(SYS_newfstatat, AT_FDCWD, getenv("FAULT_FOLDER"), &folder, 0) == 0 &&
+         syscall(SYS_newfstatat, AT_FDCWD, path, &named, 0) == 0 && folder.st_dev == named.st_dev &&
+         folder.st_ino == named.st_ino;
+}
+
+static int status_fails(int fd, const char *name, int flags) {
+  char path[PATH_MAX + 64];
+  if (!configured("stat") || (flags & AT_SYMLINK_NOFOLLOW) != 0 || name == NULL || name[0] == '\0' ||
+      path_of(fd, name, path, sizeof path) != 0) {
+    return 0;
+  }
+  if (!is_fault_folder(path)) {
+    cut_name(path);
+    if (!is_fault_folder(path)) {
+      return 0;
+    }
+  }
+  return fails();
+}
+
+int stat(const char *name, struct stat *info) {
+  if (status_fails(AT_FDCWD, name, 0)) {
+    return -1;
+  }
+  int (*next)(const char *, struct stat *) = (int (*)(const char *, struct stat *))dlsym(RTLD_NEXT, "stat");
+  return next(name, info);
+}
+
+int stat64(const char *name, struct stat64 *info) {
+  if (status_fails(AT_FDCWD, name, 0)) {
+    return -1;
+  }
+  int (*next)(const char *, struct stat64 *) = (int (*)(const char *, struct stat64 *))dlsym(RTLD_NEXT, "stat64");
+  return next(name, info);
+}
+
+int fstatat(int fd, const char *name, struct stat *info, int flags) {
+  if (status_fails(fd, name, flags)) {
+    return -1;
+  }
+  int (*next)(int, const char *, struct stat *, int) =
+      (int (*)(int, const char *, struct stat *, int))dlsym(RTLD_NEXT, "fstatat");
+  return next(fd, name, info, flags);
+}
+
+int fstatat64(int fd, const char *name, struct stat64 *info, int flags) {
+  if (status_fails(fd, name, flags)) {
+    return -1;
+  }
+  int (*next)(int, const char *, struct stat64 *, int) =
+      (int (*)(int, const char *, struct stat64 *, int))dlsym(RTLD_NEXT, "fstatat64");
+  return next(fd, name, info, flags);
+}
+
+int statx(int fd, const char *name, int flags, unsigned int mask, struct statx *info) {
+  if (status_fails(fd, name, flags)) {
+    return -1;
+  }
+  int (*next)(int, const char *, int, unsigned int, struct statx *) =
+      (int (*)(int, const char *, int, unsigned int, struct statx *))dlsym(RTLD_NEXT, "statx");
+  return next(fd, name, flags, mask, info);
+}

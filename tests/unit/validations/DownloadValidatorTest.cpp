@@ -96,6 +96,26 @@ TEST(DownloadValidator, collectorKeepsEveryDescriptionInFirstRecordingOrder) {
                 {"./values/strings.xml", {de, de, fr, fr}}, {"./de/strings.xml", {de}}, {"./fr/strings.xml", {fr}}}));
 }
 
+// A written target is known by where its write went: that holds whenever the write did, whatever looking its folder
+// up when it was recorded gave. Targets never written keep the key found when recorded.
+TEST(DownloadValidator, collectorTakesTargetsWrittenAtOnePlaceForOneFile) {
+  DownloadValidator::Collector collector{MpFile(".")};
+  const std::pair<const char *, const char *> records[] = {
+      {"./a/x.json", "first"},  {"./b/x.json", "second"}, {"./a/x.json", "third"},
+      {"./c/x.json", "fourth"}, {"./d/x.json", "fifth"},  {"./d/x.json", "sixth"},
+  };
+  for (const auto &[target, description] : records) {
+    collector.record(target, description);
+  }
+  collector.placedAt("./a/x.json", "1:2/x.json");
+  collector.placedAt("./b/x.json", "1:2/x.json");
+  collector.placedAt("./c/x.json", "1:3/x.json");
+  EXPECT_EQ(collector.destinations(),
+            (std::vector<DownloadValidator::Collector::Destination>{{"./a/x.json", {"first", "second", "third"}},
+                                                                    {"./c/x.json", {"fourth"}},
+                                                                    {"./d/x.json", {"fifth", "sixth"}}}));
+}
+
 TEST(DownloadValidator, writerWalkReportsSkippedRulesWithTheirOwnTransformer) {
   std::vector<std::string> events;
   DownloadValidator::RuleVisitor visitor;

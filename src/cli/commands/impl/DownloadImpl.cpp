@@ -250,6 +250,9 @@ void DownloadImpl::run() {
   state.records = {};
 
   convert(state);
+  for (download::WriterPool::Placed &placed : state.writers->placed()) {
+    state.collector.placedAt(placed.target, std::move(placed.place));
+  }
   download::printOverwriteReport(state.collector);
   if (!quiet_) {
     line("---", {"mt", "mb"});

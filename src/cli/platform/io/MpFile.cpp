@@ -102,6 +102,14 @@ bool MpFile::isDirectory() const { return contains(type(), FileType::DIRECTORY);
 
 bool MpFile::exists() const { return !contains(type(), FileType::NOT_EXISTS); }
 
+int MpFile::lookupError() const {
+  struct stat status {};
+  if (!reachable(path_)) {
+    return ENOENT;
+  }
+  return ::stat(path_.c_str(), &status) == 0 ? 0 : errno;
+}
+
 MpFile MpFile::child(std::string_view name) const {
   if (unicode::isBlank(path_)) {
     return MpFile(name);

@@ -40,6 +40,10 @@ public:
   bool isFile() const;
   bool isDirectory() const;
   bool exists() const;
+  /// The system's reason why the entry cannot be looked at (following symbolic links), or 0 when it can. ENOENT and
+  /// ENOTDIR say that nothing is there; any other reason (a folder on the way that may not be searched, an
+  /// input/output error) says nothing of whether it is. Asks anew on every call; ENOENT for a path holding NUL.
+  int lookupError() const;
 
   /// The file `name` inside this path (`name` alone when this path is blank), normalised.
   MpFile child(std::string_view name) const;

@@ -3,6 +3,7 @@
 #include "cli/platform/io/MpIOException.hpp"
 #include "support/MessageText.hpp"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -212,6 +213,30 @@ TEST_F(MpFileTest, propertiesAreComputedOnceAndCopiesAskAgain) {
   write("later.txt", "x");
   EXPECT_FALSE(file.exists()) << "the first answer is kept";
   EXPECT_TRUE(MpFile(file).exists()) << "a copy is a new object";
+}
+
+// Only the missing kinds say that nothing is there; the rest is the system's own reason, asked anew each time.
+TEST_F(MpFileTest, lookupErrorTellsAMissingEntryFromOneThatCannotBeLookedAt) {
+  write("plain", "x");
+  fs::create_symlink("looped", dir_ / "looped");
+  fs::create_symlink("nowhere", dir_ / "dangling");
+  struct Row {
+    std::string path;
+    int error;
+  };
+  const Row rows[] = {
+      {at("plain"), 0},         {at("missing"), ENOENT},
+      {at("dangling"), ENOENT}, {at("plain/below"), ENOTDIR},
+      {at("looped"), ELOOP},    {at("plain") + std::string(1, '\0') + "x", ENOENT},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.path.substr(0, row.path.find('\0')));
+    EXPECT_EQ(MpFile(row.path).lookupError(), row.error);
+  }
+  const MpFile later(at("later"));
+  EXPECT_EQ(later.lookupError(), ENOENT);
+  write("later", "x");
+  EXPECT_EQ(later.lookupError(), 0);
 }
 
 TEST_F(MpFileTest, mkdirsCreatesMissingAncestors) {

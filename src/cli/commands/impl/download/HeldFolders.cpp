@@ -38,11 +38,19 @@ std::optional<HeldFolders::Held> HeldFolders::open(WalkContext &walk, int folder
   }
   auto owned = std::make_unique<platform::io::UniqueFd>(std::move(opened));
   ++*open_;
-  Folder held(owned.release(), [count = open_](const platform::io::UniqueFd *closing) {
-    delete closing;
-    --*count;
-  });
-  return Held{std::move(held), Identity{status.st_dev, status.st_ino}};
+  const Identity identity{status.st_dev, status.st_ino};
+  Folder held(owned.release(), Closer{open_, identity});
+  return Held{std::move(held), identity};
+}
+
+void HeldFolders::Closer::operator()(const platform::io::UniqueFd *closing) const {
+  delete closing;
+  --*open;
+}
+
+std::optional<HeldFolders::Identity> HeldFolders::identityOf(const Folder &folder) {
+  const Closer *closer = std::get_deleter<Closer>(folder);
+  return closer != nullptr ? std::optional<Identity>(closer->identity) : std::nullopt;
 }
 
 // Held folders beyond the budget are let go, those used longest ago first. One a caller still uses stays open

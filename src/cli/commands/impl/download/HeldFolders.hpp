@@ -49,6 +49,9 @@ public:
   /// budget: how many descriptors the folders open at once may take, those still used by a caller included.
   explicit HeldFolders(std::size_t budget);
 
+  /// The identity `folder` had when it was opened here; none for a folder not opened here.
+  static std::optional<Identity> identityOf(const Folder &folder);
+
   /// Opens name in folder with openat's flags, after letting go of held folders beyond the budget; marks the walk
   /// as having touched the disk. None, with the system's reason in error, when it cannot be opened. The folder is
   /// held only once remembered.
@@ -82,6 +85,12 @@ private:
   };
   struct StepHash {
     std::size_t operator()(const Step &step) const noexcept;
+  };
+  // Closes a folder handed out and counts it as closed; it keeps the folder's identity, for identityOf.
+  struct Closer {
+    std::shared_ptr<std::atomic<std::size_t>> open;
+    Identity identity;
+    void operator()(const platform::io::UniqueFd *closing) const;
   };
   struct Cached {
     Held held;

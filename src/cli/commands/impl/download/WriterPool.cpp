@@ -55,21 +55,33 @@ void WriterPool::stage(Job &job) const {
   job.staged = platform::io::SafeFileWriter::stage(folder->get(), job.target, job.produce);
 }
 
-void WriterPool::commit(Job &job) const {
+std::optional<WriterPool::Placed> WriterPool::commit(Job &job) const {
   const TargetGuard::Folder folder = guard_.folder(job.target, TargetGuard::FolderUse::Create);
   const std::string::size_type slash = job.target.rfind('/');
-  platform::io::SafeFileWriter::commit(std::move(job.staged), folder->get(),
-                                       slash == std::string::npos ? job.target : job.target.substr(slash + 1),
-                                       job.target);
+  std::string name = slash == std::string::npos ? job.target : job.target.substr(slash + 1);
+  platform::io::SafeFileWriter::commit(std::move(job.staged), folder->get(), name, job.target);
+  // Where the file went is what the write itself used: the folder as it was when the guard opened it.
+  const std::optional<HeldFolders::Identity> identity = HeldFolders::identityOf(folder);
+  if (!identity) {
+    return std::nullopt;
+  }
+  return Placed{job.target,
+                std::to_string(identity->device) + ":" + std::to_string(identity->inode) + "/" + std::move(name)};
 }
 
 // What a run that writes each file at once does for one job, in its order.
-void WriterPool::place(Job &job) const {
+std::optional<WriterPool::Placed> WriterPool::place(Job &job) const {
   judge(job);
-  if (job.produce) {
-    stage(job);
-    commit(job);
+  if (!job.produce) {
+    return std::nullopt;
   }
+  stage(job);
+  return commit(job);
+}
+
+std::vector<WriterPool::Placed> WriterPool::placed() {
+  const std::lock_guard lock(mutex_);
+  return placed_;
 }
 
 void WriterPool::check(std::vector<std::string> targets) {
@@ -110,7 +122,9 @@ void WriterPool::submit(std::string target, std::uint64_t size, platform::io::Sa
   pendingChecks_.clear();
   if (threads_.empty()) {
     try {
-      place(job);
+      if (std::optional<Placed> where = place(job)) {
+        placed_.push_back(std::move(*where));
+      }
     } catch (...) {
       failure_ = std::current_exception();
       throw;
@@ -196,6 +210,7 @@ void WriterPool::putFrontInPlace(std::unique_lock<std::mutex> &lock) {
   Job &job = jobs_.front();
   std::exception_ptr failure = job.failure;
   const bool failedWhileStaged = failure != nullptr;
+  std::optional<Placed> where;
   lock.unlock();
   try {
     judge(job);
@@ -203,7 +218,7 @@ void WriterPool::putFrontInPlace(std::unique_lock<std::mutex> &lock) {
       std::rethrow_exception(failure);
     }
     if (job.produce) {
-      commit(job);
+      where = commit(job);
     }
   } catch (...) {
     failure = std::current_exception();
@@ -229,7 +244,7 @@ void WriterPool::putFrontInPlace(std::unique_lock<std::mutex> &lock) {
       lock.unlock();
       job.staged = {};
       try {
-        place(job);
+        where = place(job);
         failure = nullptr;
       } catch (...) {
         failure = std::current_exception();
@@ -245,6 +260,9 @@ void WriterPool::putFrontInPlace(std::unique_lock<std::mutex> &lock) {
     }
     held_ = false;
     startable_.notify_all();
+  }
+  if (where) {
+    placed_.push_back(std::move(*where));
   }
   // A job held back by the staged bytes or descriptors may start now; the writer threads are not woken for
   // nothing.

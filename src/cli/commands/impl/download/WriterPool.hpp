@@ -10,6 +10,7 @@
 #include <exception>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -65,6 +66,15 @@ public:
   // any.
   void finish();
 
+  // A file put in place: its target as submitted, and where it was put, as the folder the write was made in
+  // (its device and inode) and the name in it. Two targets put at the same place are one file, however spelt.
+  struct Placed {
+    std::string target;
+    std::string place;
+  };
+  // Every file put in place so far, in order.
+  std::vector<Placed> placed();
+
 private:
   struct Job {
     // Empty for an entry that only judges targets.
@@ -86,8 +96,9 @@ private:
 
   void judge(const Job &job) const;
   void stage(Job &job) const;
-  void commit(Job &job) const;
-  void place(Job &job) const;
+  // Commit and place return where the file was put; none for a job that only judges targets.
+  std::optional<Placed> commit(Job &job) const;
+  std::optional<Placed> place(Job &job) const;
   bool startable() const;
   void putFrontInPlace(std::unique_lock<std::mutex> &lock);
   void putReadyInPlace(std::unique_lock<std::mutex> &lock);
@@ -117,6 +128,7 @@ private:
   // While the front file's failure is handled (tried again alone, or the writing ended), no job starts.
   bool held_ = false;
   bool stopping_ = false;
+  std::vector<Placed> placed_;
   // The failure that ended the writing: kept, and thrown again by every later call.
   std::exception_ptr failure_;
   std::vector<std::thread> threads_;

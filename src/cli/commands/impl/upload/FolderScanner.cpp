@@ -2,14 +2,18 @@
 
 #include "cli/exceptions/Exceptions.hpp"
 #include "cli/platform/LineText.hpp"
+#include "cli/platform/io/AnyLengthPath.hpp"
 #include "cli/platform/io/MpIOException.hpp"
+#include "cli/platform/io/UniqueFd.hpp"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
+#include <utility>
 
 namespace cli::commands::impl::upload {
 namespace {
@@ -23,57 +27,76 @@ using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
 enum class EntryKind { Folder, File, Other };
 
+/// A listed entry as the scan takes it: its kind after following links, and whether its own name is a link.
 struct Entry {
   std::string name;
-  unsigned char type;
+  EntryKind kind = EntryKind::Other;
+  models::SourceLink link = models::SourceLink::NotFollowed;
 };
 
-/// Whether the entry itself is a symbolic link; the listing answers unless it left the type unknown.
-models::SourceLink linkOf(const Entry &entry, const MpFile &child) {
-  if (entry.type == DT_LNK) {
-    return models::SourceLink::Followed;
-  }
-  struct stat status {};
-  return entry.type == DT_UNKNOWN && lstat(child.path().c_str(), &status) == 0 && S_ISLNK(status.st_mode)
-             ? models::SourceLink::Followed
-             : models::SourceLink::NotFollowed;
-}
-
-/// The entry's kind after following symbolic links. The listing's own type answers for plain folders and files,
-/// so those are never queried again; only links and entries of unknown type cost a status query.
-EntryKind kindOf(const Entry &entry, const MpFile &child) {
-  switch (entry.type) {
-  case DT_DIR:
+EntryKind kindOf(mode_t mode) {
+  if (S_ISDIR(mode)) {
     return EntryKind::Folder;
-  case DT_REG:
-    return EntryKind::File;
-  case DT_LNK:
-  case DT_UNKNOWN: {
-    struct stat status {};
-    if (stat(child.path().c_str(), &status) != 0) {
-      return EntryKind::Other;
-    }
-    if (S_ISDIR(status.st_mode)) {
-      return EntryKind::Folder;
-    }
-    return S_ISREG(status.st_mode) ? EntryKind::File : EntryKind::Other;
   }
-  default:
-    return EntryKind::Other;
-  }
-}
-
-// A folder that is gone, is no folder, or may not be entered by this user or along this path (another user's
-// private folder in the tree, a path through too many links) holds nothing to upload. Any other failure (no
-// descriptor left, an input/output error) would leave its files out without a word, so it ends the upload.
-bool holdsNothing(int error) {
-  return error == ENOENT || error == ENOTDIR || error == EACCES || error == EPERM || error == ELOOP ||
-         error == ENAMETOOLONG;
+  return S_ISREG(mode) ? EntryKind::File : EntryKind::Other;
 }
 
 [[noreturn]] void throwCannotList(const MpFile &folder, int error) {
   throw platform::io::MpIOException(platform::LineText("Cannot list the folder ") + folder.path() + ": " +
                                     std::strerror(error) + ".");
+}
+
+/// The entry `name` that the listing of `folder` (open as `listing`) gave with `type`; none when it is gone since,
+/// or is a link that leads nowhere (dangling, or looping). The listing's own type answers for plain folders and
+/// files, so those are never queried again; only links and entries of unknown type cost a status query, made
+/// relative to the listing, so no path length limits it. Any other failure to look at the entry would leave it
+/// out unseen, so it ends the scan naming the folder.
+std::optional<Entry> entryOf(const MpFile &folder, int listing, std::string name, unsigned char type) {
+  Entry entry{std::move(name)};
+  struct stat status {};
+  switch (type) {
+  case DT_DIR:
+    entry.kind = EntryKind::Folder;
+    return entry;
+  case DT_REG:
+    entry.kind = EntryKind::File;
+    return entry;
+  case DT_UNKNOWN:
+    if (fstatat(listing, entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      const int error = errno;
+      if (error == ENOENT) {
+        return std::nullopt;
+      }
+      throwCannotList(folder, error);
+    }
+    if (!S_ISLNK(status.st_mode)) {
+      entry.kind = kindOf(status.st_mode);
+      return entry;
+    }
+    break;
+  case DT_LNK:
+    break;
+  default:
+    return entry;
+  }
+  entry.link = models::SourceLink::Followed;
+  if (fstatat(listing, entry.name.c_str(), &status, 0) != 0) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR || error == ELOOP) {
+      return std::nullopt;
+    }
+    throwCannotList(folder, error);
+  }
+  entry.kind = kindOf(status.st_mode);
+  return entry;
+}
+
+// A folder that is gone, is no folder, or may not be entered by this user or along this path (another user's
+// private folder in the tree, a path through too many links) holds nothing to upload. Any other failure (no
+// descriptor left, an input/output error) would leave its files out without a word, so it ends the upload; a
+// path too long for one call is no such failure, since the folder is opened in pieces.
+bool holdsNothing(int error) {
+  return error == ENOENT || error == ENOTDIR || error == EACCES || error == EPERM || error == ELOOP;
 }
 
 } // namespace
@@ -107,14 +130,20 @@ std::size_t FolderScanner::FolderIdHash::operator()(const FolderId &id) const no
 void FolderScanner::scanFolder(const MpFile &folder, Walk &walk, const Sink &sink) const {
   std::vector<Entry> entries;
   {
-    DirHandle dir(opendir(folder.path().c_str()));
-    if (!dir) {
+    platform::io::UniqueFd opened(
+        platform::io::openAnyLength(folder.path(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+    if (!opened) {
       const int error = errno;
       if (holdsNothing(error)) {
         return;
       }
       throwCannotList(folder, error);
     }
+    DirHandle dir(fdopendir(opened.get()));
+    if (!dir) {
+      throwCannotList(folder, errno);
+    }
+    opened.release(); // the listing owns it now
     struct stat status {};
     if (fstat(dirfd(dir.get()), &status) != 0) {
       throwCannotList(folder, errno);
@@ -132,11 +161,12 @@ void FolderScanner::scanFolder(const MpFile &folder, Walk &walk, const Sink &sin
                                          "Check the symbolic links below the upload folder."));
     }
     walk.open.push_back(id);
+    std::vector<std::pair<std::string, unsigned char>> listed;
     errno = 0;
     while (const dirent *item = readdir(dir.get())) {
       const std::string_view name = item->d_name;
       if (name != "." && name != "..") {
-        entries.push_back(Entry{std::string(name), item->d_type});
+        listed.emplace_back(std::string(name), item->d_type);
       }
       errno = 0;
     }
@@ -145,19 +175,24 @@ void FolderScanner::scanFolder(const MpFile &folder, Walk &walk, const Sink &sin
       walk.open.pop_back();
       throwCannotList(folder, error);
     }
+    // Looked at while the listing is open, relative to it: the only descriptor the scan holds.
+    for (auto &[name, type] : listed) {
+      if (std::optional<Entry> entry = entryOf(folder, dirfd(dir.get()), std::move(name), type)) {
+        entries.push_back(std::move(*entry));
+      }
+    }
   }
 
   for (const Entry &entry : entries) {
     auto child = std::make_shared<const MpFile>(folder.child(entry.name));
-    switch (kindOf(entry, *child)) {
+    switch (entry.kind) {
     case EntryKind::Folder:
       scanFolder(*child, walk, sink);
       break;
     case EntryKind::File: {
       const std::string relative = relativePath(child->path(), baseLength_);
       if (notExcluded(relative, excludes_) && include_.matches(relative)) {
-        const models::SourceLink link = linkOf(entry, *child);
-        sink(std::move(child), link);
+        sink(std::move(child), entry.link);
       }
       break;
     }

@@ -34,9 +34,12 @@ public:
   FolderScanner(std::size_t baseLength, const platform::Regex &include, const std::vector<platform::Regex> &excludes);
 
   /// Walks every folder below `folder` and hands to `sink` each regular file whose relative path matches the
-  /// include pattern and none of the exclude patterns. A folder that cannot be opened is skipped silently;
-  /// throws platform::io::MpIOException when a listing cannot be read to its end, and UploadException naming
-  /// the folder when one folder is entered through more than kMaxPathsPerFolder paths.
+  /// include pattern and none of the exclude patterns. Folders are opened whatever the length of their path. A
+  /// folder that is gone or may not be entered is skipped silently, and so is an entry gone since it was listed
+  /// or a link that leads nowhere or loops; throws platform::io::MpIOException "Cannot list the folder <folder>:
+  /// <cause>." when a folder cannot be opened or read to its end for another reason or an entry it lists cannot
+  /// be looked at, and UploadException naming the folder when one folder is entered through more than
+  /// kMaxPathsPerFolder paths.
   void scan(const platform::io::MpFile &folder, const Sink &sink) const;
 
   /// `path` relative to a base folder whose path has `baseLength` characters.

@@ -65,10 +65,9 @@ std::vector<models::FoundFile> SourceFileCollector::collectFiles(const std::vect
     const std::string prefix = pattern.substr(0, pattern.find('*'));
     const auto lastSlash = prefix.rfind('/');
     const std::string scanRoot = lastSlash == std::string::npos ? std::string() : prefix.substr(0, lastSlash);
+    // A scan root that is missing or no folder finds nothing, as any folder of the scan; the scan itself tells that
+    // from a root it cannot look at, which a status query asked first would take for missing too.
     const MpFile root = scanRoot.empty() ? baseFolder : baseFolder.child(scanRoot);
-    if (!root.isDirectory()) {
-      continue;
-    }
     const platform::Regex include(tools::convertToWildcardRegex(pattern));
     FolderScanner(baseLength, include, excludes)
         .scan(root, [&](std::shared_ptr<const MpFile> file, models::SourceLink link) {

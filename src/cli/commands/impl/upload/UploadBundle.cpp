@@ -3,6 +3,7 @@
 #include "cli/exceptions/Exceptions.hpp"
 #include "cli/platform/ControlCharacters.hpp"
 #include "cli/platform/ThreadStart.hpp"
+#include "cli/platform/io/AnyLengthPath.hpp"
 #include "cli/platform/io/InterruptedCall.hpp"
 #include "cli/platform/io/MpIOException.hpp"
 #include "cli/platform/io/UniqueFd.hpp"
@@ -37,7 +38,8 @@ public:
   ReadOnlyFile(const std::string &path, models::SourceLink link) {
     const int flags =
         O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (link == models::SourceLink::Followed ? 0 : O_NOFOLLOW);
-    platform::io::UniqueFd fd(::open(path.c_str(), flags));
+    // A file the scan found below a path too long for one call is opened in pieces, as the scan opened its folder.
+    platform::io::UniqueFd fd(platform::io::openAnyLength(path, flags));
     struct stat status {};
     if (!fd || fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
       return;

@@ -130,6 +130,37 @@ TEST_P(WriterPoolTest, aTargetWrittenSeveralTimesKeepsTheLastContent) {
   }
 }
 
+// Where each file went is told by the folder the write used, so every spelling of one file (links, "." and "..",
+// a folder the run made) gives one place, and another file another.
+TEST_P(WriterPoolTest, eachFileIsPlacedWhereItsWriteWentWhateverItsSpelling) {
+  fs::create_directory(dir_ / "sub");
+  fs::create_directory_symlink("sub", dir_ / "alias");
+  const TargetGuard guard({dir_.string()});
+  WriterPool pool(guard, GetParam(), kSmall);
+  struct Row {
+    std::string target;
+    int file;
+  };
+  const std::string base = dir_.string();
+  const Row rows[] = {
+      {base + "/sub/a.txt", 0}, {base + "/./sub//a.txt", 0}, {base + "/alias/a.txt", 0},       {base + "/sub/b.txt", 1},
+      {base + "/a.txt", 2},     {base + "/made/a.txt", 3},   {base + "/sub/../made/a.txt", 3},
+  };
+  for (const Row &row : rows) {
+    pool.submit(row.target, 1, textOf("x"));
+  }
+  pool.finish();
+  const std::vector<WriterPool::Placed> placed = pool.placed();
+  ASSERT_EQ(placed.size(), std::size(rows));
+  for (std::size_t index = 0; index < placed.size(); ++index) {
+    SCOPED_TRACE(rows[index].target);
+    EXPECT_EQ(placed[index].target, rows[index].target);
+    for (std::size_t other = 0; other < index; ++other) {
+      EXPECT_EQ(placed[index].place == placed[other].place, rows[index].file == rows[other].file) << rows[other].target;
+    }
+  }
+}
+
 // The sizes of the files started and not yet in place stay within the limit, counted from the moment each file
 // starts: while the first file is held up, the files that fit are written, and no file beyond them starts. A
 // file larger than the limit still goes in when its turn comes.

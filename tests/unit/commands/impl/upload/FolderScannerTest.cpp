@@ -2,10 +2,12 @@
 
 #include "cli/exceptions/Exceptions.hpp"
 #include "cli/platform/io/MpIOException.hpp"
+#include "cli/platform/io/UniqueFd.hpp"
 #include "cli/tools/Paths.hpp"
 #include "support/MessageText.hpp"
 
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -98,6 +101,9 @@ TEST_F(FolderScannerTest, followsLinksToFilesAndFoldersUnderTheLinksOwnPath) {
   fs::create_directory_symlink(root_ / "real", root_ / "linked");
   fs::create_symlink(root_ / "target.json", root_ / "alias.json");
   fs::create_symlink(root_ / "nowhere", root_ / "broken.json");
+  // Links that lead nowhere are left out as the dangling one is: through a file, and around in a loop.
+  fs::create_symlink(root_ / "target.json" / "x", root_ / "through.json");
+  fs::create_symlink("looped.json", root_ / "looped.json");
   EXPECT_EQ(scan("**.xml"), (std::multiset<std::string>{"real/strings.xml", "linked/strings.xml"}));
   EXPECT_EQ(scan("*.json"), (std::multiset<std::string>{"target.json", "alias.json"}));
 }
@@ -195,6 +201,45 @@ TEST_F(FolderScannerTest, eightPathsToOneFolderAreAllWalked) {
 
   fs::create_directory_symlink("shared", root_ / "alias8");
   EXPECT_THROW(scan("**.xml"), exceptions::UploadException);
+}
+
+// The system takes a path of at most PATH_MAX bytes in one call; a folder below a longer path is no empty folder.
+TEST_F(FolderScannerTest, findsTheFilesOfFoldersBelowAPathLongerThanTheSystemTakesInOneCall) {
+  const std::string name(200, 'd');
+  const int levels = PATH_MAX / static_cast<int>(name.size()) + 4;
+  // Each folder is made relative to the one before, since no single path reaches the deepest ones.
+  std::vector<platform::io::UniqueFd> folders;
+  folders.emplace_back(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(folders.back());
+  std::string relative;
+  std::multiset<std::string> expected;
+  for (int level = 0; level < levels; ++level) {
+    ASSERT_EQ(::mkdirat(folders.back().get(), name.c_str(), 0700), 0);
+    folders.emplace_back(::openat(folders.back().get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(folders.back());
+    relative += name + "/";
+    if (level == 1 || level + 1 == levels) {
+      platform::io::UniqueFd file(::openat(folders.back().get(), "strings.json", O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+      ASSERT_TRUE(file);
+      expected.insert(relative + "strings.json");
+    }
+    // A link at the bottom is looked at relative to its folder too.
+    if (level + 1 == levels) {
+      ASSERT_EQ(::symlinkat("strings.json", folders.back().get(), "alias.json"), 0);
+      expected.insert(relative + "alias.json");
+    }
+  }
+  ASSERT_GT((root_ / relative).string().size(), static_cast<std::size_t>(PATH_MAX));
+
+  EXPECT_EQ(scan("**.json"), expected);
+
+  // Removed here, folder by folder from the bottom: no path reaches the deepest ones.
+  ::unlinkat(folders.back().get(), "alias.json", 0);
+  for (std::size_t index = folders.size() - 1; index > 0; --index) {
+    ::unlinkat(folders[index].get(), "strings.json", 0);
+    folders.pop_back();
+    ::unlinkat(folders.back().get(), name.c_str(), AT_REMOVEDIR);
+  }
 }
 
 TEST_F(FolderScannerTest, aMissingFolderFindsNothing) { EXPECT_TRUE(scan("**", "absent").empty()); }

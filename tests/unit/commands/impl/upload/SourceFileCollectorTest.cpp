@@ -80,6 +80,8 @@ TEST_F(SourceFileCollectorTest, collectsByPatternAsTheTableSays) {
       {"question mark crosses slashes", input("a?b.xml"), {"a?b.xml:a/b.xml", "a?b.xml:a1b.xml"}},
       {"question mark with its own scan root", input("strings?.xml"), {"strings?.xml:strings1.xml"}},
       {"question mark in the folder part finds nothing", input("val?es/*.xml"), {}},
+      {"a scan root that does not exist finds nothing", input("absent/*.xml"), {}},
+      {"a scan root that is a file finds nothing", input("values/strings.xml/*.xml"), {}},
       {"a folder named without wildcards is skipped", input("values"), {}},
       {"a pipe named without wildcards is skipped", input("pipe"), {}},
       {"a link to a device is skipped", input("endless"), {}},
