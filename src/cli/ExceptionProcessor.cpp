@@ -6,6 +6,7 @@
 #include "cli/conditions/ConditionExceptions.hpp"
 #include "cli/config/validation/ValidationException.hpp"
 #include "cli/exceptions/Exceptions.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/Tools.hpp"
 #include "cli/platform/io/MpIOException.hpp"
 #include "cli/transforms/TransformExceptions.hpp"
@@ -26,6 +27,10 @@ std::string fallback(int code) {
          std::string(settings::kSupportAddress) + ".";
 }
 
+// A failure's message is composed whole, its layout included (the configuration's box, the service's texts), and
+// is shown as composed.
+platform::LineText composed(const std::string &message) { return platform::LineText::composedByService(message); }
+
 std::string messageOr(const std::optional<std::string> &message, int code) {
   return message ? *message : fallback(code);
 }
@@ -42,14 +47,16 @@ std::string readableTypeName(const std::type_info &type) {
   return status == 0 && name ? std::string(name.get()) : std::string(type.name());
 }
 
-template <class T> const T *as(const std::exception &e) { return typeid(e) == typeid(T) ? static_cast<const T *>(&e) : nullptr; }
+template <class T> const T *as(const std::exception &e) {
+  return typeid(e) == typeid(T) ? static_cast<const T *>(&e) : nullptr;
+}
 
 int report(const std::exception &e) {
   const auto *base = dynamic_cast<const ParlentoException *>(&e);
   const std::optional<std::string> message = base ? base->message() : std::optional<std::string>(e.what());
   if (as<exceptions::HttpException>(e)) {
     if (message && message->find_first_not_of(" \t\r\n\f\v") != std::string::npos) {
-      lineError(*message, {"mt"});
+      lineError(composed(*message), {"mt"});
     }
     return 1;
   }
@@ -57,34 +64,34 @@ int report(const std::exception &e) {
     return 2;
   }
   if (const auto *x = as<conditions::ConditionUnknownOperationException>(e)) {
-    lineError("Unknown condition expression `" + x->name.value_or("null") + "`.", {"mt"});
+    lineError(platform::LineText("Unknown condition expression `" + x->name.value_or("null") + "`."), {"mt"});
     return 10;
   }
   if (const auto *x = as<conditions::ConditionOperationFailedException>(e)) {
-    lineError("The condition evaluation failed for `" + x->expression + "`:", {"mt"});
-    lineError(x->reason);
+    lineError(platform::LineText("The condition evaluation failed for `" + x->expression + "`:"), {"mt"});
+    lineError(platform::LineText(x->reason));
     return 11;
   }
   if (const auto *x = as<transforms::TransformUnknownVariableException>(e)) {
-    lineError("The variable `" + x->variable + "` is not defined.", {"mt"});
+    lineError(platform::LineText("The variable `" + x->variable + "` is not defined."), {"mt"});
     return 20;
   }
   if (const auto *x = as<transforms::TransformUnknownOperationException>(e)) {
-    lineError("Unknown transformation `" + x->name + "`.", {"mt"});
+    lineError(platform::LineText("Unknown transformation `" + x->name + "`."), {"mt"});
     return 21;
   }
   if (const auto *x = as<transforms::TransformOperationFailedException>(e)) {
-    lineError("The transformation failed for `" + x->operation + "`:", {"mt"});
-    lineError(x->reason);
+    lineError(platform::LineText("The transformation failed for `" + x->operation + "`:"), {"mt"});
+    lineError(platform::LineText(x->reason));
     return 22;
   }
   if (const auto *x = as<transforms::TransformCyclicReferenceException>(e)) {
-    lineError("Cyclic referencing detected for `" + x->variable + "`.", {"mt"});
+    lineError(platform::LineText("Cyclic referencing detected for `" + x->variable + "`."), {"mt"});
     return 23;
   }
   if (const auto *x = as<transforms::TransformAutodetectFailureException>(e)) {
-    lineError("The auto-detection was unable to parse path/file and therefore variable `" + x->variable +
-                  "` is not available.",
+    lineError(platform::LineText("The auto-detection was unable to parse path/file and therefore variable `" +
+                                 x->variable + "` is not available."),
               {"mt"});
     return 24;
   }
@@ -95,13 +102,13 @@ int report(const std::exception &e) {
     const ParlentoException *matched;
     int code;
   };
-  for (CausedRow row : {CausedRow{as<exceptions::UploadException>(e), 30},
-                        CausedRow{as<exceptions::ConnectionException>(e), 60},
-                        CausedRow{as<platform::io::MpIOException>(e), 90}}) {
+  for (CausedRow row :
+       {CausedRow{as<exceptions::UploadException>(e), 30}, CausedRow{as<exceptions::ConnectionException>(e), 60},
+        CausedRow{as<platform::io::MpIOException>(e), 90}}) {
     if (row.matched != nullptr) {
-      lineError(messageOr(message, row.code), {"mt"});
+      lineError(composed(messageOr(message, row.code)), {"mt"});
       if (auto causeMessage = exceptions::messageOf(row.matched->cause())) {
-        lineError("CAUSE: " + *causeMessage);
+        lineError(composed("CAUSE: " + *causeMessage));
       }
       return row.code;
     }
@@ -115,12 +122,12 @@ int report(const std::exception &e) {
                   Row{as<config::validation::ValidationException>(e) != nullptr, 70},
                   Row{as<exceptions::RequestValidationException>(e) != nullptr, 71}}) {
     if (row.matches) {
-      lineError(messageOr(message, row.code), {"mt"});
+      lineError(composed(messageOr(message, row.code)), {"mt"});
       return row.code;
     }
   }
   // A bare std::exception's what() is never absent; treat an empty one like a missing message.
-  lineError(message && !message->empty() ? *message : fallback(90), {"mt"});
+  lineError(composed(message && !message->empty() ? *message : fallback(90)), {"mt"});
   return 90;
 }
 
@@ -161,7 +168,7 @@ void ExceptionProcessor::processException(const std::exception_ptr &error) noexc
     } catch (const std::exception &e) {
       exitCode = report(e);
     } catch (...) {
-      lineError(fallback(90), {"mt"});
+      lineError(composed(fallback(90)), {"mt"});
       exitCode = 90;
     }
   } catch (...) {

@@ -9,6 +9,7 @@
 #include "cli/exceptions/Exceptions.hpp"
 #include "cli/platform/ControlCharacters.hpp"
 #include "cli/platform/KeyedHash.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/ThreadStart.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/Utf8.hpp"
@@ -204,11 +205,11 @@ void DownloadImpl::run() {
     }
     if (std::none_of(groups_.begin(), groups_.end(),
                      [&](const std::string &group) { return contains(known, group); })) {
-      const std::string message =
-          "None of the groups (" + tools::joined(groups_, ", ") + ") is defined in your configuration file.";
+      const platform::LineText message = platform::LineText("None of the groups (") + tools::joined(groups_, ", ") +
+                                         ") is defined in your configuration file.";
       if (failOnGroups_) {
         // The upload's failure (and exit code) on purpose: both commands report missing groups alike.
-        throw exceptions::UploadException(message);
+        throw exceptions::UploadException(message.str());
       }
       if (!quiet_) {
         lineError(message, {"mt"});
@@ -269,7 +270,7 @@ void DownloadImpl::placeAll(Run &state, std::set<std::string> &reportedExcluded)
       const std::string code = download::languageCode(file);
       if (code == state.response.baseLang) {
         if (!quiet_) {
-          lineInfo("Skipping the source language `" + code +
+          lineInfo(platform::LineText("Skipping the source language `") + code +
                    "`. It's not included by option "
                    "`download.includeSourceLang`.");
         }
@@ -286,7 +287,9 @@ void DownloadImpl::placeAll(Run &state, std::set<std::string> &reportedExcluded)
 platform::Bytes DownloadImpl::fetch(const Run &run) const {
   try {
     if (!quiet_) {
-      line(isBlank(tag_) ? std::string("Downloading data...") : "Downloading data for `" + tag_ + "`...", {"mt", "mb"});
+      line(isBlank(tag_) ? platform::LineText("Downloading data...")
+                         : platform::LineText("Downloading data for `") + tag_ + "`...",
+           {"mt", "mb"});
     }
     platform::http::Headers headers;
     if (!isBlank(tag_)) {
@@ -342,7 +345,7 @@ void DownloadImpl::writeMetadataFiles(Run &run) const {
     }
     warned = true;
     for (const std::string &code : tools::MetadataGenerator::refusedPluralRules(run.response.files)) {
-      lineWarn("The plural rule of language `" + code +
+      lineWarn(platform::LineText("The plural rule of language `") + code +
                "` is not a plain plural expression; the metadata module uses undefined in its place.");
     }
   };
@@ -352,7 +355,7 @@ void DownloadImpl::writeMetadataFiles(Run &run) const {
         tools::MetadataGenerator::generateMetadataFile(url_, run.response, section.langAliases, section.langExpansions);
     const MpFile file = target(section.metadataFileJson);
     if (!quiet_) {
-      lineSuccess("Exporting JSON metadata file to " + platform::inlineName(file.path()) + "...");
+      lineSuccess(platform::LineText("Exporting JSON metadata file to ") + file.path() + "...");
     }
     if (!simulate_) {
       write(file, tools::records::toJson(document, tools::prettyJson()));
@@ -361,7 +364,7 @@ void DownloadImpl::writeMetadataFiles(Run &run) const {
   if (!isBlank(section.metadataFileJs)) {
     const MpFile file = target(section.metadataFileJs);
     if (!quiet_) {
-      lineSuccess("Exporting JS metadata file to " + platform::inlineName(file.path()) + "...");
+      lineSuccess(platform::LineText("Exporting JS metadata file to ") + file.path() + "...");
     }
     warnAboutPluralRules();
     if (!simulate_) {
@@ -372,7 +375,7 @@ void DownloadImpl::writeMetadataFiles(Run &run) const {
   if (!isBlank(section.metadataFileTs)) {
     const MpFile file = target(section.metadataFileTs);
     if (!quiet_) {
-      lineSuccess("Exporting TS metadata file to " + platform::inlineName(file.path()) + "...");
+      lineSuccess(platform::LineText("Exporting TS metadata file to ") + file.path() + "...");
     }
     warnAboutPluralRules();
     if (!simulate_) {
@@ -400,12 +403,12 @@ void DownloadImpl::processDownloadSet(Run &run, const platform::helpers::BundleR
   DownloadValidator::RuleVisitor visitor;
   visitor.onSkipped = [&](transforms::Transformer &transformer, const config::DownloadOutput &rule) {
     if (!quiet_) {
-      lineInfo("Skipping file " + platform::inlineName(transformer.process(rule.output)) + "; conditions not valid...");
+      lineInfo(platform::LineText("Skipping file ") + transformer.process(rule.output) + "; conditions not valid...");
     }
   };
   visitor.onTarget = [&](const MpFile &target) {
     if (!quiet_) {
-      lineSuccess("Writing file " + platform::inlineName(target.path()) + "...");
+      lineSuccess(platform::LineText("Writing file ") + target.path() + "...");
     }
     if (simulate_) {
       return;
@@ -522,7 +525,7 @@ void DownloadImpl::convert(Run &run) const {
         action->group, action->conditions, action->stop, action->output, action->changeExtension}};
     for (const auto &set : sets) {
       if (!quiet_) {
-        lineInfo("Performing conversion of set " + std::to_string(setNumber) + "...", {"mt"});
+        lineInfo(platform::LineText("Performing conversion of set ") + std::to_string(setNumber) + "...", {"mt"});
       }
       ++setNumber;
       const DownloadFile &first = *set.front();

@@ -174,8 +174,8 @@ void UploadImpl::run() {
       throw exceptions::RequestValidationException(validation.message);
     }
     lineError("===== VALIDATION FAILED, FORCE OPTION ENABLED =====");
-    lineWarn(validation.message);
-    lineWarn(std::string(51, '='));
+    lineWarn(platform::LineText::composedByService(validation.message));
+    lineWarn(platform::LineText(std::string(51, '=')));
   }
 
   // Made only now, so its copy of the entries does not live beside the checks' own copies.
@@ -199,9 +199,10 @@ void UploadImpl::checkGroups(const config::Config &config) const {
   if (anyDefined) {
     return;
   }
-  const std::string message = "None of the groups (" + joinGroups(groups_) + ") is defined in your configuration file.";
+  const platform::LineText message =
+      platform::LineText("None of the groups (") + joinGroups(groups_) + ") is defined in your configuration file.";
   if (failOnGroups_) {
-    throw UploadException(message);
+    throw UploadException(message.str());
   }
   if (!quiet_) {
     lineError(message, {"mt"});
