@@ -15,7 +15,8 @@ namespace cli {
 
 using Styles = std::initializer_list<std::string_view>;
 
-/// The ANSI colour codes; all empty when colours are off through _PARLENTO_QUIET.
+/// The ANSI colour codes as the bytes the console writes (a line is put together with `lineColors()`); all empty
+/// when colours are off through _PARLENTO_QUIET.
 struct Colors {
   bool useColors = true;
   std::string GREEN;
