@@ -109,6 +109,15 @@ def upload_listing(standin, workdir):
     return ["upload", "--simulate"], 0
 
 
+def print_operation(standin, workdir):
+    (workdir / "locales").mkdir()
+    (workdir / "locales" / (NAME + ".json")).write_text("{}")
+    write_keys_config(workdir, standin, transformations=[
+        {"name": ":upload:show", "source": "${file}", "operations": ["print:File:%space%"]}],
+        upload={"type": "json", "files": [{"pattern": "locales/*.json", "lang": "en"}]})
+    return ["upload", "--simulate"], 0
+
+
 def upload_parameters(standin, workdir):
     (workdir / NAME).mkdir()
     (workdir / NAME / "en.json").write_text("{}")
@@ -159,7 +168,7 @@ def dump_saved_to(standin, workdir):
 
 
 CASES = [project_list, cdn_list, tag_list, branch_list, branch_analysis, branch_conflicts, branch_failures, file_list,
-         languages_table, upload_listing, upload_parameters, upload_base_folder, download_base_folder,
+         languages_table, upload_listing, print_operation, upload_parameters, upload_base_folder, download_base_folder,
          configuration_box, key_file_box, missing_read_key, usage_error, argument_file, dump_saved_to]
 
 
