@@ -20,6 +20,7 @@
 #include "cli/commands/TranslateCommand.hpp"
 #include "cli/commands/UploadCommand.hpp"
 #include "cli/platform/ControlCharacters.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/SignalThread.hpp"
 #include "cli/platform/StandardOutput.hpp"
 #include "cli/platform/Tools.hpp"
@@ -109,9 +110,9 @@ void ParlentoApp::Main::run() {
   if (bannerSuppressed(invokedSubcommand())) {
     return;
   }
-  line("Parlento CLI, " + std::string(settings::kVersion));
+  line(platform::LineText("Parlento CLI, ") + settings::kVersion);
   line("Command-line tool for the Parlento platform.");
-  line("Read more information at " + std::string(settings::kDocumentationUrl), {"mt", "mb"});
+  line(platform::LineText("Read more information at ") + settings::kDocumentationUrl, {"mt", "mb"});
 }
 
 const std::string &ParlentoApp::Main::proxy() const { return value("proxy"); }

@@ -4,6 +4,7 @@
 #include "cli/platform/ControlCharacters.hpp"
 #include "cli/platform/StandardOutput.hpp"
 #include "cli/platform/Tools.hpp"
+#include "cli/platform/Unicode.hpp"
 
 #include <algorithm>
 #include <array>
@@ -58,14 +59,22 @@ void removeAll(std::string &text, const std::string &code) {
 
 bool isBlank(std::string_view text) { return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos; }
 
-std::string colored(const std::string &color, std::string_view message) {
+std::string colored(const std::string &color, const platform::LineText &message) {
   std::string text = color;
-  text += trimEnd(message);
+  text += trimEnd(message.str());
   text += colors().RESET;
   return text;
 }
 
 } // namespace
+
+constexpr char kGreen[] = "\x1b[32m";
+constexpr char kRed[] = "\x1b[31m";
+constexpr char kReset[] = "\x1b[0m";
+constexpr char kBold[] = "\x1b[1m";
+constexpr char kMagenta[] = "\x1b[35m";
+constexpr char kYellow[] = "\x1b[33m";
+constexpr char kCyan[] = "\x1b[36m";
 
 const Colors &colors() {
   static std::once_flag once;
@@ -73,15 +82,21 @@ const Colors &colors() {
   std::call_once(once, [] {
     values.useColors = !platform::getenv("_PARLENTO_QUIET").has_value();
     if (values.useColors) {
-      values.GREEN = "\x1b[32m";
-      values.RED = "\x1b[31m";
-      values.RESET = "\x1b[0m";
-      values.BOLD = "\x1b[1m";
-      values.MAGENTA = "\x1b[35m";
-      values.YELLOW = "\x1b[33m";
-      values.CYAN = "\x1b[36m";
+      values.GREEN = kGreen;
+      values.RED = kRed;
+      values.RESET = kReset;
+      values.BOLD = kBold;
+      values.MAGENTA = kMagenta;
+      values.YELLOW = kYellow;
+      values.CYAN = kCyan;
     }
   });
+  return values;
+}
+
+const LineColors &lineColors() {
+  static const LineColors values =
+      colors().useColors ? LineColors{kGreen, kRed, kReset, kBold, kMagenta, kYellow, kCyan} : LineColors{};
   return values;
 }
 
@@ -126,12 +141,14 @@ void styledLine(std::string_view message, Styles styles, platform::GraphicRendit
 
 } // namespace
 
-void line(std::string_view message, Styles styles) { styledLine(message, styles, platform::GraphicRendition::Escaped); }
+void line(const platform::LineText &message, Styles styles) {
+  styledLine(message.str(), styles, platform::GraphicRendition::Escaped);
+}
 
 void line(std::nullopt_t, Styles styles) { line("null", styles); }
 
-void lineColoredByService(std::string_view message, Styles styles) {
-  std::string text(trimEnd(message));
+void lineColoredByService(const platform::LineText &message, Styles styles) {
+  std::string text(trimEnd(message.str()));
   // A colour or style the service leaves set (concealed, black on black) would outlive the program in the
   // terminal; whenever one of its sequences passes, its text ends with a reset of every attribute.
   constexpr std::string_view kResetAll = "\x1b[0m";
@@ -151,27 +168,39 @@ void dataLine(std::string_view text) {
   wasBlank = false;
 }
 
-void lineSuccess(std::string_view message, Styles styles) { line(colored(colors().GREEN, message), styles); }
+void lineSuccess(const platform::LineText &message, Styles styles) {
+  styledLine(colored(colors().GREEN, message), styles, platform::GraphicRendition::Escaped);
+}
 
-void lineBold(std::string_view message, Styles styles) { line(colored(colors().BOLD, message), styles); }
+void lineBold(const platform::LineText &message, Styles styles) {
+  styledLine(colored(colors().BOLD, message), styles, platform::GraphicRendition::Escaped);
+}
 
-void lineWarn(std::string_view message, Styles styles) { line(colored(colors().RED, message), styles); }
+void lineWarn(const platform::LineText &message, Styles styles) {
+  styledLine(colored(colors().RED, message), styles, platform::GraphicRendition::Escaped);
+}
 
-void lineInfo(std::string_view message, Styles styles) { line(colored(colors().YELLOW, message), styles); }
+void lineInfo(const platform::LineText &message, Styles styles) {
+  styledLine(colored(colors().YELLOW, message), styles, platform::GraphicRendition::Escaped);
+}
 
-void lineError(std::string_view message, Styles styles) {
+void lineError(const platform::LineText &message, Styles styles) {
   // A failure is never told only to a standard output that takes nothing: what waits in its buffer is pushed
   // first, so that a failure there is known, and a line that did not go is said on standard error instead.
   platform::StandardOutput::flush();
   if (colors().useColors && !platform::StandardOutput::failure()) {
-    line(colored(colors().RED + colors().BOLD, message), styles);
+    styledLine(colored(colors().RED + colors().BOLD, message), styles, platform::GraphicRendition::Escaped);
     platform::StandardOutput::flush();
     if (!platform::StandardOutput::failure()) {
       return;
     }
   }
   platform::printlnErr("");
-  platform::printlnErr(message);
+  platform::printlnErr(message.str());
+}
+
+std::size_t shownWidth(const platform::LineText &text) {
+  return platform::unicode::length(platform::escapeControlCharacters(text.str()));
 }
 
 } // namespace cli

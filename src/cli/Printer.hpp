@@ -2,6 +2,7 @@
 
 #include "cli/platform/LineText.hpp"
 
+#include <cstddef>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -14,7 +15,8 @@ namespace cli {
 
 using Styles = std::initializer_list<std::string_view>;
 
-/// The ANSI colour codes; all empty when colours are off through _PARLENTO_QUIET.
+/// The ANSI colour codes as the bytes the console writes (a line is put together with `lineColors()`); all empty
+/// when colours are off through _PARLENTO_QUIET.
 struct Colors {
   bool useColors = true;
   std::string GREEN;
@@ -29,36 +31,62 @@ struct Colors {
 /// The console colours, computed once from the environment on first use.
 const Colors &colors();
 
+/// The same colour codes as pieces of a line: the program's own text, kept as written; all empty when colours
+/// are off through _PARLENTO_QUIET.
+struct LineColors {
+  platform::LineText GREEN;
+  platform::LineText RED;
+  platform::LineText RESET;
+  platform::LineText BOLD;
+  platform::LineText MAGENTA;
+  platform::LineText YELLOW;
+  platform::LineText CYAN;
+};
+
+/// The console colours as pieces of a line, computed once with `colors()`.
+const LineColors &lineColors();
+
 /// True exactly when the last thing `line` wrote was the empty line of the style "mb"; other printing code
 /// may set it after writing an empty line of its own.
 inline bool wasBlank = false;
 
+// The printers take only text known to be safe for a line: the program's string literals (which convert to a
+// platform::LineText), a LineText put together from the program's words and names from outside, or the
+// service's composed text through LineText::composedByService. A plain string does not convert, so a name from
+// outside cannot reach a line without passing LineText's escaping.
+
 /// Writes one line to standard output (see the style tags above); with colours switched off by --no-colors the
 /// seven colour codes are removed from the finished line. Every other control character of the line but tab and
 /// line feed (an escape sequence in a reply or a file name) is shown escaped, as "\u001b". Tab and line feed pass
-/// as the layout of the program's and the service's texts; a line that holds names from outside is put together
-/// as a platform::LineText, which escapes their own.
-void line(std::string_view message, Styles styles = {});
+/// as the layout of the program's and the service's texts; LineText has already escaped those of names.
+void line(const platform::LineText &message, Styles styles = {});
 /// As `line`, for no message at all: prints "null".
 void line(std::nullopt_t, Styles styles = {});
 /// As `line`, for text the service composed in colour on request: its colour and style sequences pass while
 /// colours are on, and the text then ends with a reset so that none outlives the line; every other control
 /// character is shown escaped as in any line.
-void lineColoredByService(std::string_view message, Styles styles = {});
+void lineColoredByService(const platform::LineText &message, Styles styles = {});
 /// Writes `text` and a line break to standard output as data that scripts read: byte for byte into a pipe or a
-/// file, with its control characters but tab and line feed shown escaped on a terminal. No style applies.
+/// file, with its control characters but tab and line feed shown escaped on a terminal. No style applies. Not a
+/// printer of lines: the whole output of the command is this data (a translation, a JSON or CSV document), whose
+/// line breaks are its own.
 void dataLine(std::string_view text);
 /// A green line.
-void lineSuccess(std::string_view message, Styles styles = {});
+void lineSuccess(const platform::LineText &message, Styles styles = {});
 /// A bold line.
-void lineBold(std::string_view message, Styles styles = {});
+void lineBold(const platform::LineText &message, Styles styles = {});
 /// A red line.
-void lineWarn(std::string_view message, Styles styles = {});
+void lineWarn(const platform::LineText &message, Styles styles = {});
 /// A yellow line.
-void lineInfo(std::string_view message, Styles styles = {});
+void lineInfo(const platform::LineText &message, Styles styles = {});
 /// A red bold line on standard output; with _PARLENTO_QUIET set, or when standard output takes nothing (a write
 /// to it failed), an empty line and the text on standard error instead, the styles ignored.
-void lineError(std::string_view message, Styles styles = {});
+void lineError(const platform::LineText &message, Styles styles = {});
+
+/// The number of columns a text without colour codes (a name in a table) takes once a printer has written it:
+/// measured on the text as shown, with its control characters escaped as the console writes them, so that a
+/// table lines up whatever a name holds.
+std::size_t shownWidth(const platform::LineText &text);
 
 /// While at least one batch is alive and standard output is not a terminal, the printers leave their lines in
 /// the output buffer instead of flushing each one; the last batch to end flushes them. On a terminal every line
@@ -71,24 +99,6 @@ public:
   OutputBatch(const OutputBatch &) = delete;
   OutputBatch &operator=(const OutputBatch &) = delete;
 };
-
-/// The printers above for a line put together from the program's words and names from outside.
-inline void line(const platform::LineText &text, Styles styles = {}) { line(std::string_view(text.str()), styles); }
-inline void lineSuccess(const platform::LineText &text, Styles styles = {}) {
-  lineSuccess(std::string_view(text.str()), styles);
-}
-inline void lineBold(const platform::LineText &text, Styles styles = {}) {
-  lineBold(std::string_view(text.str()), styles);
-}
-inline void lineWarn(const platform::LineText &text, Styles styles = {}) {
-  lineWarn(std::string_view(text.str()), styles);
-}
-inline void lineInfo(const platform::LineText &text, Styles styles = {}) {
-  lineInfo(std::string_view(text.str()), styles);
-}
-inline void lineError(const platform::LineText &text, Styles styles = {}) {
-  lineError(std::string_view(text.str()), styles);
-}
 
 /// Removes trailing spaces, tabs and line breaks.
 std::string_view trimEnd(std::string_view text);

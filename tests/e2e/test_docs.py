@@ -303,8 +303,13 @@ def printing_rule(direction: str, names) -> dict:
             "operations": ["print"]}
 
 
+# The print operation shows its text as one line: a tab in it is shown escaped.
+SHOWN_TAB = "\\u0009"
+
+
 def printed_values(stdout: str) -> list[dict[str, str]]:
-    return [dict(item.split("=", 1) for item in line.split("\t")) for line in stdout.splitlines() if "\t" in line]
+    return [dict(item.split("=", 1) for item in line.split(SHOWN_TAB)) for line in stdout.splitlines()
+            if SHOWN_TAB in line]
 
 
 def test_upload_variable_examples_are_what_the_program_sets(parlento, standin, workdir):

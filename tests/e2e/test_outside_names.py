@@ -10,7 +10,8 @@ import re
 
 import pytest
 
-from service.download_support import android_project
+from download_helpers import download, write_config
+from service.download_support import android_project, serve_snapshot
 from service.listing_support import file_entry, project
 from service.standin import Reply
 
@@ -105,6 +106,15 @@ def upload_listing(standin, workdir):
     write_keys_config(workdir, standin, upload={"type": "json", "files": [
         {"pattern": "locales/*.json", "lang": "en", "path": "${path}", "file": "${file}"}]})
     standin.reply("POST", "/v2", Reply.envelope_ok("/projects/p"))
+    return ["upload", "--simulate"], 0
+
+
+def print_operation(standin, workdir):
+    (workdir / "locales").mkdir()
+    (workdir / "locales" / (NAME + ".json")).write_text("{}")
+    write_keys_config(workdir, standin, transformations=[
+        {"name": ":upload:show", "source": "${file}", "operations": ["print:File:%space%"]}],
+        upload={"type": "json", "files": [{"pattern": "locales/*.json", "lang": "en"}]})
     return ["upload", "--simulate"], 0
 
 
@@ -248,7 +258,7 @@ def in_both_download_modes(cases):
 
 
 CASES = [project_list, cdn_list, tag_list, branch_list, branch_analysis, branch_conflicts, branch_failures, file_list,
-         languages_table, upload_listing, upload_parameters, upload_base_folder, download_base_folder,
+         languages_table, upload_listing, print_operation, upload_parameters, upload_base_folder, download_base_folder,
          configuration_box, key_file_box, missing_read_key, usage_error, argument_file, dump_saved_to,
          configuration_reason, configuration_reason_traced, upload_missing_group, upload_known_sources,
          upload_duplicates, batch_language, download_missing_group] + in_both_download_modes([
@@ -271,3 +281,82 @@ def test_a_name_from_outside_stays_on_its_line(parlento, standin, workdir, case,
     lines = shown.split("\n")
     assert not any(text.startswith(INJECTED.lower()) for text in lines), result
     assert "\t" not in shown, result
+
+
+# The download's listing and messages. A reply's language code is put together from its language, region and
+# script (the region upper-cased); a tag or branch word of the command line is sent as a header, which may hold a
+# tab but never a line feed. Each case gives the arguments and the whole lines it prints one by one and with -q.
+REGION = "AT\tX\nSUCCESS"
+CODE = "de-" + REGION
+CODE_SHOWN = "de-AT\\u0009X\\u000aSUCCESS"
+TAB_WORD = "dev\tx"
+TAB_SHOWN = "dev\\u0009x"
+ANDROID_OUTPUT = [{"output": "${path}-${langAndroidRes}/${file}"}]
+
+
+def serve_german_as_code(standin, **entry):
+    """The Android project, its German entry with the region REGION (and `entry`'s fields)."""
+    standin.project = android_project()
+
+    def edit(description, _records):
+        for item in description["files"]:
+            if item["language"] == "de":
+                item.update(region=REGION, **entry)
+
+    serve_snapshot(standin, edit)
+
+
+def listed_and_excluded(standin, workdir):
+    serve_german_as_code(standin)
+    write_config(workdir, {"excludedLangs": [CODE], "files": ANDROID_OUTPUT})
+    return [], [f"File: strings.xml [{CODE_SHOWN}]", f"Skipping excluded language `{CODE_SHOWN}`."], []
+
+
+def source_language(standin, workdir):
+    serve_german_as_code(standin)
+    standin.project.base_lang = CODE
+    write_config(workdir, {"files": ANDROID_OUTPUT})
+    return [], [f"Skipping the source language `{CODE_SHOWN}`. It's not included by option "
+                "`download.includeSourceLang`."], []
+
+
+def plural_rule(standin, workdir):
+    serve_german_as_code(standin, langPluralJs="n n")
+    write_config(workdir, {"metadataFileJs": "lang.js", "excludedLangs": [CODE], "files": ANDROID_OUTPUT})
+    return [], [f"The plural rule of language `{CODE_SHOWN}` is not a plain plural expression; the metadata module "
+                "uses undefined in its place."], []
+
+
+def branch_word(standin, workdir):
+    standin.project = android_project()
+    write_config(workdir, {"files": ANDROID_OUTPUT})
+    return ["-b", TAB_WORD], [f"Using branch `{TAB_SHOWN}`..."], [f"Using branch `{TAB_SHOWN}`..."]
+
+
+def tag_word(standin, workdir):
+    standin.project = android_project()
+    write_config(workdir, {"files": ANDROID_OUTPUT})
+    return ["-t", TAB_WORD], [f"Downloading data for `{TAB_SHOWN}`..."], []
+
+
+DOWNLOAD_CASES = [listed_and_excluded, source_language, plural_rule, branch_word, tag_word]
+
+
+@pytest.mark.parametrize("case", DOWNLOAD_CASES, ids=[case.__name__ for case in DOWNLOAD_CASES])
+def test_a_name_in_the_downloads_listing_and_messages_stays_on_its_line(parlento, standin, workdir, case):
+    args, one_by_one, quiet = case(standin, workdir)
+    for mode, expected in (([], one_by_one), (["-q"], quiet)):
+        result = download(parlento, standin, *args, *mode)
+        assert result.status == 0, (mode, result)
+        lines = (result.stdout + result.stderr).split("\n")
+        assert all(text in lines for text in expected), (mode, result)
+        assert not any(text.startswith("SUCCESS") for text in lines), (mode, result)
+        assert "\t" not in result.stdout + result.stderr, (mode, result)
+
+
+def test_the_tag_and_branch_words_of_ios_stay_on_their_line(parlento, standin, workdir):
+    standin.check_keys = False
+    result = parlento("ios", "-u", standin.url, "-r", "RK", "-b", TAB_WORD, "-t", TAB_WORD, "-o", "x.ios", env=QUIET)
+    assert result.status == 0, result
+    assert result.stdout == (f"\nUsing branch `{TAB_SHOWN}`...\n\nDownloading data for `{TAB_SHOWN}`...\n\n"
+                             "Initial data for iOS downloaded and stored.\n"), result

@@ -7,10 +7,43 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace cli {
 namespace printer_test {
+
+// A printer takes the program's literals and text put together as a LineText; a plain string, a view, a pointer
+// or a writable array, any of which may hold a name from outside, does not compile into one.
+template <class T>
+concept TakenByEveryPrinter = requires(T text) {
+  line(text);
+  lineSuccess(text);
+  lineBold(text);
+  lineWarn(text);
+  lineInfo(text);
+  lineError(text);
+  lineColoredByService(text);
+};
+template <class T>
+concept TakenByAnyPrinter = requires(T text) {
+  line(text);
+}
+|| requires(T text) { lineSuccess(text); }
+|| requires(T text) { lineBold(text); }
+|| requires(T text) { lineWarn(text); }
+|| requires(T text) { lineInfo(text); }
+|| requires(T text) { lineError(text); }
+|| requires(T text) { lineColoredByService(text); }
+|| requires(T text) { line(text, {"mt"}); };
+static_assert(TakenByEveryPrinter<const char (&)[6]>);
+static_assert(TakenByEveryPrinter<const platform::LineText &>);
+static_assert(TakenByEveryPrinter<platform::LineText>);
+static_assert(!TakenByAnyPrinter<std::string>);
+static_assert(!TakenByAnyPrinter<const std::string &>);
+static_assert(!TakenByAnyPrinter<std::string_view>);
+static_assert(!TakenByAnyPrinter<const char *>);
+static_assert(!TakenByAnyPrinter<char (&)[6]>);
 
 class PrinterTest : public ::testing::Test {
 protected:
@@ -54,22 +87,23 @@ TEST_F(PrinterTest, colouredVariantsAndBold) {
 TEST_F(PrinterTest, noColorsStripsTheSevenCodesAndShowsOtherSequencesEscaped) {
   GLOBAL_USE_COLORS = false;
   testing::internal::CaptureStdout();
-  lineSuccess("a " + colors().BOLD + "file" + colors().RESET + " \x1b[4mu");
+  lineSuccess("a " + lineColors().BOLD + "file" + lineColors().RESET + " \x1b[4mu");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "a file \\u001b[4mu\n");
 }
 
 // Outside text (a reply, a file name) in any printer reaches the terminal with its control characters escaped,
 // while the program's own colour codes around it still work.
 TEST_F(PrinterTest, outsideControlCharactersAreShownEscapedAndOwnColoursKept) {
-  const std::string hostile = "a\x1b]0;OWNED\x07\x1b[2J\x9b\xc2\x9b\x7f\tb";
-  const std::string shown = "a\\u001b]0;OWNED\\u0007\\u001b[2J\\u009b\\u009b\\u007f\tb";
+  static constexpr char kHostile[] = "a\x1b]0;OWNED\x07\x1b[2J\x9b\xc2\x9b\x7f\tb\0c";
+  const platform::LineText hostile(std::string_view(kHostile, sizeof kHostile - 1));
+  const std::string shown = "a\\u001b]0;OWNED\\u0007\\u001b[2J\\u009b\\u009b\\u007f\\u0009b\\u0000c";
   struct Row {
     const char *name;
-    void (*print)(std::string_view, Styles);
+    void (*print)(const platform::LineText &, Styles);
     std::string written;
   };
   const Row rows[] = {
-      {"line", [](std::string_view m, Styles s) { line(m, s); }, shown + "\n"},
+      {"line", [](const platform::LineText &m, Styles s) { line(m, s); }, shown + "\n"},
       {"success", lineSuccess, "\x1b[32m" + shown + "\x1b[0m\n"},
       {"bold", lineBold, "\x1b[1m" + shown + "\x1b[0m\n"},
       {"warn", lineWarn, "\x1b[31m" + shown + "\x1b[0m\n"},
@@ -83,23 +117,52 @@ TEST_F(PrinterTest, outsideControlCharactersAreShownEscapedAndOwnColoursKept) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), row.written);
   }
   testing::internal::CaptureStdout();
-  line("x " + colors().CYAN + hostile + colors().RESET, {"bold"});
+  line("x " + lineColors().CYAN + hostile + lineColors().RESET, {"bold"});
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "\x1b[1mx \x1b[36m" + shown + "\x1b[0m\x1b[0m\n");
 }
 
-// The console keeps the line breaks of a message, the program's own and those of the service's texts; a name
-// put into a message through inlineName keeps none, on standard output and standard error alike.
+// The console keeps the line breaks of a message, the program's own and those of the service's composed texts; a
+// name put into a message keeps none, on standard output and standard error alike.
 TEST_F(PrinterTest, aNameInsideAMessageCannotAddALine) {
   GLOBAL_USE_COLORS = false;
-  const std::string message = "The target file `" + platform::inlineName("x.json`.\nDone.\t") + "` is refused.";
+  const platform::LineText message =
+      platform::LineText("The target file `") + std::string("x.json`.\nDone.\t") + "` is refused.";
   const std::string shown = "The target file `x.json`.\\u000aDone.\\u0009` is refused.";
   testing::internal::CaptureStdout();
-  line("First line of the service\nsecond\tline");
+  line("First line of the program\nsecond\tline");
+  line(platform::LineText::composedByService("First line of the service\nsecond\tline"));
   line(message);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "First line of the service\nsecond\tline\n" + shown + "\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "First line of the program\nsecond\tline\n"
+                                                    "First line of the service\nsecond\tline\n" +
+                                                        shown + "\n");
   testing::internal::CaptureStderr();
-  platform::printlnErr(message);
+  platform::printlnErr(message.str());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), shown + "\n");
+}
+
+// A table pads a name to the width it is shown with: every control character takes the six columns of its
+// escape, not the one or none it would take raw.
+TEST_F(PrinterTest, shownWidthCountsControlCharactersAsTheirEscapes) {
+  struct Row {
+    const char *name;
+    platform::LineText text;
+    std::size_t width;
+  };
+  const Row rows[] = {
+      {"letters, not bytes",
+       platform::LineText(std::string_view("\xc3\x9c"
+                                           "b")),
+       2},
+      {"escape", platform::LineText(std::string_view("a\x1b[2J")), 10},
+      {"delete", platform::LineText(std::string_view("a\x7f")), 7},
+      {"C1 as UTF-8 and as a lone byte", platform::LineText(std::string_view("\xc2\x9b\x9b")), 12},
+      {"null", platform::LineText(std::string_view("a\0", 2)), 7},
+      {"tab and line feed", platform::LineText(std::string_view("\t\n")), 12},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(shownWidth(row.text), row.width);
+  }
 }
 
 // A colour the service leaves set would outlive the program in the terminal: whenever one of its sequences
@@ -122,7 +185,7 @@ TEST_F(PrinterTest, serviceColoursEndWithAResetWheneverOnePassed) {
     SCOPED_TRACE(row.name);
     GLOBAL_USE_COLORS = row.useColors;
     testing::internal::CaptureStdout();
-    lineColoredByService(row.text);
+    lineColoredByService(platform::LineText::composedByService(row.text));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), row.written);
   }
 }
@@ -157,7 +220,7 @@ TEST_F(PrinterTest, noColorsRemovesTheCodesInTheirFixedOrder) {
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
     testing::internal::CaptureStdout();
-    line(row.text);
+    line(platform::LineText(row.text));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), row.written + "\n");
   }
 }

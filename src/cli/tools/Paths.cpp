@@ -3,6 +3,7 @@
 #include "cli/GlobalOptions.hpp"
 #include "cli/Printer.hpp"
 #include "cli/Settings.hpp"
+#include "cli/platform/ControlCharacters.hpp"
 #include "cli/platform/LineText.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/http/Http.hpp"
@@ -83,7 +84,7 @@ std::string selectBranch(const std::string &configBranch, const std::optional<st
   std::string branch = option && !unicode::isBlank(*option) ? *option : configBranch;
   requireSendableInHeader(branch, "branch name");
   if (!unicode::isBlank(branch) && !TOTAL_QUIET_MODE) {
-    const Colors &c = colors();
+    const LineColors &c = lineColors();
     line(c.CYAN + c.BOLD + "Using branch `" + branch + "`..." + c.RESET, {"mt", "mb"});
   }
   return branch;

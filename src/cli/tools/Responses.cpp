@@ -85,7 +85,7 @@ std::vector<std::string> envelopePayload(std::string_view text) {
     throw UnreadableReplyException(
         "The reply of the Parlento servers could not be read: it reports a failure without a message.");
   }
-  throw HttpException(serviceComposedText(payload.front()));
+  throw HttpException(platform::LineText::composedByService(payload.front()));
 }
 
 } // namespace
@@ -93,21 +93,6 @@ std::vector<std::string> envelopePayload(std::string_view text) {
 UnreadableReplyException tooLargeReplyFailure() {
   return UnreadableReplyException(
       "The reply of the Parlento servers is larger than this client accepts; it was not read.");
-}
-
-platform::LineText serviceComposedText(std::string_view text) {
-  // Each piece between the layout characters holds neither, so it enters unchanged; the characters themselves
-  // are put back as the program's own.
-  platform::LineText composed;
-  std::size_t start = 0;
-  for (std::size_t at = text.find_first_of("\t\n"); at != std::string_view::npos;
-       at = text.find_first_of("\t\n", start)) {
-    composed += text.substr(start, at - start);
-    composed += text[at] == '\t' ? platform::LineText("\t") : platform::LineText("\n");
-    start = at + 1;
-  }
-  composed += text.substr(start);
-  return composed;
 }
 
 void processHttpResponseCode(std::int32_t status) {

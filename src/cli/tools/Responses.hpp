@@ -42,11 +42,6 @@ template <class Body> void requireReply(const platform::http::Response<Body> &re
   requireReply(response.status, response.tooLarge, response.failure);
 }
 
-/// `text`, a message the service composed (an error reply's message, a report of several lines), as the message
-/// of a failure: its line breaks and tabs are the service's layout and kept as written; the console shows every
-/// other control character escaped. Only for the service's own texts, never for a name or a value put into ours.
-platform::LineText serviceComposedText(std::string_view text);
-
 /// The payload fields of an envelope reply, or the empty list when the body is no envelope. Throws the failures
 /// of requireReply, HttpException (with the service's message) for a failure envelope, and
 /// UnreadableReplyException for an envelope without a status field or a failure envelope without a message.

@@ -65,7 +65,7 @@ void BranchListImpl::process() const {
 }
 
 void BranchListImpl::printBranches(const std::vector<BranchInfo> &branches) {
-  const Colors &c = colors();
+  const LineColors &c = lineColors();
   if (branches.empty()) {
     lineWarn("No branches found.", {"mt"});
     return;
@@ -150,11 +150,12 @@ void BranchListImpl::printStructure(const std::vector<BranchInfo> &branches) {
 
 void BranchListImpl::printSingle(const std::string &name, const std::string &projectId, std::size_t depth,
                                  const std::string &treePrefix) {
-  const Colors &c = colors();
+  const LineColors &c = lineColors();
+  // Measured as the console shows it, its control characters escaped, so that the names line up.
   const platform::LineText id(projectId);
-  const std::size_t idLength = platform::unicode::length(id.str());
+  const std::size_t idLength = shownWidth(id);
   const std::string padding(idLength < kIdWidth ? kIdWidth - idLength : 1, ' ');
-  const std::string nameStyle = depth == 0 ? c.CYAN + c.BOLD : c.CYAN;
+  const platform::LineText nameStyle = depth == 0 ? c.CYAN + c.BOLD : c.CYAN;
   line(platform::LineText(settings::kWebBaseUrl) + "/p/" + id + padding + c.MAGENTA + treePrefix + c.RESET + nameStyle +
        name + c.RESET);
 }

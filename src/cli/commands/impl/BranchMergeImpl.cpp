@@ -41,17 +41,17 @@ std::optional<std::string> nameOf(const MergeAnalysis &analysis, std::int32_t la
 }
 
 LineText rowStart(bool last) {
-  const Colors &c = colors();
-  return LineText(c.MAGENTA) + " " + (last ? "\u2514" : "\u251C") + "\u2500" + c.RESET + " ";
+  const LineColors &c = lineColors();
+  return c.MAGENTA + " " + (last ? LineText("\u2514") : LineText("\u251C")) + "\u2500" + c.RESET + " ";
 }
 
-void printStats(const MergeAnalysis::Counts &counts, const MergeAnalysis &analysis, std::string_view title,
-                const std::string &color) {
+void printStats(const MergeAnalysis::Counts &counts, const MergeAnalysis &analysis, const LineText &title,
+                const LineText &color) {
   if (counts.empty()) {
     return;
   }
-  const Colors &c = colors();
-  lineBold(color + std::string(title), {"mt"});
+  const LineColors &c = lineColors();
+  lineBold(color + title, {"mt"});
   std::vector<std::pair<std::optional<std::string>, std::int64_t>> rows;
   for (const auto &[langId, count] : counts) {
     rows.emplace_back(nameOf(analysis, langId), count);
@@ -63,13 +63,12 @@ void printStats(const MergeAnalysis::Counts &counts, const MergeAnalysis &analys
   }
 }
 
-void printStats(const std::vector<std::optional<std::string>> &names, std::string_view title,
-                const std::string &color) {
+void printStats(const std::vector<std::optional<std::string>> &names, const LineText &title, const LineText &color) {
   if (names.empty()) {
     return;
   }
-  const Colors &c = colors();
-  lineBold(color + std::string(title), {"mt"});
+  const LineColors &c = lineColors();
+  lineBold(color + title, {"mt"});
   std::vector<std::pair<std::optional<std::string>, int>> sorted;
   for (const auto &name : names) {
     sorted.emplace_back(name, 0);
@@ -86,19 +85,18 @@ void printStats(const std::vector<std::optional<std::string>> &names, std::strin
   }
 }
 
-LineText linkLine(std::string_view label, const std::string &projectId, std::int32_t langId,
+LineText linkLine(const LineText &label, const std::string &projectId, std::int32_t langId,
                   const std::string &phraseId) {
-  const Colors &c = colors();
-  return LineText(c.BOLD) + label + c.RESET + ": " + settings::kWebBaseUrl + "/p/" + projectId + "/phrases/" +
+  const LineColors &c = lineColors();
+  return c.BOLD + label + c.RESET + ": " + settings::kWebBaseUrl + "/p/" + projectId + "/phrases/" +
          std::to_string(langId) + "/edit/" + phraseId;
 }
 
 void printHeader(const MergeAnalysis &analysis, const std::string &sourceId, const std::string &file,
                  std::int32_t langId, const std::string &key) {
-  const Colors &c = colors();
-  lineBold(LineText(c.GREEN) + sourceId + c.RESET + " -- " + c.CYAN + c.BOLD + file + c.RESET + " -- " + c.CYAN +
-               c.BOLD + "[" + nameOf(analysis, langId).value_or("null") + "]" + c.RESET + " -- " + c.CYAN + c.BOLD +
-               key + c.RESET,
+  const LineColors &c = lineColors();
+  lineBold(c.GREEN + sourceId + c.RESET + " -- " + c.CYAN + c.BOLD + file + c.RESET + " -- " + c.CYAN + c.BOLD + "[" +
+               nameOf(analysis, langId).value_or("null") + "]" + c.RESET + " -- " + c.CYAN + c.BOLD + key + c.RESET,
            {"mt"});
 }
 
@@ -129,7 +127,7 @@ void BranchMergeImpl::process() const {
 
     if (operation_ == "merge") {
       if (!fields.empty()) {
-        lineSuccess(fields.front(), {"bold", "mt"});
+        lineSuccess(platform::LineText(fields.front()), {"bold", "mt"});
       }
       return;
     }
@@ -171,7 +169,7 @@ void BranchMergeImpl::process() const {
 }
 
 void BranchMergeImpl::printAnalysis(const MergeAnalysis &analysis) {
-  const Colors &c = colors();
+  const LineColors &c = lineColors();
   printStats(analysis.conflictingTranslationsCount, analysis, "Conflicting Translations", c.RED);
   printStats(analysis.failedTranslationsCount, analysis, "Failed Translations", c.RED);
   printStats(analysis.transferTranslationsCount, analysis, "Updated Translations", c.CYAN);
@@ -193,29 +191,32 @@ void BranchMergeImpl::printAnalysis(const MergeAnalysis &analysis) {
 }
 
 void BranchMergeImpl::printConflicts(const MergeAnalysis &analysis) {
-  const Colors &c = colors();
+  const LineColors &c = lineColors();
   for (const MergeAnalysis::ConflictKey &conflict : analysis.conflictingTranslations) {
     line(branch::kTableRule, {"mt"});
     printHeader(analysis, conflict.sourceId, conflict.file, conflict.langId, conflict.key);
     line(linkLine("Source", analysis.sourceProjectId, conflict.langId, conflict.sourceId), {"mt"});
-    line(c.MAGENTA + formatValue(conflict.sourceValue) + c.RESET);
+    line(c.MAGENTA + LineText(formatValue(conflict.sourceValue)) + c.RESET);
     line(linkLine("Target", analysis.targetProjectId, conflict.langId, conflict.targetId), {"mt"});
-    line(c.MAGENTA + formatValue(conflict.targetValue) + c.RESET);
+    line(c.MAGENTA + LineText(formatValue(conflict.targetValue)) + c.RESET);
   }
   line(branch::kTableRule, {"mt", "mb"});
 }
 
 void BranchMergeImpl::printFailures(const MergeAnalysis &analysis) {
-  const Colors &c = colors();
+  const Colors &codes = colors();
+  const LineColors &c = lineColors();
   for (const MergeAnalysis::FailureKey &failure : analysis.failedTranslations) {
     line(branch::kTableRule, {"mt"});
     printHeader(analysis, failure.sourceId, failure.file, failure.langId, failure.key);
     line(linkLine("Source", analysis.sourceProjectId, failure.langId, failure.sourceId));
     line(linkLine("Target", analysis.targetProjectId, failure.base ? analysis.targetProjectLang : failure.langId,
                   failure.targetId));
-    const std::string reason =
-        replaceAll(replaceAll(failure.reason, "$#NO#$", c.RESET + c.YELLOW + c.BOLD), "$#CL#$", c.RESET + c.RED);
-    line(c.RED + reason + c.RESET);
+    // The reason is the service's text with its markers made colour codes, which hold no tab or line feed:
+    // entering whole as outside text escapes the reason's own and leaves the codes as they are.
+    const std::string reason = replaceAll(replaceAll(failure.reason, "$#NO#$", codes.RESET + codes.YELLOW + codes.BOLD),
+                                          "$#CL#$", codes.RESET + codes.RED);
+    line(c.RED + LineText(reason) + c.RESET);
   }
   line(branch::kTableRule, {"mt", "mb"});
 }

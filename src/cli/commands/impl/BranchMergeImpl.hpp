@@ -35,7 +35,8 @@ public:
   /// The list of failed translations; `analysis` holds at least one.
   static void printFailures(const models::MergeAnalysis &analysis);
   /// A conflicting value for printing: "{empty}" for the no-value marker, else the highlight markers turned
-  /// into colours, trimmed.
+  /// into colours, trimmed. The value's own tabs and line feeds are left for the line it enters as outside text
+  /// (the colour codes hold neither).
   static std::string formatValue(const std::string &value);
 
   const branch::BranchAccess &access() const noexcept { return access_; }

@@ -27,7 +27,7 @@ void add(LineText &details, std::string_view label, std::string_view value) {
   if (isBlank(value)) {
     return;
   }
-  const Colors &c = colors();
+  const LineColors &c = lineColors();
   if (!isBlank(details.str())) {
     details += ", ";
   }
@@ -36,7 +36,7 @@ void add(LineText &details, std::string_view label, std::string_view value) {
 
 // One service file: its entries (one per language) in reply order; the first stands for the whole file.
 void printFile(const std::vector<const DownloadFile *> &entries) {
-  const Colors &c = colors();
+  const LineColors &c = lineColors();
   const std::string cdn = listing::cdnBase();
   const DownloadFile &first = *entries.front();
 
@@ -86,7 +86,7 @@ void CdnListImpl::printLinks(const models::DownloadResponse &project) {
     lineWarn("There are not CDN data available; please re-publish your project.", {"mt"});
     return;
   }
-  const Colors &c = colors();
+  const LineColors &c = lineColors();
   const std::string cdn = listing::cdnBase();
   listing::printSeparator();
   line(c.BOLD + c.YELLOW + "Metadata:" + c.RESET, {"mt"});

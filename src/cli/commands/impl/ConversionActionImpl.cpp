@@ -4,6 +4,7 @@
 #include "cli/GlobalOptions.hpp"
 #include "cli/Printer.hpp"
 #include "cli/config/Config.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/http/Http.hpp"
 #include "cli/tools/Paths.hpp"
@@ -38,7 +39,7 @@ void ConversionActionImpl::process() {
     if (platform::unicode::isBlank(body)) {
       lineError("Unknown conversion type.", {"mt"});
     } else {
-      lineColoredByService(body, {"mt"});
+      lineColoredByService(platform::LineText::composedByService(body), {"mt"});
     }
   } catch (...) {
     ExceptionProcessor::processException(std::current_exception());

@@ -9,6 +9,7 @@
 #include "cli/exceptions/Exceptions.hpp"
 #include "cli/platform/ControlCharacters.hpp"
 #include "cli/platform/KeyedHash.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/ThreadStart.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/Utf8.hpp"
@@ -273,7 +274,7 @@ void DownloadImpl::placeAll(Run &state, std::set<std::string> &reportedExcluded)
       const std::string code = download::languageCode(file);
       if (code == state.response.baseLang) {
         if (!quiet_) {
-          lineInfo("Skipping the source language `" + code +
+          lineInfo(platform::LineText("Skipping the source language `") + code +
                    "`. It's not included by option "
                    "`download.includeSourceLang`.");
         }
@@ -290,7 +291,9 @@ void DownloadImpl::placeAll(Run &state, std::set<std::string> &reportedExcluded)
 platform::Bytes DownloadImpl::fetch(const Run &run) const {
   try {
     if (!quiet_) {
-      line(isBlank(tag_) ? std::string("Downloading data...") : "Downloading data for `" + tag_ + "`...", {"mt", "mb"});
+      line(isBlank(tag_) ? platform::LineText("Downloading data...")
+                         : platform::LineText("Downloading data for `") + tag_ + "`...",
+           {"mt", "mb"});
     }
     platform::http::Headers headers;
     if (!isBlank(tag_)) {
@@ -346,7 +349,7 @@ void DownloadImpl::writeMetadataFiles(Run &run) const {
     }
     warned = true;
     for (const std::string &code : tools::MetadataGenerator::refusedPluralRules(run.response.files)) {
-      lineWarn("The plural rule of language `" + code +
+      lineWarn(platform::LineText("The plural rule of language `") + code +
                "` is not a plain plural expression; the metadata module uses undefined in its place.");
     }
   };
@@ -356,7 +359,7 @@ void DownloadImpl::writeMetadataFiles(Run &run) const {
         tools::MetadataGenerator::generateMetadataFile(url_, run.response, section.langAliases, section.langExpansions);
     const MpFile file = target(section.metadataFileJson);
     if (!quiet_) {
-      lineSuccess("Exporting JSON metadata file to " + platform::inlineName(file.path()) + "...");
+      lineSuccess(platform::LineText("Exporting JSON metadata file to ") + file.path() + "...");
     }
     if (!simulate_) {
       write(file, tools::records::toJson(document, tools::prettyJson()));
@@ -365,7 +368,7 @@ void DownloadImpl::writeMetadataFiles(Run &run) const {
   if (!isBlank(section.metadataFileJs)) {
     const MpFile file = target(section.metadataFileJs);
     if (!quiet_) {
-      lineSuccess("Exporting JS metadata file to " + platform::inlineName(file.path()) + "...");
+      lineSuccess(platform::LineText("Exporting JS metadata file to ") + file.path() + "...");
     }
     warnAboutPluralRules();
     if (!simulate_) {
@@ -376,7 +379,7 @@ void DownloadImpl::writeMetadataFiles(Run &run) const {
   if (!isBlank(section.metadataFileTs)) {
     const MpFile file = target(section.metadataFileTs);
     if (!quiet_) {
-      lineSuccess("Exporting TS metadata file to " + platform::inlineName(file.path()) + "...");
+      lineSuccess(platform::LineText("Exporting TS metadata file to ") + file.path() + "...");
     }
     warnAboutPluralRules();
     if (!simulate_) {
@@ -404,12 +407,12 @@ void DownloadImpl::processDownloadSet(Run &run, const platform::helpers::BundleR
   DownloadValidator::RuleVisitor visitor;
   visitor.onSkipped = [&](transforms::Transformer &transformer, const config::DownloadOutput &rule) {
     if (!quiet_) {
-      lineInfo("Skipping file " + platform::inlineName(transformer.process(rule.output)) + "; conditions not valid...");
+      lineInfo(platform::LineText("Skipping file ") + transformer.process(rule.output) + "; conditions not valid...");
     }
   };
   visitor.onTarget = [&](const MpFile &target) {
     if (!quiet_) {
-      lineSuccess("Writing file " + platform::inlineName(target.path()) + "...");
+      lineSuccess(platform::LineText("Writing file ") + target.path() + "...");
     }
     if (simulate_) {
       return;
@@ -526,7 +529,7 @@ void DownloadImpl::convert(Run &run) const {
         action->group, action->conditions, action->stop, action->output, action->changeExtension}};
     for (const auto &set : sets) {
       if (!quiet_) {
-        lineInfo("Performing conversion of set " + std::to_string(setNumber) + "...", {"mt"});
+        lineInfo(platform::LineText("Performing conversion of set ") + std::to_string(setNumber) + "...", {"mt"});
       }
       ++setNumber;
       const DownloadFile &first = *set.front();

@@ -4,6 +4,7 @@
 #include "cli/GlobalOptions.hpp"
 #include "cli/Printer.hpp"
 #include "cli/config/Config.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/tools/Paths.hpp"
 #include "cli/tools/Responses.hpp"
@@ -50,7 +51,7 @@ void FileActionImpl::process() {
     const std::vector<std::string> fields =
         tools::processHttpResponseData(platform::http::Http().getText(url_ + servicePath_, config.writeKey, headers));
     if (!fields.empty()) {
-      lineSuccess(fields.front(), {"bold", "mt"});
+      lineSuccess(platform::LineText(fields.front()), {"bold", "mt"});
     }
   } catch (...) {
     ExceptionProcessor::processException(std::current_exception());

@@ -62,7 +62,7 @@ void FileListImpl::printFiles(const std::vector<models::ProjectFile> &files) {
          "are not listed.");
     return;
   }
-  const Colors &c = colors();
+  const LineColors &c = lineColors();
   const std::string cdn = listing::cdnBase();
   for (const models::ProjectFile &file : files) {
     printSeparator();

@@ -5,6 +5,7 @@
 #include "cli/Printer.hpp"
 #include "cli/Settings.hpp"
 #include "cli/config/Config.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/http/Http.hpp"
 #include "cli/platform/io/MpFile.hpp"
@@ -31,7 +32,9 @@ void IosImpl::process() {
                              config::ConfigRequirements{.writeKey = false, .readKey = true, .configFile = false}, {});
     const std::string branch = tools::selectBranch(config.branch, branch_);
     tools::requireSendableInHeader(tag_, "tag name");
-    line(isBlank(tag_) ? "Downloading data..." : "Downloading data for `" + tag_ + "`...", {"mt", "mb"});
+    line(isBlank(tag_) ? platform::LineText("Downloading data...")
+                       : platform::LineText("Downloading data for `") + tag_ + "`...",
+         {"mt", "mb"});
 
     platform::http::Headers headers;
     if (!isBlank(branch)) {

@@ -18,22 +18,26 @@ namespace cli::commands::impl {
 namespace {
 
 using models::LanguagesResponse;
+using platform::LineText;
 using platform::unicode::isBlank;
 
 constexpr std::size_t kLocaleWidth = 20;
 constexpr std::size_t kCountWidth = 16;
 constexpr std::size_t kPublishedWidth = 13;
 
-// Padding counts characters, not bytes, so that a code with non-ASCII letters keeps the columns aligned.
-std::string padEnd(std::string_view text, std::size_t width) {
-  const std::size_t length = platform::unicode::length(text);
-  return std::string(text) + std::string(length < width ? width - length : 0, ' ');
+// Padding counts characters as the console shows them, not bytes, so that a code with non-ASCII letters or
+// control characters keeps the columns aligned.
+LineText padEnd(const LineText &text, std::size_t width) {
+  const std::size_t length = shownWidth(text);
+  return text + std::string(length < width ? width - length : 0, ' ');
 }
 
-std::string padStart(std::string_view text, std::size_t width) {
-  const std::size_t length = platform::unicode::length(text);
-  return std::string(length < width ? width - length : 0, ' ') + std::string(text);
+LineText padStart(const LineText &text, std::size_t width) {
+  const std::size_t length = shownWidth(text);
+  return LineText(std::string(length < width ? width - length : 0, ' ')) + text;
 }
+
+LineText padStart(std::int64_t number, std::size_t width) { return padStart(LineText(std::to_string(number)), width); }
 
 // The untranslated count wraps like the service's own 32-bit arithmetic instead of overflowing.
 std::int32_t untranslated(const LanguagesResponse &row) {
@@ -102,18 +106,17 @@ std::string LanguagesImpl::csvLine(const LanguagesResponse &row) {
          std::to_string(row.sourceChanged) + "," + text(row.published) + "," + text(row.isSource);
 }
 
-void LanguagesImpl::print(const LanguagesResponse &row, std::string_view rowColor) {
-  const Colors &c = colors();
-  line(platform::LineText(rowColor) + c.BOLD + padEnd(platform::LineText(row.code).str(), kLocaleWidth) + c.RESET +
-       padStart(std::to_string(untranslated(row)), kCountWidth) + padStart(std::to_string(row.review), kCountWidth) +
-       padStart(std::to_string(row.needImprovement), kCountWidth) +
-       padStart(std::to_string(row.sourceChanged), kCountWidth) +
+void LanguagesImpl::print(const LanguagesResponse &row, const LineText &rowColor) {
+  const LineColors &c = lineColors();
+  line(rowColor + c.BOLD + padEnd(LineText(row.code), kLocaleWidth) + c.RESET +
+       padStart(untranslated(row), kCountWidth) + padStart(row.review, kCountWidth) +
+       padStart(row.needImprovement, kCountWidth) + padStart(row.sourceChanged, kCountWidth) +
        (row.published ? c.GREEN + padStart("Yes", kPublishedWidth) : c.RED + padStart("No", kPublishedWidth)) +
        c.RESET);
 }
 
 void LanguagesImpl::printLanguages(const std::vector<LanguagesResponse> &rows, bool csv) {
-  const Colors &c = colors();
+  const LineColors &c = lineColors();
   // The CSV is data for a script or a spreadsheet: it goes out byte for byte unless it meets a terminal.
   if (rows.empty()) {
     if (TOTAL_QUIET_MODE) {

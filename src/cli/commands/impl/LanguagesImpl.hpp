@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/models/LanguagesResponse.hpp"
+#include "cli/platform/LineText.hpp"
 
 #include <optional>
 #include <string>
@@ -27,7 +28,7 @@ public:
   static void printLanguages(const std::vector<models::LanguagesResponse> &rows, bool csv);
 
   /// Prints one table row in the colour `rowColor`.
-  static void print(const models::LanguagesResponse &row, std::string_view rowColor);
+  static void print(const models::LanguagesResponse &row, const platform::LineText &rowColor);
 
   /// The CSV header line.
   static constexpr std::string_view kCsvHeader =

@@ -46,13 +46,13 @@ void ListImpl::printNonEmpty(std::string_view label, std::string_view value, Bla
   if (isBlank(value) && blank == BlankValue::Skip) {
     return;
   }
-  const Colors &c = colors();
+  const LineColors &c = lineColors();
   line(LineText(" - ") + c.MAGENTA + label + ":" + c.RESET + " " +
        (isBlank(value) ? LineText("(empty)") : LineText(value)));
 }
 
 void ListImpl::printListing(const std::string &url, const models::DownloadResponse &project) {
-  const Colors &c = colors();
+  const LineColors &c = lineColors();
   const std::string cdn = listing::cdnBase();
   const bool hasCdn = !isBlank(project.projectCdnJson);
 

@@ -4,6 +4,7 @@
 #include "cli/GlobalOptions.hpp"
 #include "cli/Printer.hpp"
 #include "cli/config/Config.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/http/Http.hpp"
 #include "cli/tools/Paths.hpp"
@@ -59,7 +60,7 @@ void TagActionImpl::process() {
     const std::vector<std::string> fields =
         tools::processHttpResponseData(http.getText(url_ + path_, config.writeKey, headers));
     if (!fields.empty()) {
-      lineSuccess(fields.front(), {"bold", "mt"});
+      lineSuccess(platform::LineText(fields.front()), {"bold", "mt"});
     }
 
     if (sync_ && path_ == kPublishPath) {

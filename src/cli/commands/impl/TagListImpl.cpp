@@ -18,11 +18,11 @@ namespace {
 constexpr std::size_t kNameColumnWidth = 40;
 constexpr std::size_t kRuleWidth = 67;
 
-// The name as shown followed by blanks up to the width of the name column, and by at least one blank.
-platform::LineText paddedName(std::string_view name) {
-  const platform::LineText shown(name);
-  const std::size_t length = platform::unicode::length(shown.str());
-  return shown + std::string(length + 1 < kNameColumnWidth ? kNameColumnWidth - length : 1, ' ');
+// The name followed by blanks up to the width of the name column, and by at least one blank; measured as the
+// console shows it, its control characters escaped.
+platform::LineText paddedName(const platform::LineText &name) {
+  const std::size_t length = shownWidth(name);
+  return name + std::string(length + 1 < kNameColumnWidth ? kNameColumnWidth - length : 1, ' ');
 }
 
 } // namespace
@@ -60,12 +60,12 @@ void TagListImpl::printTags(const std::vector<models::PublishTag> &tags) {
     lineWarn("No tags found.", {"mt"});
     return;
   }
-  const Colors &c = colors();
-  const std::string rule(kRuleWidth, '-');
-  line(platform::LineText(c.BOLD) + paddedName("Tag") + "Published" + c.RESET, {"mt"});
+  const LineColors &c = lineColors();
+  const platform::LineText rule(std::string(kRuleWidth, '-'));
+  line(c.BOLD + paddedName("Tag") + "Published" + c.RESET, {"mt"});
   line(rule);
   for (const models::PublishTag &tag : tags) {
-    line(platform::LineText(c.CYAN) + c.BOLD + paddedName(tag.name) + c.RESET +
+    line(c.CYAN + c.BOLD + paddedName(platform::LineText(tag.name)) + c.RESET +
          tag.published.value_or("not published yet"));
   }
   line(rule);

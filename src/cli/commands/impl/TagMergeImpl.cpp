@@ -4,6 +4,7 @@
 #include "cli/GlobalOptions.hpp"
 #include "cli/Printer.hpp"
 #include "cli/config/Config.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/platform/http/Http.hpp"
 #include "cli/tools/JsonSettings.hpp"
@@ -38,7 +39,7 @@ void TagMergeImpl::process() {
     const std::vector<std::string> fields = tools::processHttpResponseData(
         platform::http::Http().postFile(url_ + "/v2/tags/merge", config.writeKey, platform::asBytes(body), headers));
     if (!fields.empty()) {
-      lineSuccess(fields.front(), {"bold", "mt"});
+      lineSuccess(platform::LineText(fields.front()), {"bold", "mt"});
     }
   } catch (...) {
     ExceptionProcessor::processException(std::current_exception());

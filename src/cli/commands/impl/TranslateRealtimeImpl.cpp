@@ -73,7 +73,7 @@ void TranslateRealtimeImpl::process() {
     const auto response = tools::records::fromJson<models::TranslateResponse>(
         platform::unicode::trim(reply.body.value_or("")), tools::preparedJson());
     if (!response.result) {
-      throw exceptions::HttpException(response.message ? tools::serviceComposedText(*response.message)
+      throw exceptions::HttpException(response.message ? platform::LineText::composedByService(*response.message)
                                                        : platform::LineText("Translation failed."));
     }
     const std::vector<models::TranslatedItem> items = response.items.value_or(std::vector<models::TranslatedItem>{});

@@ -174,7 +174,7 @@ void UploadImpl::run() {
     }
     lineError("===== VALIDATION FAILED, FORCE OPTION ENABLED =====");
     lineWarn(validation.message);
-    lineWarn(std::string(51, '='));
+    lineWarn(platform::LineText(std::string(51, '=')));
   }
 
   // Made only now, so its copy of the entries does not live beside the checks' own copies.

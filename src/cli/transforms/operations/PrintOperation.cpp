@@ -1,6 +1,7 @@
 #include "cli/transforms/operations/PrintOperation.hpp"
 
 #include "cli/Printer.hpp"
+#include "cli/platform/LineText.hpp"
 
 namespace cli::transforms::operations {
 
@@ -8,7 +9,8 @@ std::string PrintOperation::process(const std::string &value, const std::vector<
                                     const std::string &operationText) const {
   (void)operationText;
   const std::string text = (params.empty() ? std::string() : params[0]) + value;
-  cli::lineBold(text, {"mt"});
+  // The text comes from the configuration and the value from a path: a line break in them is shown, not kept.
+  cli::lineBold(platform::LineText(text), {"mt"});
   return value;
 }
 

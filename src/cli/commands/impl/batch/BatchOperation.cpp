@@ -39,7 +39,8 @@ platform::http::Headers batchHeaders(std::int16_t languageId, const std::optiona
   return headers;
 }
 
-std::string batchSummary(const std::string &prefix, std::int32_t processed, std::int32_t errors, std::int32_t skipped) {
+platform::LineText batchSummary(const platform::LineText &prefix, std::int32_t processed, std::int32_t errors,
+                                std::int32_t skipped) {
   return prefix + std::to_string(processed) + " processed, " + std::to_string(errors) + " errors, " +
          std::to_string(skipped) + " skipped.";
 }
@@ -68,7 +69,7 @@ void runBatchOperation(const BatchTarget &target, const BatchOperation &operatio
     const auto started = tools::records::fromJson<models::BatchResult>(platform::unicode::trim(reply.body.value_or("")),
                                                                        tools::preparedJson());
     if (!started.result) {
-      throw exceptions::HttpException(started.message ? tools::serviceComposedText(*started.message)
+      throw exceptions::HttpException(started.message ? platform::LineText::composedByService(*started.message)
                                                       : platform::LineText(operation.failureText));
     }
     if (!started.id) {
@@ -81,7 +82,7 @@ void runBatchOperation(const BatchTarget &target, const BatchOperation &operatio
     lineSuccess(batchSummary(operation.summaryPrefix, finished.processed, finished.errors, finished.skipped),
                 {"mt", "mb"});
     if (finished.lastError) {
-      lineWarn("Last error: " + *finished.lastError);
+      lineWarn(platform::LineText("Last error: ") + *finished.lastError);
     }
   } catch (...) {
     ExceptionProcessor::processException(std::current_exception());

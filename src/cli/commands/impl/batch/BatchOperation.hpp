@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/http/Http.hpp"
 
 #include <cstdint>
@@ -40,13 +41,13 @@ struct BatchTarget {
 /// What one kind of operation changes in the shared procedure.
 struct BatchOperation {
   /// Printed after the language is resolved.
-  std::string startLine;
+  platform::LineText startLine;
   /// Appended to the endpoint, before the query.
   std::string path;
   /// The message of the failure when the service refuses the operation without a message of its own.
   std::string failureText;
   /// Printed before the counters of the final state.
-  std::string summaryPrefix;
+  platform::LineText summaryPrefix;
   /// A second language looked up after the target one (blank: none); its id is handed to `query` as decimal text.
   std::string sourceLang;
   /// The query string, given the source language's id text ("" when there is no source language).
@@ -60,7 +61,8 @@ platform::http::Headers batchHeaders(std::int16_t languageId, const std::optiona
                                      const std::string &branch);
 
 /// The summary line: prefix, then "<processed> processed, <errors> errors, <skipped> skipped.".
-std::string batchSummary(const std::string &prefix, std::int32_t processed, std::int32_t errors, std::int32_t skipped);
+platform::LineText batchSummary(const platform::LineText &prefix, std::int32_t processed, std::int32_t errors,
+                                std::int32_t skipped);
 
 /// Runs the whole operation with the configuration's write key. Every failure is handed to ExceptionProcessor;
 /// nothing is thrown and nothing is sent after a failure.

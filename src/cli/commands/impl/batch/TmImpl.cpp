@@ -5,11 +5,11 @@
 namespace cli::commands::impl::batch {
 
 TmImpl::TmImpl(std::string url, std::string config, std::optional<std::string> keyFile,
-               std::optional<std::string> writeKey, std::optional<std::string> readKey, std::string lang,
-               bool approve, std::string sourceProjects, bool allSources, bool externalOnly, bool waitingForReview,
-               bool deprecated, bool hidden, std::string phrases, std::optional<std::string> branch)
-    : target_{std::move(url),      std::move(config), std::move(keyFile), std::move(writeKey),
-              std::move(readKey),  std::move(lang),   std::move(branch)},
+               std::optional<std::string> writeKey, std::optional<std::string> readKey, std::string lang, bool approve,
+               std::string sourceProjects, bool allSources, bool externalOnly, bool waitingForReview, bool deprecated,
+               bool hidden, std::string phrases, std::optional<std::string> branch)
+    : target_{std::move(url),     std::move(config), std::move(keyFile), std::move(writeKey),
+              std::move(readKey), std::move(lang),   std::move(branch)},
       approve_(approve), sourceProjects_(std::move(sourceProjects)), allSources_(allSources),
       externalOnly_(externalOnly), waitingForReview_(waitingForReview), deprecated_(deprecated), hidden_(hidden),
       phrases_(std::move(phrases)) {}
@@ -28,7 +28,8 @@ std::string TmImpl::query() const {
 }
 
 void TmImpl::process() const {
-  runBatchOperation(target_, BatchOperation{.startLine = "Applying translation memory for '" + target_.lang + "'...",
+  runBatchOperation(target_, BatchOperation{.startLine = platform::LineText("Applying translation memory for '") +
+                                                         target_.lang + "'...",
                                             .path = "/v2/phrases/qavo",
                                             .failureText = "TM operation failed.",
                                             .summaryPrefix = "Translation memory completed: ",

@@ -9,11 +9,10 @@ TranslateBatchImpl::TranslateBatchImpl(std::string url, std::string config, std:
                                        std::string lang, std::string engine, bool approve, bool sourceChanged,
                                        bool waitingForReview, std::string sourceLang, bool deprecated, bool hidden,
                                        std::string phrases, std::optional<std::string> branch)
-    : target_{std::move(url),      std::move(config), std::move(keyFile), std::move(writeKey),
-              std::move(readKey),  std::move(lang),   std::move(branch)},
-      engine_(std::move(engine)), approve_(approve), sourceChanged_(sourceChanged),
-      waitingForReview_(waitingForReview), sourceLang_(std::move(sourceLang)), deprecated_(deprecated),
-      hidden_(hidden), phrases_(std::move(phrases)) {}
+    : target_{std::move(url),     std::move(config), std::move(keyFile), std::move(writeKey),
+              std::move(readKey), std::move(lang),   std::move(branch)},
+      engine_(std::move(engine)), approve_(approve), sourceChanged_(sourceChanged), waitingForReview_(waitingForReview),
+      sourceLang_(std::move(sourceLang)), deprecated_(deprecated), hidden_(hidden), phrases_(std::move(phrases)) {}
 
 std::string TranslateBatchImpl::query(const std::string &sourceLangId) const {
   BatchQuery query;
@@ -31,8 +30,8 @@ std::string TranslateBatchImpl::query(const std::string &sourceLangId) const {
 }
 
 void TranslateBatchImpl::process() const {
-  runBatchOperation(target_, BatchOperation{.startLine = "Translating phrases for '" + target_.lang +
-                                                         "' with engine '" + engine_ + "'...",
+  runBatchOperation(target_, BatchOperation{.startLine = platform::LineText("Translating phrases for '") +
+                                                         target_.lang + "' with engine '" + engine_ + "'...",
                                             .path = "/v2/phrases/translate",
                                             .failureText = "Translate operation failed.",
                                             .summaryPrefix = "Translation completed: ",

@@ -4,6 +4,7 @@
 #include "cli/GlobalOptions.hpp"
 #include "cli/Printer.hpp"
 #include "cli/platform/Bytes.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/http/Http.hpp"
 #include "cli/tools/Paths.hpp"
 #include "cli/tools/Responses.hpp"
@@ -27,7 +28,7 @@ void postBranchChange(const BranchAccess &access, const std::string &pathAndQuer
         platform::http::Http().postFile(access.url + pathAndQuery, config.writeKey, platform::asBytes(body));
     const std::vector<std::string> fields = tools::processHttpResponseData(reply);
     if (!fields.empty()) {
-      lineSuccess(fields.front(), {"bold", "mt"});
+      lineSuccess(platform::LineText(fields.front()), {"bold", "mt"});
     }
   } catch (...) {
     ExceptionProcessor::processException(std::current_exception());

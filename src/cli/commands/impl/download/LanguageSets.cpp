@@ -2,7 +2,7 @@
 
 #include "cli/Printer.hpp"
 #include "cli/exceptions/Exceptions.hpp"
-#include "cli/platform/ControlCharacters.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/StandardOutput.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/tools/Languages.hpp"
@@ -21,14 +21,14 @@ tools::DecodeLang decodeLangWithException(const std::string &code) {
   }
 }
 
-void printNonEmpty(std::string_view label, std::string_view value, bool always) {
+void printNonEmpty(const platform::LineText &label, std::string_view value, bool always) {
   const bool blank = platform::unicode::isBlank(value);
   if (!always && blank) {
     return;
   }
-  const Colors &c = colors();
-  line(" - " + c.MAGENTA + std::string(label) + ":" + c.RESET + " " +
-       (blank ? "(empty)" : platform::inlineName(value)));
+  const LineColors &c = lineColors();
+  line(" - " + c.MAGENTA + label + ":" + c.RESET + " " +
+       (blank ? platform::LineText("(empty)") : platform::LineText(value)));
 }
 
 } // namespace
@@ -47,7 +47,7 @@ bool skipExcludedLang(const std::vector<std::string> &excluded, const models::Do
     return false;
   }
   if ((alwaysReport || !reported.contains(code)) && !quiet) {
-    lineInfo("Skipping excluded language `" + code + "`.");
+    lineInfo(platform::LineText("Skipping excluded language `") + code + "`.");
   }
   reported.insert(code);
   return true;
@@ -87,11 +87,10 @@ std::vector<models::DownloadFile> processAliasesAndExpansions(const tools::Langu
   return result;
 }
 
-void printFile(std::string_view prefix, const models::DownloadFile &file) {
-  const Colors &c = colors();
+void printFile(const platform::LineText &prefix, const models::DownloadFile &file) {
+  const LineColors &c = lineColors();
   line("-----", {"mt", "mb"});
-  line(std::string(prefix) + ": " + c.BOLD + c.CYAN + platform::inlineName(file.file) + c.RESET + " [" +
-       languageCode(file) + "]");
+  line(prefix + ": " + c.BOLD + c.CYAN + file.file + c.RESET + " [" + languageCode(file) + "]");
   printNonEmpty("path", file.path, true);
   printNonEmpty("type", tools::joined(file.types), false);
   printNonEmpty("module", file.module, false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/models/DownloadFile.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/tools/MetadataGenerator.hpp"
 
 #include <set>
@@ -29,6 +30,6 @@ std::vector<models::DownloadFile> processAliasesAndExpansions(const tools::Langu
 
 /// Prints the header block of a downloaded or converted file: separator, "<prefix>: <file> [<code>]" and the
 /// file's non-blank details, then an empty line unless one was just written.
-void printFile(std::string_view prefix, const models::DownloadFile &file);
+void printFile(const platform::LineText &prefix, const models::DownloadFile &file);
 
 } // namespace cli::commands::impl::download

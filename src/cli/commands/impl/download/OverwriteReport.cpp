@@ -1,11 +1,12 @@
 #include "cli/commands/impl/download/OverwriteReport.hpp"
 
 #include "cli/Printer.hpp"
+#include "cli/platform/LineText.hpp"
 
 namespace cli::commands::impl::download {
 
 void printOverwriteReport(const validations::DownloadValidator::Collector &collector) {
-  const Colors &c = colors();
+  const LineColors &c = lineColors();
   const std::size_t baseLength = collector.baseFolder().path().size();
   bool any = false;
   for (const auto &[target, descriptions] : collector.destinations()) {
@@ -27,11 +28,11 @@ void printOverwriteReport(const validations::DownloadValidator::Collector &colle
              " being target for:" + c.RESET,
          {"mt"});
     for (const std::string &description : descriptions) {
-      lineWarn("  - " + description);
+      lineWarn("  - " + platform::LineText(description));
     }
   }
   if (any) {
-    lineWarn(std::string(51, '='));
+    lineWarn(platform::LineText(std::string(51, '=')));
   }
 }
 

@@ -76,7 +76,7 @@ UploadFilePreparer::UploadFilePreparer(bool quiet, bool force, std::vector<std::
 
 void UploadFilePreparer::printParameters(const config::Upload &upload, const MpFile &baseFolder,
                                          std::int32_t appVersion) const {
-  const Colors &c = colors();
+  const LineColors &c = lineColors();
   const std::pair<const char *, std::string> rows[] = {
       {"deprecate missing:", deprecateValue(upload)},
       {"import as new:", flag(upload.importAsNew)},
@@ -170,7 +170,7 @@ void UploadFilePreparer::append(platform::LineText &builder, std::string_view ke
   if (!unicode::isBlank(builder.str())) {
     builder += ", ";
   }
-  const Colors &c = colors();
+  const LineColors &c = lineColors();
   builder += c.MAGENTA;
   builder += key;
   builder += ": ";
@@ -195,7 +195,7 @@ UploadFilePreparer::preprocessFilesAndPrintInfo(const config::Config &config, co
     throw exceptions::NothingToUploadException();
   }
 
-  const Colors &c = colors();
+  const LineColors &c = lineColors();
   const auto parameters = config::Config::parameterMap(params_);
   std::vector<models::OutputFile> result;
   platform::KeyedSet<std::string> takenPaths;

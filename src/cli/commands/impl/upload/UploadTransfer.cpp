@@ -74,11 +74,12 @@ void printWarnings(const std::string &warnings) {
   for (const std::string &text : lines) {
     width = std::max(width, unicode::length(text));
   }
-  const Colors &c = colors();
-  const std::string rule = c.YELLOW + std::string(width, '-') + c.RESET;
+  const LineColors &c = lineColors();
+  const platform::LineText rule = c.YELLOW + std::string(width, '-') + c.RESET;
   line(rule, {"mt", "bold"});
+  // The service composed the warnings as lines of its own, each shown as it wrote it.
   for (const std::string &text : lines) {
-    line(c.CYAN + text + c.RESET, {"bold"});
+    line(c.CYAN + platform::LineText::composedByService(text) + c.RESET, {"bold"});
   }
   line(rule, {"mb", "bold"});
 }
@@ -88,11 +89,12 @@ void printWarnings(const std::string &warnings) {
 UploadTransfer::UploadTransfer(std::string url, bool simulate, bool quiet, ImportWait wait)
     : url_(std::move(url)), simulate_(simulate), quiet_(quiet), wait_(wait) {}
 
-std::string UploadTransfer::announcement(std::size_t bundleSize, const std::string &branch) {
-  std::string text = "Uploading ";
-  text += bundleSize >= 1024 ? std::to_string(bundleSize / 1024) + " kB" : std::to_string(bundleSize) + " B";
+platform::LineText UploadTransfer::announcement(std::size_t bundleSize, const std::string &branch) {
+  platform::LineText text("Uploading ");
+  text += bundleSize >= 1024 ? platform::LineText(std::to_string(bundleSize / 1024)) + " kB"
+                             : platform::LineText(std::to_string(bundleSize)) + " B";
   if (!unicode::isBlank(branch)) {
-    text += (platform::LineText(" to branch `") + branch + "`").str();
+    text += platform::LineText(" to branch `") + branch + "`";
   }
   return text + "...";
 }
@@ -149,41 +151,42 @@ void UploadTransfer::send(const std::string &writeKey, const std::string &branch
   printResult(fields);
 }
 
-std::string UploadTransfer::projectLink(const std::vector<std::string> &fields) const {
+platform::LineText UploadTransfer::projectLink(const std::vector<std::string> &fields) const {
   // A reply without the project field is not a successful upload reply; the caller reports it as a failure.
-  return (platform::LineText("Your app on Parlento: ") + tools::baseUrl(url_) + tools::urlPath(fields.at(0))).str();
+  return platform::LineText("Your app on Parlento: ") + tools::baseUrl(url_) + tools::urlPath(fields.at(0));
 }
 
 void UploadTransfer::printResult(const std::vector<std::string> &fields) const {
   const bool hasResult = fields.size() > 1 && !unicode::isBlank(fields[1]);
   if (hasResult && !std::string_view(fields[1]).starts_with(kResultPrefix)) {
     lineError("IMPORT ERROR:", {"mt"});
-    lineWarn(fields[1], {"mb"});
+    // The service's own report of what it could not import, its lines as it composed them.
+    lineWarn(platform::LineText::composedByService(fields[1]), {"mb"});
     lineSuccess(projectLink(fields), {"mt", "mb"});
     throw HttpException(platform::LineText());
   }
 
-  std::string resultLine;
+  platform::LineText resultLine;
   ResultCount used;
   ResultCount limit;
   if (hasResult) {
     const std::string &text = fields[1];
     const std::vector<std::string> parts = unicode::split(text.substr(kResultPrefix.size()), ",");
     if (parts.size() >= 3) {
-      resultLine = (platform::LineText("Upload results: ") + parts[0] + " added, " + parts[1] + " updated, " +
-                    parts[2] + " deprecated")
-                       .str();
+      resultLine = platform::LineText("Upload results: ") + parts[0] + " added, " + parts[1] + " updated, " + parts[2] +
+                   " deprecated";
     }
     if (parts.size() >= 5) {
       used = countOf(parts[3]);
       limit = countOf(parts[4]);
     }
   }
-  if (!unicode::isBlank(resultLine)) {
+  if (!unicode::isBlank(resultLine.str())) {
     lineSuccess(resultLine, {"mt"});
   }
   if (!used.isZero() && !limit.isZero()) {
-    const std::string usage = "Using " + used.text() + " out of " + limit.text() + " source keys";
+    const platform::LineText usage =
+        platform::LineText("Using ") + used.text() + " out of " + limit.text() + " source keys";
     if (used.notAbove(limit)) {
       lineSuccess(usage);
     } else {

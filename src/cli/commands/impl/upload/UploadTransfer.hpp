@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/platform/Bytes.hpp"
+#include "cli/platform/LineText.hpp"
 
 #include <cstddef>
 #include <string>
@@ -25,12 +26,12 @@ public:
 
   /// "Uploading <size> to branch `<branch>`...": the size in whole kB from 1024 bytes on, else in B; the branch
   /// part only for a branch that is not blank.
-  static std::string announcement(std::size_t bundleSize, const std::string &branch);
+  static platform::LineText announcement(std::size_t bundleSize, const std::string &branch);
 
 private:
   void send(const std::string &writeKey, const std::string &branch, platform::ByteView bundle) const;
   void printResult(const std::vector<std::string> &fields) const;
-  std::string projectLink(const std::vector<std::string> &fields) const;
+  platform::LineText projectLink(const std::vector<std::string> &fields) const;
 
   std::string url_;
   bool simulate_;

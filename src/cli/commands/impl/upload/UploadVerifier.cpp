@@ -130,7 +130,7 @@ models::DownloadResponse UploadVerifier::fetchAndCheck(const std::string &readKe
   const std::string reply = verification.body.value_or("");
   if (reply != "OK") {
     throw ConnectionException(platform::LineText("Pre-upload verification failed:\n") +
-                              tools::serviceComposedText(reply));
+                              platform::LineText::composedByService(reply));
   }
 
   platform::http::Headers projectHeaders;

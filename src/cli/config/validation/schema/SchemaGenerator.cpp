@@ -9,6 +9,7 @@
 #include "cli/config/validation/VString.hpp"
 #include "cli/config/validation/ValidationModel.hpp"
 #include "cli/config/validation/schema/Schema.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/Regex.hpp"
 #include "cli/platform/Unicode.hpp"
 #include "cli/tools/JsonSettings.hpp"
@@ -104,10 +105,10 @@ void warnMissing(const Path &fullPath, const std::string &name, bool titleMissin
     return;
   }
   if (titleMissing) {
-    lineWarn("Title for `" + tools::joined(fullPath, "->") + "` is missing.");
+    lineWarn(platform::LineText("Title for `") + tools::joined(fullPath, "->") + "` is missing.");
   }
   if (descriptionMissing) {
-    lineWarn("Description for `" + tools::joined(fullPath, "->") + "` is missing.");
+    lineWarn(platform::LineText("Description for `") + tools::joined(fullPath, "->") + "` is missing.");
   }
 }
 
@@ -147,8 +148,8 @@ std::u16string utf16(std::string_view text) {
   return result;
 }
 
-void arrayError(const Path &fullPath, std::string_view problem, SchemaGenerator::State &state) {
-  lineError("Array (`" + tools::joined(fullPath, "/") + "`) items must " + std::string(problem));
+void arrayError(const Path &fullPath, const platform::LineText &problem, SchemaGenerator::State &state) {
+  lineError(platform::LineText("Array (`") + tools::joined(fullPath, "/") + "`) items must " + problem);
   state.errorFlag = true;
 }
 
@@ -340,7 +341,7 @@ void SchemaGenerator::processSingle(const VBase &node, const EnumLists &enums, S
     out.set(name, toObject(object));
     return;
   }
-  line("Unknown type for `" + tools::joined(fullPath, ".") + "`!");
+  line(platform::LineText("Unknown type for `") + tools::joined(fullPath, ".") + "`!");
 }
 
 void SchemaGenerator::processAlternatives(const std::vector<const VBase *> &group, const EnumLists &enums, State &state,

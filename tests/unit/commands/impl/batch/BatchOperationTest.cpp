@@ -50,8 +50,7 @@ TEST(BatchQuery, queriesFollowTheMembersKeyOrder) {
   const Row rows[] = {
       {"approve defaults", approve(u).query(),
        "?type=all:latest&newOnly=false&processApproved=false&deprecated=false&hidden=false"},
-      {"approve flags",
-       ApproveImpl(u, "c", "", "", "", "de", "human:qrt", false, true, true, true, "1,2", "").query(),
+      {"approve flags", ApproveImpl(u, "c", "", "", "", "de", "human:qrt", false, true, true, true, "1,2", "").query(),
        "?type=human:qrt&newOnly=true&processApproved=true&deprecated=true&hidden=true"},
       {"translate defaults", translate(u, "de", "", "").query(""),
        "?engine=deepl&review=true&sourceChanged=false&existingTranslation=false&deprecated=false&hidden=false"},
@@ -65,13 +64,14 @@ TEST(BatchQuery, queriesFollowTheMembersKeyOrder) {
            .query(""),
        "?engine=azure&review=true&sourceChanged=false&existingTranslation=false&phrases=ALL&deprecated=false"
        "&hidden=false"},
-      {"tm defaults",
-       TmImpl(u, "c", "", "", "", "de", false, "", false, false, false, false, false, "all", "").query(),
+      {"tm defaults", TmImpl(u, "c", "", "", "", "de", false, "", false, false, false, false, false, "all", "").query(),
        "?review=true&allSources=false&externalOnly=false&existingTranslation=false&deprecated=false&hidden=false"},
-      {"tm blank projects", TmImpl(u, "c", "", "", "", "de", true, "   ", true, true, true, true, true, " all", "").query(),
+      {"tm blank projects",
+       TmImpl(u, "c", "", "", "", "de", true, "   ", true, true, true, true, true, " all", "").query(),
        "?review=false&allSources=true&externalOnly=true&existingTranslation=true&phrases=%20all&deprecated=true"
        "&hidden=true"},
-      {"tm projects", TmImpl(u, "c", "", "", "", "de", false, "12, 34", false, false, false, false, false, "all", "").query(),
+      {"tm projects",
+       TmImpl(u, "c", "", "", "", "de", false, "12, 34", false, false, false, false, false, "all", "").query(),
        "?review=true&sourceProjects=12,%2034&allSources=false&externalOnly=false&existingTranslation=false"
        "&deprecated=false&hidden=false"},
   };
@@ -91,7 +91,8 @@ TEST(BatchQuery, approveSendsPhrasesOnlyInItsHeader) {
             (platform::http::Headers{{"X-Parlento-Lang", "-3"}, {"X-Parlento-Phrases", "1,2"}}));
   EXPECT_EQ(batchHeaders(5, std::nullopt, "dev"),
             (platform::http::Headers{{"X-Parlento-Lang", "5"}, {"X-Parlento-Branch", "dev"}}));
-  EXPECT_EQ(batchSummary("Approve completed: ", 120, 0, -3), "Approve completed: 120 processed, 0 errors, -3 skipped.");
+  EXPECT_EQ(batchSummary("Approve completed: ", 120, 0, -3).str(),
+            "Approve completed: 120 processed, 0 errors, -3 skipped.");
 }
 
 class BatchOperationTest : public ::testing::Test {
@@ -142,8 +143,9 @@ TEST_F(BatchOperationTest, approveResolvesStartsPollsAndSummarises) {
   EXPECT_EQ(requests[0].method, "GET");
   EXPECT_EQ(requests[0].target, "/cli/v2/phrases/languages");
   EXPECT_EQ(requests[1].method, "PUT");
-  EXPECT_EQ(requests[1].target,
-            "/cli/v2/phrases/approve?type=all:latest&newOnly=false&processApproved=false&deprecated=false&hidden=false");
+  EXPECT_EQ(
+      requests[1].target,
+      "/cli/v2/phrases/approve?type=all:latest&newOnly=false&processApproved=false&deprecated=false&hidden=false");
   EXPECT_EQ(requests[1].body, "");
   EXPECT_EQ(requests[1].header("X-Parlento-Lang"), "5");
   EXPECT_EQ(requests[1].header("X-Parlento-Phrases"), "4,5");
@@ -205,20 +207,31 @@ TEST_F(BatchOperationTest, failuresStopTheOperationWithTheirExitCode) {
   };
   const std::string started = R"({"result":true,"id":"op-1"})";
   const Row rows[] = {
-      {"refused with a message", {{200, kLanguages}, {200, R"({"result":false,"message":"Busy now"})"}}, 1,
-       "Busy now", 2},
-      {"refused without a message", {{200, kLanguages}, {200, R"({"result":false,"message":null})"}}, 1,
-       "Approve operation failed.", 2},
+      {"refused with a message",
+       {{200, kLanguages}, {200, R"({"result":false,"message":"Busy now"})"}},
+       1,
+       "Busy now",
+       2},
+      {"refused without a message",
+       {{200, kLanguages}, {200, R"({"result":false,"message":null})"}},
+       1,
+       "Approve operation failed.",
+       2},
       {"refused with an empty message", {{200, kLanguages}, {200, R"({"result":false,"message":""})"}}, 1, "", 2},
       {"started without id", {{200, kLanguages}, {200, R"({"result":true})"}}, 90, "Error 90 occurred", 2},
       {"malformed start reply", {{200, kLanguages}, {200, R"({"id":"op-1"})"}}, 90, "result", 2},
       {"start refused by status", {{200, kLanguages}, {403, ""}}, 60, "Requested branch cannot be found.", 2},
       {"language lookup fails", {{401, ""}}, 60, "Authorization failed! Check your read and write keys.", 1},
-      {"unknown language", {{200, "[" + language(1, "DE") + "," + language(2, "fr") + "]"}}, 60,
-       "Language 'de' not found in the project. Available languages: DE, fr", 1},
+      {"unknown language",
+       {{200, "[" + language(1, "DE") + "," + language(2, "fr") + "]"}},
+       60,
+       "Language 'de' not found in the project. Available languages: DE, fr",
+       1},
       {"operation forgotten",
-       {{200, kLanguages}, {200, started}, {200, R"({"resultId":"op-1","status":"unknown"})"}}, 60,
-       "Operation result not found or expired (id: op-1)", 3},
+       {{200, kLanguages}, {200, started}, {200, R"({"resultId":"op-1","status":"unknown"})"}},
+       60,
+       "Operation result not found or expired (id: op-1)",
+       3},
       {"polling fails", {{200, kLanguages}, {200, started}, {500, ""}}, 60, "Server error ocurred.", 3},
   };
   for (const Row &row : rows) {
@@ -245,8 +258,7 @@ TEST_F(BatchOperationTest, aMissingSourceLanguageStopsBeforeTheStart) {
   server.setDefault({200, kLanguages});
   const std::string printed = run(translate(url, "de", "pt", ""));
   EXPECT_EQ(ExceptionProcessor::exitCode, 60);
-  EXPECT_NE(printed.find("Language 'pt' not found in the project. Available languages: de, en, cs"),
-            std::string::npos)
+  EXPECT_NE(printed.find("Language 'pt' not found in the project. Available languages: de, en, cs"), std::string::npos)
       << printed;
   EXPECT_EQ(server.requests().size(), 2u);
 }

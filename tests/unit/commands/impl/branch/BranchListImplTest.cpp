@@ -70,6 +70,20 @@ TEST(BranchListImpl, twoRootsAndTheIndentBelowALastChild) {
                     row("z1", "   \u2514\u2500 z1") + row("z11", "      \u2514\u2500 z11") + row("r", "r")));
 }
 
+// The branch names start in one column whatever an id holds: the id is padded to the width it is shown with.
+TEST(BranchListImpl, idsArePaddedAsShown) {
+  const std::vector<Info> branches = {
+      {"e\x1b[2J", "a", "s", std::nullopt, std::nullopt},
+      {"d\x7f", "b", "s", std::nullopt, std::nullopt},
+      {"c\xc2\x9b\x9b", "c", "s", std::nullopt, std::nullopt},
+      {std::string("n\0", 2), "d", "s", std::nullopt, std::nullopt},
+      {"t\tl\n", "e", "s", std::nullopt, std::nullopt},
+  };
+  EXPECT_EQ(captured([&] { BranchListImpl::printBranches(branches); }),
+            listing(row("e\\u001b[2J", "a") + row("d\\u007f", "b") + row("c\\u009b\\u009b", "c") +
+                    row("n\\u0000", "d") + row("t\\u0009l\\u000a", "e")));
+}
+
 TEST(BranchListImpl, noBranchesPrintsOnlyTheWarning) {
   EXPECT_EQ(captured([] { BranchListImpl::printBranches({}); }), "\nNo branches found.\n");
 }

@@ -146,7 +146,7 @@ TEST_F(LanguagesImplTest, coloursSurroundThePaddedCells) {
                 c.RESET + "\n" + c.CYAN + c.BOLD + "de                  " + c.RESET +
                 "              20               3               4               5" + c.GREEN + "          Yes" +
                 c.RESET + "\n");
-  EXPECT_EQ(captured([] { LanguagesImpl::print(kRows[2], colors().CYAN); }, true),
+  EXPECT_EQ(captured([] { LanguagesImpl::print(kRows[2], lineColors().CYAN); }, true),
             c.CYAN + c.BOLD + "pt-BR               " + c.RESET +
                 "             100               0               0               0" + c.RED + "           No" + c.RESET +
                 "\n");

@@ -53,6 +53,10 @@ TEST(TagListImpl, padsNamesToTheColumnOfThePublishedHeading) {
       {"a name's line feed and tab are shown, and padded as shown",
        {{"1", "a\tb\nDone.", "p\nDone."}},
        "a\\u0009b\\u000aDone." + std::string(21, ' ') + "p\\u000aDone.\n"},
+      {"every other control character is padded as shown too",
+       {{"1", "e\x1b[2J", "p"}, {"2", "d\x7f", "p"}, {"3", "c\xc2\x9b\x9b", "p"}, {"4", std::string("n\0", 2), "p"}},
+       "e\\u001b[2J" + std::string(30, ' ') + "p\nd\\u007f" + std::string(33, ' ') + "p\nc\\u009b\\u009b" +
+           std::string(27, ' ') + "p\nn\\u0000" + std::string(33, ' ') + "p\n"},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);

@@ -32,7 +32,7 @@ TEST(UploadTransfer, announcesTheBundleSizeAndBranch) {
                       {512, "", "Uploading 512 B..."}};
   for (const Row &row : rows) {
     SCOPED_TRACE(row.expected);
-    EXPECT_EQ(UploadTransfer::announcement(row.size, row.branch), row.expected);
+    EXPECT_EQ(UploadTransfer::announcement(row.size, row.branch).str(), row.expected);
   }
 }
 
