@@ -8,7 +8,8 @@
 set -euo pipefail
 program_packages=(g++ cmake ninja-build pkg-config libcurl4-openssl-dev zlib1g-dev libpcre2-dev libicu-dev
                   ca-certificates python3)
-test_packages=(clang libclang-rt-14-dev libgtest-dev libgmock-dev python3-pytest openssl zsh fish time)
+test_packages=(clang libclang-rt-14-dev libgtest-dev libgmock-dev python3-pytest openssl zsh fish time acl fusefat
+               dosfstools)
 case "${1:-}" in
   program) packages=("${program_packages[@]}") ;;
   "") packages=("${program_packages[@]}" "${test_packages[@]}") ;;

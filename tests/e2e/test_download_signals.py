@@ -41,6 +41,12 @@ def without_unnamed_files(tmp_path_factory) -> str:
     return build_preload(tmp_path_factory, "no_tmpfile")
 
 
+@pytest.fixture(scope="session")
+def faults(tmp_path_factory) -> str:
+    """A library that makes the file system fail as a test's environment asks (tests/e2e/preload/faults.c)."""
+    return build_preload(tmp_path_factory, "faults")
+
+
 def client_env(preload: str | None = None) -> dict[str, str]:
     env = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
     env["_PARLENTO_QUIET"] = "1"
@@ -250,3 +256,34 @@ def test_a_reader_that_quits_ends_the_run_with_sigpipe_as_before(standin, workdi
             client.kill()
             client.wait()
     assert status == -signal.SIGPIPE
+
+
+@pytest.mark.parametrize("quiet", [False, True], ids=["one-by-one", "quiet"])
+@pytest.mark.parametrize("sent", [signal.SIGINT, signal.SIGTERM], ids=lambda s: s.name)
+def test_a_signal_while_temporary_names_are_tried_ends_the_run_after_the_try_in_progress(standin, workdir, faults,
+                                                                                         sent, quiet):
+    """A slow file system where every link into one folder fails with "File exists" after a second: the target's
+    name, then each temporary name tried for it (up to 100). A signal that comes meanwhile ends the run once the
+    try in progress is over, not once every name is tried (the time-out only catches a run that waits for all)."""
+    standin.project = big_project(1, 300)
+    standin.project.files[0].path, standin.project.files[0].name = "res", "x.json"
+    write_config(workdir, {"files": [{"output": "${path}/${file}"}]})
+    (workdir / "res").mkdir()
+    mark = workdir / "a-link-failed"
+    env = {**client_env(faults), "FAULT_CALL": "linkat", "FAULT_ERRNO": "17", "FAULT_ALWAYS": "1",
+           "FAULT_SLOW_LINK": "1000", "FAULT_MARK": str(mark), "FAULT_FOLDER": os.path.realpath(workdir / "res")}
+    client = start_client([os.environ["PARLENTO_BIN"], "download", "-u", standin.url, *(["-q"] if quiet else [])],
+                          cwd=workdir, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.monotonic() + 60
+        while not mark.exists() and client.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.01)
+        assert mark.exists(), "no link failed"
+        client.send_signal(sent)
+        status = ended_within(client, 30)
+    finally:
+        if client.poll() is None:
+            client.kill()
+            client.wait()
+    assert status == -sent
+    assert sorted(p.name for p in (workdir / "res").iterdir()) == []

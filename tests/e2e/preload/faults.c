@@ -1,11 +1,13 @@
 /* Loaded into the client, it makes the file system fail as the environment asks:
  *   FAULT_NO_TMPFILE=1      unnamed files are refused (EOPNOTSUPP), as some file systems do;
- *   FAULT_CALL=name         the call that fails: write, close, linkat, mkdirat, renameat or create, and only
- *                           where it concerns the folder FAULT_FOLDER: a write to or close of a regular file in it,
- *                           a link or rename into it, the making of that folder itself, a new file made in it (an
- *                           exclusive create or an unnamed file);
+ *   FAULT_CALL=name         the call that fails: write, close, fchmod, linkat, mkdirat, renameat or create, and
+ *                           only where it concerns the folder FAULT_FOLDER: a write to, close of or change of
+ *                           permission bits of a regular file in it, a link or rename into it, the making of that
+ *                           folder itself, a new file made in it (an exclusive create or an unnamed file);
  *   FAULT_ERRNO=number      the failure's errno (EIO by default);
- *   FAULT_ALWAYS=1          every such call fails, not only the first.
+ *   FAULT_ALWAYS=1          every such call fails, not only the first;
+ *   FAULT_SLOW_LINK=ms      a link that fails takes this long first, as on a slow network file system, and
+ *                           FAULT_MARK=path is made once one has failed.
  * A close that fails has closed the descriptor first, as a file system that reports a failed write back at close
  * does. */
 #define _GNU_SOURCE
@@ -19,6 +21,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 static int failed_calls;
@@ -141,10 +144,38 @@ int close(int fd) {
   return (int)closed;
 }
 
+int fchmod(int fd, mode_t mode) {
+  if (configured("fchmod") && regular_in_folder(fd) && fails()) {
+    return -1;
+  }
+  return (int)syscall(SYS_fchmod, fd, mode);
+}
+
+/* A failed link as a slow file system answers it, after FAULT_SLOW_LINK milliseconds; FAULT_MARK tells that one
+ * has failed. Keeps errno. */
+static void slow_failed_link(void) {
+  const int error = errno;
+  const char *slow = getenv("FAULT_SLOW_LINK");
+  const char *mark = getenv("FAULT_MARK");
+  if (slow != NULL) {
+    const long ms = atol(slow);
+    struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
+    nanosleep(&pause, NULL);
+  }
+  if (mark != NULL) {
+    const long made = syscall(SYS_openat, AT_FDCWD, mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (made >= 0) {
+      syscall(SYS_close, made);
+    }
+  }
+  errno = error;
+}
+
 int linkat(int from_folder, const char *from, int to_folder, const char *to, int flags) {
   char path[PATH_MAX + 64];
   if (configured("linkat") && path_of(to_folder, to, path, sizeof path) == 0 && (cut_name(path), at_folder(path, 0)) &&
       fails()) {
+    slow_failed_link();
     return -1;
   }
   int (*next)(int, const char *, int, const char *, int) =

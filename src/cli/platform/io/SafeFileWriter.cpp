@@ -34,25 +34,35 @@ std::string temporaryName(const std::string &name) {
 constexpr int kNameAttempts = 100;
 constexpr int kInterruptedAttempts = 100;
 
-// The permission bits of a new file: 0666 less the umask. A named temporary file is made for its owner alone,
-// so a new file's bits are set at its commit from the umask, read once before any thread starts: reading it
-// means setting it, which would change the files other threads make meanwhile. Nothing changes it later.
+// The permission bits of a new file where no create gives them: 0666 less the umask, read once before any thread
+// starts (reading it means setting it, which would change the files other threads make meanwhile). Only a named
+// file narrowed for a file that is gone by its commit takes them. Nothing changes the umask later.
 const mode_t kNewFileMode = [] {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return static_cast<mode_t>(0666 & ~mask);
 }();
 
-// Reports now what a file system would otherwise report only when the file is closed (NFS and FUSE write back
-// at close; a quota or a full disk may show only then), while the file has no name yet. Closing a second
-// descriptor of the file runs the same flush as the last close, without syncing it to the disk.
-int flushStaged(int fd) {
-  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) {
-    return errno;
+// A file system that keeps no permission bits refuses to change them in one of these ways: a FUSE FAT mount with
+// ENOSYS, the kernel's vfat with EPERM (for bits it cannot store), others with EOPNOTSUPP (ENOTSUP). Said of a
+// file the process has just made, EPERM cannot mean that it belongs to someone else.
+bool keepsNoBits(int error) {
+  switch (error) {
+  case ENOSYS:
+  case EPERM:
+  case EOPNOTSUPP:
+#if ENOTSUP != EOPNOTSUPP
+  case ENOTSUP:
+#endif
+    return true;
+  default:
+    return false;
   }
-  return ::close(copy) == 0 ? 0 : errno;
 }
+
+// Gives the file the process has just made the permission bits `mode`; 0, also where the file system keeps no
+// bits, or the errno of the failure.
+int setBits(int fd, mode_t mode) { return ::fchmod(fd, mode) == 0 || keepsNoBits(errno) ? 0 : errno; }
 
 // Writes all of `data` to the descriptor; returns 0 or the errno of the failure.
 int writeAll(int fd, const char *data, std::size_t left) {
@@ -107,9 +117,15 @@ int stillThere(int folder, const char *name, dev_t device, ino_t inode) {
 }
 
 // Most targets are new: taking the name only when it is free needs no look at the target first. A target there
-// is replaced through a temporary name; its permission bits are passed on.
+// is replaced through a temporary name; its permission bits are passed on. Each link is made under the lock, so
+// a signal never leaves a temporary name behind, and the lock is taken anew for each name tried: a signal that
+// ends the process waits for one try at most.
 int placeUnnamed(int fd, int folder, const char *name) {
-  int error = linkUnnamed(fd, folder, name);
+  int error = 0;
+  {
+    auto held = TemporaryFiles::lock();
+    error = linkUnnamed(fd, folder, name);
+  }
   if (error != EEXIST) {
     return error;
   }
@@ -125,28 +141,29 @@ int placeUnnamed(int fd, int folder, const char *name) {
     return errno;
   }
   if (S_ISREG(existing.st_mode) && (existing.st_mode & 01777) != (written.st_mode & 07777) &&
-      ::fchmod(fd, existing.st_mode & 01777) != 0) {
-    return errno;
-  }
-  std::string temporary;
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    temporary = temporaryName(name);
-    if ((error = linkUnnamed(fd, folder, temporary.c_str())) != EEXIST) {
-      break;
-    }
-  }
-  if (error != 0) {
+      (error = setBits(fd, existing.st_mode & 01777)) != 0) {
     return error;
   }
-  error = stillThere(folder, temporary.c_str(), written.st_dev, written.st_ino);
-  if (error == ENOENT) {
-    return error; // what stands at the name now is another process's
-  }
-  if (error == 0 && ::renameat(folder, temporary.c_str(), folder, name) != 0) {
-    error = errno;
-  }
-  if (error != 0) {
-    ::unlinkat(folder, temporary.c_str(), 0);
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const std::string temporary = temporaryName(name);
+    auto held = TemporaryFiles::lock();
+    if ((error = linkUnnamed(fd, folder, temporary.c_str())) == EEXIST) {
+      continue; // nothing was made: nothing to remove
+    }
+    if (error != 0) {
+      return error;
+    }
+    error = stillThere(folder, temporary.c_str(), written.st_dev, written.st_ino);
+    if (error == ENOENT) {
+      return error; // what stands at the name now is another process's
+    }
+    if (error == 0 && ::renameat(folder, temporary.c_str(), folder, name) != 0) {
+      error = errno;
+    }
+    if (error != 0) {
+      ::unlinkat(folder, temporary.c_str(), 0);
+    }
+    return error;
   }
   return error;
 }
@@ -190,14 +207,21 @@ StagedFile SafeFileWriter::stage(int folder, const std::string &path, const Prod
     }
   }
   if (!staged.file_) {
-    staged.folder_ = UniqueFd(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
-    if (!staged.folder_) {
-      throwCannotOpen(path, errno);
-    }
     const std::string name = entryNameOf(path);
+    // A new file is made as a plain create makes it: the umask and a default ACL of the folder give its bits,
+    // which it keeps, so its content is never more readable than the file it becomes. One made in place of a
+    // regular file (or of what cannot be looked at) is readable by its owner at most, and by no one the old bits
+    // keep out, until its commit gives it the old bits.
+    struct stat existing {};
+    mode_t mode = 0666;
+    if (::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 ? S_ISREG(existing.st_mode)
+                                                                             : errno != ENOENT) {
+      mode = S_ISREG(existing.st_mode) ? existing.st_mode & 0600 : 0600;
+      staged.narrowed_ = true;
+    }
     int fd = -1;
     for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
-      if ((fd = staged.named_.create(folder, temporaryName(name))) < 0 && errno != EEXIST) {
+      if ((fd = staged.named_.create(folder, temporaryName(name), mode)) < 0 && errno != EEXIST) {
         break;
       }
     }
@@ -213,6 +237,10 @@ StagedFile SafeFileWriter::stage(int folder, const std::string &path, const Prod
     staged.inode_ = made.st_ino;
     staged.mode_ = made.st_mode & 07777;
   }
+  staged.copy_ = UniqueFd(::fcntl(staged.file_.get(), F_DUPFD_CLOEXEC, 0));
+  if (!staged.copy_) {
+    throwCannotOpen(path, errno);
+  }
   produce([&](std::string_view piece) {
     if (const int error = writeAll(staged.file_.get(), piece.data(), piece.size()); error != 0) {
       throwWriteFailed(path, error);
@@ -221,8 +249,9 @@ StagedFile SafeFileWriter::stage(int folder, const std::string &path, const Prod
   });
   // Every failure of the content comes here, before the file has the target's name: a file system may report
   // one only when the file is closed (NFS and FUSE write back at close; a quota or a full disk may show only
-  // then). The file keeps its descriptor until it is in place, so a second one is closed.
-  if (const int error = flushStaged(staged.file_.get()); error != 0) {
+  // then). The file keeps its descriptor until it is in place, so the copy is closed: that runs the same flush
+  // as the last close, without syncing the file to the disk.
+  if (const int error = staged.copy_.close(); error != 0) {
     throwWriteFailed(path, error);
   }
   return staged;
@@ -230,31 +259,34 @@ StagedFile SafeFileWriter::stage(int folder, const std::string &path, const Prod
 
 int SafeFileWriter::place(StagedFile &staged, int folder, const std::string &name) {
   if (staged.named_.name().empty()) {
-    auto held = TemporaryFiles::lock();
     return placeUnnamed(staged.file_.get(), folder, name.c_str());
   }
-  // The bits are set through the descriptor held: no name is looked up for it, and a file its owner may not
-  // read (made under a umask of 0777) takes them as well.
-  mode_t mode = kNewFileMode;
+  // A regular file there passes on its bits (one that came after the file was staged as well); a new file keeps
+  // those it was made with, unless they were narrowed for a file that is gone now. The bits are set through the
+  // descriptor held: no name is looked up for it, and a file its owner may not read (made under a umask of
+  // 0777) takes them as well.
+  mode_t mode = staged.narrowed_ ? kNewFileMode : staged.mode_;
   struct stat existing {};
-  if (::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (S_ISDIR(existing.st_mode)) {
-      return EISDIR;
+  if (::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) {
+      return errno;
     }
-    if (S_ISREG(existing.st_mode)) {
-      mode = existing.st_mode & 01777;
-    }
+  } else if (S_ISDIR(existing.st_mode)) {
+    return EISDIR;
+  } else if (S_ISREG(existing.st_mode)) {
+    mode = existing.st_mode & 01777;
   }
   if (mode != staged.mode_) {
-    if (::fchmod(staged.file_.get(), mode) != 0) {
-      return errno;
+    if (const int error = setBits(staged.file_.get(), mode); error != 0) {
+      return error;
     }
     staged.mode_ = mode;
   }
   auto held = TemporaryFiles::lock();
   const char *temporary = staged.named_.name().c_str();
-  int error = stillThere(staged.folder_.get(), temporary, staged.device_, staged.inode_);
-  if (error == 0 && ::renameat(staged.folder_.get(), temporary, folder, name.c_str()) != 0) {
+  const int from = staged.named_.folder(held);
+  int error = stillThere(from, temporary, staged.device_, staged.inode_);
+  if (error == 0 && ::renameat(from, temporary, folder, name.c_str()) != 0) {
     error = errno;
   } else if (error == 0 || error == ENOENT) {
     // In place, or what stands at the temporary name is not the file written: nothing there is the writer's

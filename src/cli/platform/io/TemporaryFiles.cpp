@@ -11,7 +11,9 @@ namespace cli::platform::io {
 namespace {
 
 struct NamedFile {
-  UniqueFd folder; // a descriptor of its own, so the file can be removed whatever its writer holds
+  // A descriptor of its own, so the file can be removed whatever its writer holds; the writer renames the file
+  // through it too.
+  UniqueFd folder;
   std::string name;
 };
 
@@ -67,13 +69,13 @@ TemporaryFiles::Entry::~Entry() {
   }
 }
 
-int TemporaryFiles::Entry::create(int folder, const std::string &name) {
+int TemporaryFiles::Entry::create(int folder, const std::string &name, mode_t mode) {
   auto held = lock();
   UniqueFd ownFolder(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
   if (!ownFolder) {
     return -1;
   }
-  UniqueFd file(::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  UniqueFd file(::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode));
   if (!file) {
     const int error = errno;
     ownFolder.reset();
@@ -99,6 +101,11 @@ void TemporaryFiles::Entry::release(const std::unique_lock<std::mutex> &) noexce
   if (found != registry().files.end()) {
     registry().files.erase(found);
   }
+}
+
+int TemporaryFiles::Entry::folder(const std::unique_lock<std::mutex> &) const noexcept {
+  const auto found = registry().files.find(id_);
+  return id_ != 0 && found != registry().files.end() ? found->second.folder.get() : -1;
 }
 
 } // namespace cli::platform::io

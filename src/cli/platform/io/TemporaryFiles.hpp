@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <sys/types.h>
 
 namespace cli::platform::io {
 
@@ -29,13 +30,17 @@ public:
     /// Removes the file unless it was released.
     ~Entry();
 
-    /// Creates `name` in `folder` (exclusively, read and write, for its owner alone: 0600 less the umask) and
-    /// registers it, as one step under lock(), so a signal never misses it. Returns the descriptor, or -1 with errno
-    /// set. For an entry that holds no file yet.
-    int create(int folder, const std::string &name);
+    /// Creates `name` in `folder` (exclusively, read and write, with `mode` as a plain create applies it: less the
+    /// umask, or after the folder's default ACL; for its owner alone unless asked) and registers it, as one step under
+    /// lock(), so a signal never misses it. Returns the descriptor, or -1 with errno set. For an entry that holds no
+    /// file yet.
+    int create(int folder, const std::string &name, mode_t mode = 0600);
     /// Forgets the file (it was renamed); the caller holds lock().
     void release(const std::unique_lock<std::mutex> &held) noexcept;
     const std::string &name() const noexcept { return name_; }
+    /// The registry's own descriptor of the folder the file is in, while it is registered (else -1); the caller
+    /// holds lock().
+    int folder(const std::unique_lock<std::mutex> &held) const noexcept;
 
   private:
     std::uint64_t id_ = 0;

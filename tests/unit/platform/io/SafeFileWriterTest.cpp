@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -36,6 +38,9 @@ std::atomic<bool> withoutProc{false};
 // the writer.
 std::atomic<const std::function<void()> *> atLinkToTemporaryName{nullptr};
 std::atomic<const std::function<void()> *> atPermissionChange{nullptr};
+// While not 0, every change of permission bits through a descriptor fails with this errno, as on a file system
+// that keeps no bits (or one that fails otherwise).
+std::atomic<int> failPermissionChange{0};
 
 void runOnce(std::atomic<const std::function<void()> *> &hook) {
   if (const std::function<void()> *action = hook.exchange(nullptr)) {
@@ -78,6 +83,10 @@ extern "C" int chmod(const char *path, mode_t mode) {
 }
 
 extern "C" int fchmod(int fd, mode_t mode) {
+  if (const int error = cli::platform::io::safe_file_writer_test::failPermissionChange.load(); error != 0) {
+    errno = error;
+    return -1;
+  }
   const long changed = ::syscall(SYS_fchmod, fd, mode);
   if (changed == 0) {
     cli::platform::io::safe_file_writer_test::runOnce(cli::platform::io::safe_file_writer_test::atPermissionChange);
@@ -375,24 +384,27 @@ mode_t modeOf(const fs::path &path) {
   return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
-// While a named file waits to be put in place, its content can be read by its owner alone, whatever permission
-// bits it is given then: those of the file it replaces, or those of a new file.
-TEST_F(SafeFileWriterTest, aNamedTemporaryFileIsForItsOwnerAloneUntilItIsInPlace) {
-  const mode_t usual = ::umask(022);
+// While a named file waits to be put in place, its content is never readable by more than the file it becomes:
+// in place of a regular file, by its owner at most and by no one the old bits keep out; a new file is made with
+// the bits a plain create gives, which it keeps.
+TEST_F(SafeFileWriterTest, aNamedTemporaryFileIsNeverMoreReadableThanTheFileItReplacesOrBecomes) {
   struct Row {
     const char *name;
+    mode_t umask;
     mode_t old; // 0: no file there
+    mode_t waiting;
     mode_t placed;
   };
   const Row rows[] = {
-      {"private.json", 0600, 0600},
-      {"shared.json", 0644, 0644},
-      {"group.json", 0640, 0640},
-      {"new.json", 0, static_cast<mode_t>(0666 & ~usual)},
+      {"private.json", 022, 0600, 0600, 0600}, {"shared.json", 022, 0644, 0600, 0644},
+      {"group.json", 022, 0640, 0600, 0640},   {"read-only.json", 022, 0444, 0400, 0444},
+      {"new.json", 022, 0, 0644, 0644},        {"new-private.json", 077, 0, 0600, 0600},
+      {"new-group.json", 002, 0, 0664, 0664},
   };
   const UniqueFd folder(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY));
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
+    const mode_t usual = ::umask(row.umask);
     const fs::path target = dir_ / row.name;
     if (row.old != 0) {
       std::ofstream(target) << "old";
@@ -402,12 +414,92 @@ TEST_F(SafeFileWriterTest, aNamedTemporaryFileIsForItsOwnerAloneUntilItIsInPlace
         folder.get(), target.string(), [](const SafeFileWriter::Append &append) { append("secret"); },
         SafeFileWriter::Temporary::Named);
     const fs::path temporary = temporaryIn(dir_);
+    ::umask(usual);
     ASSERT_FALSE(temporary.empty());
-    EXPECT_EQ(modeOf(temporary), 0600u);
+    EXPECT_EQ(modeOf(temporary), row.waiting);
     SafeFileWriter::commit(std::move(staged), folder.get(), row.name, target.string());
     EXPECT_EQ(readFile(target), "secret");
     EXPECT_EQ(modeOf(target), row.placed);
     EXPECT_TRUE(temporaryIn(dir_).empty());
+  }
+}
+
+// A target that comes or goes between the staging and the commit: one that came is replaced and passes on its
+// bits; a file made for one that is gone gets a new file's bits (0666 less the umask, as read at start).
+TEST_F(SafeFileWriterTest, aTargetThatComesOrGoesBeforeTheCommitDecidesTheBits) {
+  const mode_t usual = ::umask(022);
+  const UniqueFd folder(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY));
+  const fs::path target = dir_ / "strings.xml";
+  for (const bool comes : {true, false}) {
+    SCOPED_TRACE(comes ? "comes" : "goes");
+    fs::remove(target);
+    if (!comes) {
+      std::ofstream(target) << "old";
+      ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    }
+    StagedFile staged = SafeFileWriter::stage(
+        folder.get(), target.string(), [](const SafeFileWriter::Append &append) { append("new"); },
+        SafeFileWriter::Temporary::Named);
+    EXPECT_EQ(modeOf(temporaryIn(dir_)), comes ? 0644u : 0600u);
+    if (comes) {
+      std::ofstream(target) << "old";
+      ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    } else {
+      fs::remove(target);
+    }
+    SafeFileWriter::commit(std::move(staged), folder.get(), "strings.xml", target.string());
+    EXPECT_EQ(readFile(target), "new");
+    EXPECT_EQ(modeOf(target), comes ? 0640u : 0644u);
+    EXPECT_EQ(entries(), 1u);
+  }
+  ::umask(usual);
+}
+
+// A file system that keeps no permission bits refuses to change them (FUSE FAT: ENOSYS; vfat: EPERM; others:
+// EOPNOTSUPP): the file is written with the bits it has. Any other failure to change them ends the file as one
+// that cannot be opened, with the old file kept and nothing left beside it. A new named file needs no change.
+TEST_F(SafeFileWriterTest, aRefusedChangeOfBitsWritesTheFileOnlyWhereTheFileSystemKeepsNone) {
+  struct Row {
+    int error;
+    SafeFileWriter::Temporary kind;
+    bool replaces;
+    bool written;
+  };
+  using enum SafeFileWriter::Temporary;
+  const Row rows[] = {
+      {ENOSYS, Named, true, true},    {EPERM, Named, true, true},   {EOPNOTSUPP, Named, true, true},
+      {ENOTSUP, Unnamed, true, true}, {EPERM, Unnamed, true, true}, {EIO, Named, true, false},
+      {EIO, Unnamed, true, false},    {EACCES, Named, true, false}, {EIO, Named, false, true},
+      {ENOSYS, Named, false, true},
+  };
+  const mode_t usual = ::umask(022);
+  const UniqueFd folder(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY));
+  const fs::path target = dir_ / "strings.xml";
+  for (const Row &row : rows) {
+    SCOPED_TRACE(std::string(std::strerror(row.error)) + (row.kind == Named ? ", named" : ", unnamed") +
+                 (row.replaces ? ", replaced" : ", new"));
+    fs::remove(target);
+    if (row.replaces) {
+      std::ofstream(target) << "old";
+      ASSERT_EQ(::chmod(target.c_str(), 0640), 0); // not what a new file gets: the bits must change
+    }
+    failPermissionChange = row.error;
+    try {
+      StagedFile staged = SafeFileWriter::stage(
+          folder.get(), target.string(), [](const SafeFileWriter::Append &append) { append("new"); }, row.kind);
+      SafeFileWriter::commit(std::move(staged), folder.get(), "strings.xml", target.string());
+      EXPECT_TRUE(row.written) << "no exception";
+    } catch (const MpIOException &e) {
+      EXPECT_FALSE(row.written) << *e.message() << " " << exceptions::messageOf(e.cause()).value_or("");
+      EXPECT_EQ(*e.message(), "Cannot open file " + target.string() + ".");
+      EXPECT_EQ(e.systemError(), row.error);
+    }
+    failPermissionChange = 0;
+    EXPECT_EQ(readFile(target), row.written ? "new" : "old");
+    if (!row.replaces) {
+      EXPECT_EQ(modeOf(target), 0644u);
+    }
+    EXPECT_EQ(entries(), 1u);
   }
   ::umask(usual);
 }
@@ -552,6 +644,82 @@ TEST_F(SafeFileWriterTest, somethingSwappedInAtTheTemporaryNameIsNeverPutInPlace
     }
   }
   ::umask(usual);
+}
+
+// The lowest limit of open files that leaves exactly `free` descriptors to open now.
+rlim_t limitLeaving(std::size_t free) {
+  std::set<int> open;
+  DIR *listing = ::opendir("/proc/self/fd");
+  while (const dirent *entry = listing != nullptr ? ::readdir(listing) : nullptr) {
+    if (entry->d_name[0] != '.' && std::atoi(entry->d_name) != ::dirfd(listing)) {
+      open.insert(std::atoi(entry->d_name));
+    }
+  }
+  if (listing != nullptr) {
+    ::closedir(listing);
+  }
+  int number = 0;
+  for (;; ++number) {
+    if (open.count(number) == 0 && free-- == 0) {
+      return static_cast<rlim_t>(number);
+    }
+  }
+}
+
+// A file being staged holds at most StagedFile::kMostDescriptors (what the download's writers count it as),
+// its copy included: with that many descriptors left it is written, with one fewer it cannot be opened, before
+// any content is produced.
+TEST_F(SafeFileWriterTest, aFileBeingStagedHoldsNoMoreDescriptorsThanItIsCountedAs) {
+  using enum SafeFileWriter::Temporary;
+  struct Row {
+    SafeFileWriter::Temporary kind;
+    std::size_t free;
+    bool staged;
+  };
+  const Row rows[] = {
+      {Named, StagedFile::kMostDescriptors, true},
+      {Named, StagedFile::kMostDescriptors - 1, false},
+      {Unnamed, 2, true},
+      {Unnamed, 1, false},
+  };
+  const UniqueFd folder(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY));
+  const fs::path target = dir_ / "strings.xml";
+  struct rlimit previous {};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &previous), 0);
+  for (const Row &row : rows) {
+    SCOPED_TRACE(std::string(row.kind == Named ? "named, " : "unnamed, ") + std::to_string(row.free) + " free");
+    std::size_t produced = 0;
+    std::size_t held = 0;
+    std::string failure;
+    struct rlimit limited = previous;
+    limited.rlim_cur = limitLeaving(row.free);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limited), 0);
+    try {
+      StagedFile staged = SafeFileWriter::stage(
+          folder.get(), target.string(),
+          [&](const SafeFileWriter::Append &append) {
+            ++produced;
+            append("new");
+          },
+          row.kind);
+      held = staged.descriptors();
+      SafeFileWriter::commit(std::move(staged), folder.get(), "strings.xml", target.string());
+    } catch (const MpIOException &e) {
+      failure = *e.message() + " " + exceptions::messageOf(e.cause()).value_or("");
+    }
+    ::setrlimit(RLIMIT_NOFILE, &previous);
+    if (row.staged) {
+      EXPECT_EQ(failure, "");
+      EXPECT_EQ(readFile(target), "new");
+      EXPECT_LE(held, StagedFile::kMostDescriptors);
+      EXPECT_EQ(held, row.kind == Named ? 2U : 1U);
+    } else {
+      EXPECT_EQ(failure, "Cannot open file " + target.string() + ". Too many open files");
+      EXPECT_EQ(produced, 0U);
+    }
+    fs::remove(target);
+    EXPECT_EQ(entries(), 0u);
+  }
 }
 
 // A long name is shortened for the temporary file at the start of a character, never inside one.
