@@ -490,8 +490,9 @@ TEST_F(SafeFileWriterTest, aRefusedChangeOfBitsWritesTheFileOnlyWhereTheFileSyst
       SafeFileWriter::commit(std::move(staged), folder.get(), "strings.xml", target.string());
       EXPECT_TRUE(row.written) << "no exception";
     } catch (const MpIOException &e) {
-      EXPECT_FALSE(row.written) << *e.message() << " " << exceptions::messageOf(e.cause()).value_or("");
-      EXPECT_EQ(*e.message(), "Cannot open file " + target.string() + ".");
+      EXPECT_FALSE(row.written) << *testing_support::messageText(e.message()) << " "
+                                << testing_support::causeText(e.cause()).value_or("");
+      EXPECT_EQ(*testing_support::messageText(e.message()), "Cannot open file " + target.string() + ".");
       EXPECT_EQ(e.systemError(), row.error);
     }
     failPermissionChange = 0;
@@ -705,7 +706,7 @@ TEST_F(SafeFileWriterTest, aFileBeingStagedHoldsNoMoreDescriptorsThanItIsCounted
       held = staged.descriptors();
       SafeFileWriter::commit(std::move(staged), folder.get(), "strings.xml", target.string());
     } catch (const MpIOException &e) {
-      failure = *e.message() + " " + exceptions::messageOf(e.cause()).value_or("");
+      failure = *testing_support::messageText(e.message()) + " " + testing_support::causeText(e.cause()).value_or("");
     }
     ::setrlimit(RLIMIT_NOFILE, &previous);
     if (row.staged) {
