@@ -277,32 +277,13 @@ def test_a_quiet_run_has_the_outcome_of_the_one_by_one_run(standin, parlento, wo
 SPELLINGS = {"dot": "./res", "double-slash": "res//", "trailing-dot": "res/.", "linked-folder": "alias"}
 
 
-@pytest.mark.parametrize("spelling", SPELLINGS.values(), ids=SPELLINGS.keys())
-def test_one_file_under_two_spellings_takes_the_later_entry_and_is_reported(standin, parlento, workdir, spelling):
-    standin.project = big_project(2, 3000)
-    standin.project.files[0].path = "res"
-    standin.project.files[1].path = spelling
-    for service_file in standin.project.files:
-        service_file.name = "strings.json"
-    later = standin.project.files[1].contents["de"]
-    for mode, args in MODES.items():
-        project = workdir / mode
-        (project / "res").mkdir(parents=True)
-        (project / "alias").symlink_to("res", target_is_directory=True)
-        write_config(project, {"files": [{"output": "${path}/${file}"}]})
-        result = download(parlento, standin, *args, cwd=project)
-        assert result.status == 0, result
-        assert (project / "res/strings.json").read_bytes() == later, mode
-        assert "WARNING, FILES OVERWRITTEN" in result.stdout, mode
-        assert "Problem detected for `res/strings.json` being target for:" in result.stdout, mode
-
-
 # Which folder the two spellings name is told by where the writes went, not by looking the folder up again: a
 # look-up that fails once (here the first status query of the folder) leaves the report as it is.
+@pytest.mark.parametrize("look_up", ["sound", "fails once"])
 @pytest.mark.parametrize("spelling", SPELLINGS.values(), ids=SPELLINGS.keys())
-def test_the_report_of_one_file_under_two_spellings_holds_when_a_look_up_of_its_folder_fails(
-        standin, parlento, workdir, tmp_path_factory, spelling):
-    library = build_preload(tmp_path_factory, "faults")
+def test_one_file_under_two_spellings_takes_the_later_entry_and_is_reported(standin, parlento, workdir,
+                                                                            tmp_path_factory, spelling, look_up):
+    library = build_preload(tmp_path_factory, "faults") if look_up == "fails once" else None
     standin.project = big_project(2, 3000)
     standin.project.files[0].path = "res"
     standin.project.files[1].path = spelling
@@ -314,7 +295,8 @@ def test_the_report_of_one_file_under_two_spellings_holds_when_a_look_up_of_its_
         (project / "res").mkdir(parents=True)
         (project / "alias").symlink_to("res", target_is_directory=True)
         write_config(project, {"files": [{"output": "${path}/${file}"}]})
-        env = {"LD_PRELOAD": library, "FAULT_CALL": "stat", "FAULT_FOLDER": os.path.realpath(project / "res")}
+        env = {"LD_PRELOAD": library, "FAULT_CALL": "stat",
+               "FAULT_FOLDER": os.path.realpath(project / "res")} if library else {}
         result = download(parlento, standin, *args, cwd=project, env=env)
         assert result.status == 0, result
         assert (project / "res/strings.json").read_bytes() == later, mode
