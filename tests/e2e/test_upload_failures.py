@@ -272,18 +272,23 @@ def test_an_interrupted_read_of_a_file_is_made_again_a_bounded_number_of_times(p
     assert sorted(content for _, content in entries(post)) == sorted(path.read_bytes() for path in locales.iterdir())
 
 
-# A file the scan met but could not look at is no missing file: the upload ends naming the folder, sends nothing.
-def test_a_listed_link_that_cannot_be_looked_at_ends_the_upload_and_sends_nothing(parlento, standin, fixture_copy,
-                                                                                   workdir, tmp_path_factory):
+# A file the upload met but could not look at is no missing file: the upload ends naming it (a file the wildcard
+# scan listed: its folder), sends nothing.
+@pytest.mark.parametrize("pattern, message", [
+    ("locales/**.json", "\nCannot list the folder ./locales/sub: Input/output error.\n"),
+    ("locales/sub/fr.json", "\nCannot open file ./locales/sub/fr.json.\n\nCAUSE: Input/output error\n"),
+], ids=["listed by the scan", "named by the pattern"])
+def test_a_link_that_cannot_be_looked_at_ends_the_upload_and_sends_nothing(parlento, standin, fixture_copy, workdir,
+                                                                           tmp_path_factory, pattern, message):
     fixture_copy("upload_json")
     (workdir / "locales" / "sub").mkdir()
     os.rename(workdir / "locales" / "fr.json", workdir / "fr.json")
     os.symlink("../../fr.json", workdir / "locales" / "sub" / "fr.json")
-    configure(workdir, [{"pattern": "locales/**.json", "lang": "${autodetectLang}"}])
+    configure(workdir, [{"pattern": pattern, "lang": "${autodetectLang}"}])
     env = {**QUIET, "LD_PRELOAD": build_preload(tmp_path_factory, "faults"), "FAULT_CALL": "stat",
            "FAULT_FOLDER": os.path.realpath(workdir / "locales" / "sub")}
     result = parlento("upload", "-u", standin.url, env=env)
-    assert (result.status, result.stderr) == (90, "\nCannot list the folder ./locales/sub: Input/output error.\n"), result
+    assert (result.status, result.stderr) == (90, message), result
     assert standin.requests == []
 
 

@@ -3,9 +3,11 @@
 #include "cli/commands/impl/upload/FolderScanner.hpp"
 #include "cli/platform/Regex.hpp"
 #include "cli/platform/Unicode.hpp"
+#include "cli/platform/io/MpIOException.hpp"
 #include "cli/tools/Paths.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <sys/stat.h>
 #include <utility>
 
@@ -55,7 +57,17 @@ std::vector<models::FoundFile> SourceFileCollector::collectFiles(const std::vect
       const models::SourceLink link = lstat(file->path().c_str(), &status) == 0 && S_ISLNK(status.st_mode)
                                           ? models::SourceLink::Followed
                                           : models::SourceLink::NotFollowed;
-      if (file->isFile() &&
+      // Nothing there (also a dangling or looping link, or a folder on the way this user may not search) is no
+      // file to upload, as in the wildcard scan; a file that is there but cannot be looked at (an input/output
+      // error) ends the upload instead of being left out without a word.
+      if (stat(file->path().c_str(), &status) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR || error == ELOOP || error == EACCES || error == EPERM) {
+          continue;
+        }
+        platform::io::throwCannotOpen(file->path(), error);
+      }
+      if (S_ISREG(status.st_mode) &&
           FolderScanner::notExcluded(FolderScanner::relativePath(file->path(), baseLength), excludes)) {
         files.emplace_back(std::move(file), link);
       }
