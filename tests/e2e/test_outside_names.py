@@ -266,6 +266,10 @@ CASES = [project_list, cdn_list, tag_list, branch_list, branch_analysis, branch_
              download_missing_group_refused])
 
 
+# Condition and transformation names are shown in lower case.
+LOWER_CASED = ("unknown_condition", "unknown_transformation")
+
+
 @pytest.mark.parametrize("env", [{}, QUIET], ids=["colours", "quiet"])
 @pytest.mark.parametrize("case", CASES, ids=[case.__name__ for case in CASES])
 def test_a_name_from_outside_stays_on_its_line(parlento, standin, workdir, case, env):
@@ -275,11 +279,13 @@ def test_a_name_from_outside_stays_on_its_line(parlento, standin, workdir, case,
     else:
         result = parlento(args[0], "-u", standin.url, *args[1:], env=env)
     assert result.status == status, result
-    # Condition and transformation names are shown in lower case.
-    shown = COLOUR.sub("", result.stdout + result.stderr).lower()
-    assert SHOWN.lower() in shown, result
+    shown = COLOUR.sub("", result.stdout + result.stderr)
+    expected, injected = SHOWN, INJECTED
+    if case.__name__.startswith(LOWER_CASED):
+        expected, injected = SHOWN.lower(), INJECTED.lower()
+    assert expected in shown, result
     lines = shown.split("\n")
-    assert not any(text.startswith(INJECTED.lower()) for text in lines), result
+    assert not any(text.startswith(injected) for text in lines), result
     assert "\t" not in shown, result
 
 
