@@ -11,7 +11,7 @@
 
 namespace cli::validations {
 
-void DownloadValidator::Collector::record(const std::string &target, std::string description) {
+void DownloadValidator::Collector::record(const std::string &target, platform::LineText description) {
   const std::string::size_type slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash);
   auto known = folders_.find(folder);
@@ -25,21 +25,23 @@ void DownloadValidator::Collector::record(const std::string &target, std::string
   recorded_.push_back(Recorded{target, known->second + '/' + target.substr(slash + 1), std::move(description)});
 }
 
-void DownloadValidator::Collector::placedAt(const std::string &target, std::string place) {
-  places_.insert_or_assign(target, std::move(place));
+void DownloadValidator::Collector::placedAt(std::string target, std::string place) {
+  places_.insert_or_assign(std::move(target), std::move(place));
 }
 
 std::vector<DownloadValidator::Collector::Destination> DownloadValidator::Collector::destinations() const {
   // A written target is known by where the write put it, one only recorded by where its folder was found; the
-  // two kinds of key never meet.
+  // two kinds of key never meet, so each has an index of its own, of views into what is kept here.
   std::vector<Destination> destinations;
-  platform::KeyedMap<std::string, std::size_t> index;
+  platform::KeyedMap<std::string_view, std::size_t> written;
+  platform::KeyedMap<std::string_view, std::size_t> found;
+  written.reserve(places_.size());
   for (const Recorded &record : recorded_) {
     const auto place = places_.find(record.target);
-    std::string key = place != places_.end() ? "written " + place->second : "found " + record.found;
-    auto [position, added] = index.emplace(std::move(key), destinations.size());
+    auto [position, added] = place != places_.end() ? written.emplace(place->second, destinations.size())
+                                                    : found.emplace(record.found, destinations.size());
     if (added) {
-      destinations.emplace_back(record.target, std::vector<std::string>{});
+      destinations.emplace_back(record.target, std::vector<platform::LineText>{});
     }
     destinations[position->second].second.push_back(record.description);
   }
@@ -87,7 +89,7 @@ std::vector<std::string> DownloadValidator::validateUniqueDestinations(
   std::vector<std::string> targets;
   walkOutputRules(transformations, rules, groups, variables, baseFolder,
                   RuleVisitor{nullptr, [&](const platform::io::MpFile &target) {
-                                collector.record(target.path(), PrintTools::getFileConfig(file, WithLang::Yes).str());
+                                collector.record(target.path(), PrintTools::getFileConfig(file, WithLang::Yes));
                                 targets.push_back(target.path());
                               }});
   return targets;

@@ -4,6 +4,7 @@
 #include "cli/config/TransformationRule.hpp"
 #include "cli/models/DownloadFile.hpp"
 #include "cli/platform/KeyedHash.hpp"
+#include "cli/platform/LineText.hpp"
 #include "cli/platform/io/MpFile.hpp"
 #include "cli/tools/records/OrderedMap.hpp"
 #include "cli/transforms/Transformer.hpp"
@@ -24,7 +25,7 @@ public:
   /// Every target of one download run with the descriptions of the files sent to it, in first-recording order.
   class Collector {
   public:
-    using Destination = std::pair<std::string, std::vector<std::string>>;
+    using Destination = std::pair<std::string, std::vector<platform::LineText>>;
 
     explicit Collector(platform::io::MpFile baseFolder) : baseFolder_(std::move(baseFolder)) {}
 
@@ -33,11 +34,11 @@ public:
     /// are the same file when they were written at the same place (see placedAt); until then, when their folders
     /// are the same as the system finds them now ("res", "./res", "res//" and a link to it alike) and so are
     /// their names. The list shows the first spelling.
-    void record(const std::string &target, std::string description);
+    void record(const std::string &target, platform::LineText description);
     /// Tells where the file `target` names was written: `place` says the folder the write used and the name in
     /// it, the same text for every spelling of one file. It holds whenever the write did, so it decides over
     /// what the folders looked like when recorded.
-    void placedAt(const std::string &target, std::string place);
+    void placedAt(std::string target, std::string place);
     /// The targets in the order they were first recorded.
     std::vector<Destination> destinations() const;
 
@@ -46,7 +47,7 @@ public:
       std::string target;
       // The folder as the system found it when recorded, and the name.
       std::string found;
-      std::string description;
+      platform::LineText description;
     };
     platform::io::MpFile baseFolder_;
     std::vector<Recorded> recorded_;

@@ -89,8 +89,8 @@ TEST(DownloadValidator, collectorKeepsEveryDescriptionInFirstRecordingOrder) {
     const models::DownloadFile entry = file(language);
     DownloadValidator::validateUniqueDestinations({}, rules, {}, variablesOf(entry), MpFile("."), entry, collector);
   }
-  const std::string de = "lang=de, path=res, file=strings.xml, type=android";
-  const std::string fr = "lang=fr, path=res, file=strings.xml, type=android";
+  const platform::LineText de("lang=de, path=res, file=strings.xml, type=android");
+  const platform::LineText fr("lang=fr, path=res, file=strings.xml, type=android");
   EXPECT_EQ(collector.destinations(),
             (std::vector<DownloadValidator::Collector::Destination>{
                 {"./values/strings.xml", {de, de, fr, fr}}, {"./de/strings.xml", {de}}, {"./fr/strings.xml", {fr}}}));
@@ -100,7 +100,7 @@ TEST(DownloadValidator, collectorKeepsEveryDescriptionInFirstRecordingOrder) {
 // up when it was recorded gave. Targets never written keep the key found when recorded.
 TEST(DownloadValidator, collectorTakesTargetsWrittenAtOnePlaceForOneFile) {
   DownloadValidator::Collector collector{MpFile(".")};
-  const std::pair<const char *, const char *> records[] = {
+  const std::pair<const char *, platform::LineText> records[] = {
       {"./a/x.json", "first"},  {"./b/x.json", "second"}, {"./a/x.json", "third"},
       {"./c/x.json", "fourth"}, {"./d/x.json", "fifth"},  {"./d/x.json", "sixth"},
   };

@@ -251,8 +251,8 @@ void DownloadImpl::run() {
   state.records = {};
 
   convert(state);
-  for (download::WriterPool::Placed &placed : state.writers->placed()) {
-    state.collector.placedAt(placed.target, std::move(placed.place));
+  for (download::WriterPool::Placed &placed : state.writers->takePlaced()) {
+    state.collector.placedAt(std::move(placed.target), std::move(placed.place));
   }
   download::printOverwriteReport(state.collector);
   if (!quiet_) {

@@ -27,8 +27,8 @@ void printOverwriteReport(const validations::DownloadValidator::Collector &colle
     line(c.RED + "Problem detected for " + c.BOLD + "`" + shown + "`" + c.RESET + c.RED +
              " being target for:" + c.RESET,
          {"mt"});
-    for (const std::string &description : descriptions) {
-      lineWarn("  - " + platform::LineText(description));
+    for (const platform::LineText &description : descriptions) {
+      lineWarn("  - " + description);
     }
   }
   if (any) {

@@ -79,9 +79,9 @@ std::optional<WriterPool::Placed> WriterPool::place(Job &job) const {
   return commit(job);
 }
 
-std::vector<WriterPool::Placed> WriterPool::placed() {
+std::vector<WriterPool::Placed> WriterPool::takePlaced() {
   const std::lock_guard lock(mutex_);
-  return placed_;
+  return std::exchange(placed_, {});
 }
 
 void WriterPool::check(std::vector<std::string> targets) {

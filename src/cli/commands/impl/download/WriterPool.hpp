@@ -72,8 +72,8 @@ public:
     std::string target;
     std::string place;
   };
-  // Every file put in place so far, in order.
-  std::vector<Placed> placed();
+  // Every file put in place so far, in order; the pool forgets them.
+  std::vector<Placed> takePlaced();
 
 private:
   struct Job {

@@ -150,7 +150,7 @@ TEST_P(WriterPoolTest, eachFileIsPlacedWhereItsWriteWentWhateverItsSpelling) {
     pool.submit(row.target, 1, textOf("x"));
   }
   pool.finish();
-  const std::vector<WriterPool::Placed> placed = pool.placed();
+  const std::vector<WriterPool::Placed> placed = pool.takePlaced();
   ASSERT_EQ(placed.size(), std::size(rows));
   for (std::size_t index = 0; index < placed.size(); ++index) {
     SCOPED_TRACE(rows[index].target);
