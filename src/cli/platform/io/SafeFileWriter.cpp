@@ -1,5 +1,6 @@
 #include "cli/platform/io/SafeFileWriter.hpp"
 
+#include "cli/platform/io/InterruptedCall.hpp"
 #include "cli/platform/io/MpIOException.hpp"
 #include "cli/platform/io/PathParts.hpp"
 
@@ -28,11 +29,10 @@ std::string temporaryName(const std::string &name) {
   return "." + name.substr(0, kept) + ".parlento-" + process + "-" + std::to_string(counter.fetch_add(1));
 }
 
-// How often a name is tried when each one tried is taken, and how often a call interrupted again and again is
-// repeated. Either is a rare accident that a second try mends; a file system that answers so every time ends
-// the file with its last answer. Both loops are short enough that a signal ending the process waits for them.
+// How often a name is tried when each one tried is taken: a rare accident that a second try mends; a file system
+// that answers so every time ends the file with its last answer, soon enough that a signal ending the process
+// waits for it. A call interrupted again and again is bounded alike (retryInterrupted).
 constexpr int kNameAttempts = 100;
-constexpr int kInterruptedAttempts = 100;
 
 // The permission bits of a new file where no create gives them: 0666 less the umask, read once before any thread
 // starts (reading it means setting it, which would change the files other threads make meanwhile). Only a named
@@ -66,19 +66,14 @@ int setBits(int fd, mode_t mode) { return ::fchmod(fd, mode) == 0 || keepsNoBits
 
 // Writes all of `data` to the descriptor; returns 0 or the errno of the failure.
 int writeAll(int fd, const char *data, std::size_t left) {
-  int interrupted = 0;
   while (left > 0) {
-    const ssize_t written = ::write(fd, data, left);
+    const ssize_t written = retryInterrupted([&] { return ::write(fd, data, left); });
     if (written < 0) {
-      if (errno == EINTR && ++interrupted < kInterruptedAttempts) {
-        continue;
-      }
       return errno;
     }
     if (written == 0) {
       return EIO;
     }
-    interrupted = 0;
     data += written;
     left -= static_cast<std::size_t>(written);
   }
@@ -172,19 +167,14 @@ int placeUnnamed(int fd, int folder, const char *name) {
 SafeFileWriter::Producer copyOf(int source, const std::string &path) {
   return [source, &path](const SafeFileWriter::Append &append) {
     std::array<char, 1 << 16> buffer{};
-    int interrupted = 0;
     for (off_t at = 0;;) {
-      const ssize_t count = ::pread(source, buffer.data(), buffer.size(), at);
-      if (count < 0 && errno == EINTR && ++interrupted < kInterruptedAttempts) {
-        continue;
-      }
+      const ssize_t count = retryInterrupted([&] { return ::pread(source, buffer.data(), buffer.size(), at); });
       if (count < 0) {
         throwWriteFailed(path, errno);
       }
       if (count == 0) {
         return;
       }
-      interrupted = 0;
       append(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
       at += count;
     }
