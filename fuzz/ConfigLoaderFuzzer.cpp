@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Every failure of a load is a configuration failure with a message for the user; a file beyond the limit
     // fails for its size, whatever it holds.
     FUZZ_CHECK(error.message().has_value());
-    FUZZ_CHECK(error.message()->ends_with(tooLarge) == oversized);
+    FUZZ_CHECK(error.message()->str().ends_with(tooLarge) == oversized);
   }
   return 0;
 }
