@@ -139,6 +139,11 @@ void styledLine(std::string_view message, Styles styles, platform::GraphicRendit
   }
 }
 
+// A whole line in `color`, whose codes are the program's own.
+void coloredLine(const std::string &color, const platform::LineText &message, Styles styles) {
+  styledLine(colored(color, message), styles, platform::GraphicRendition::Escaped);
+}
+
 } // namespace
 
 void line(const platform::LineText &message, Styles styles) {
@@ -168,28 +173,20 @@ void dataLine(std::string_view text) {
   wasBlank = false;
 }
 
-void lineSuccess(const platform::LineText &message, Styles styles) {
-  styledLine(colored(colors().GREEN, message), styles, platform::GraphicRendition::Escaped);
-}
+void lineSuccess(const platform::LineText &message, Styles styles) { coloredLine(colors().GREEN, message, styles); }
 
-void lineBold(const platform::LineText &message, Styles styles) {
-  styledLine(colored(colors().BOLD, message), styles, platform::GraphicRendition::Escaped);
-}
+void lineBold(const platform::LineText &message, Styles styles) { coloredLine(colors().BOLD, message, styles); }
 
-void lineWarn(const platform::LineText &message, Styles styles) {
-  styledLine(colored(colors().RED, message), styles, platform::GraphicRendition::Escaped);
-}
+void lineWarn(const platform::LineText &message, Styles styles) { coloredLine(colors().RED, message, styles); }
 
-void lineInfo(const platform::LineText &message, Styles styles) {
-  styledLine(colored(colors().YELLOW, message), styles, platform::GraphicRendition::Escaped);
-}
+void lineInfo(const platform::LineText &message, Styles styles) { coloredLine(colors().YELLOW, message, styles); }
 
 void lineError(const platform::LineText &message, Styles styles) {
   // A failure is never told only to a standard output that takes nothing: what waits in its buffer is pushed
   // first, so that a failure there is known, and a line that did not go is said on standard error instead.
   platform::StandardOutput::flush();
   if (colors().useColors && !platform::StandardOutput::failure()) {
-    styledLine(colored(colors().RED + colors().BOLD, message), styles, platform::GraphicRendition::Escaped);
+    coloredLine(colors().RED + colors().BOLD, message, styles);
     platform::StandardOutput::flush();
     if (!platform::StandardOutput::failure()) {
       return;

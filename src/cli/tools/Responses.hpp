@@ -1,13 +1,11 @@
 #pragma once
 
 #include "cli/exceptions/ParlentoException.hpp"
-#include "cli/platform/LineText.hpp"
 #include "cli/platform/http/Http.hpp"
 
 #include <cstdint>
 #include <exception>
 #include <string>
-#include <string_view>
 #include <vector>
 
 // Checks of every reply of the service: the status first, then the service's reply envelope, a text of the form

@@ -1,11 +1,13 @@
 /* Loaded into the client, it makes the file system fail as the environment asks:
  *   FAULT_NO_TMPFILE=1      unnamed files are refused (EOPNOTSUPP), as some file systems do;
- *   FAULT_CALL=name         the call that fails: write, close, fchmod, linkat, mkdirat, renameat or create, and
- *                           only where it concerns the folder FAULT_FOLDER: a write to, close of or change of
- *                           permission bits of a regular file in it, a link or rename into it, the making of that
- *                           folder itself, a new file made in it (an exclusive create or an unnamed file);
+ *   FAULT_CALL=name         the call that fails: read, write, close, fchmod, linkat, mkdirat, renameat, create or
+ *                           stat, and only where it concerns the folder FAULT_FOLDER: a read of, write to, close
+ *                           of or change of permission bits of a regular file in it, a link or rename into it, the
+ *                           making of that folder itself, a new file made in it (an exclusive create or an
+ *                           unnamed file), a status query that follows links of the folder or an entry in it;
  *   FAULT_ERRNO=number      the failure's errno (EIO by default);
  *   FAULT_ALWAYS=1          every such call fails, not only the first;
+ *   FAULT_TIMES=n           the first n such calls fail, not only the first;
  *   FAULT_SLOW_LINK=ms      a link that fails takes this long first, as on a slow network file system, and
  *                           FAULT_MARK=path is made once one has failed.
  * A close that fails has closed the descriptor first, as a file system that reports a failed write back at close

@@ -91,14 +91,6 @@ std::optional<Entry> entryOf(const MpFile &folder, int listing, std::string name
   return entry;
 }
 
-// A folder that is gone, is no folder, or may not be entered by this user or along this path (another user's
-// private folder in the tree, a path through too many links) holds nothing to upload. Any other failure (no
-// descriptor left, an input/output error) would leave its files out without a word, so it ends the upload; a
-// path too long for one call is no such failure, since the folder is opened in pieces.
-bool holdsNothing(int error) {
-  return error == ENOENT || error == ENOTDIR || error == EACCES || error == EPERM || error == ELOOP;
-}
-
 } // namespace
 
 FolderScanner::FolderScanner(std::size_t baseLength, const platform::Regex &include,
@@ -111,6 +103,12 @@ std::string FolderScanner::relativePath(std::string_view path, std::size_t baseL
     relative.remove_prefix(1);
   }
   return std::string(relative);
+}
+
+// Another user's private folder in the tree, or a path through too many links, is no failure of the upload; a
+// path too long for one call is not among these, since folders are opened in pieces.
+bool FolderScanner::holdsNothing(int error) {
+  return error == ENOENT || error == ENOTDIR || error == EACCES || error == EPERM || error == ELOOP;
 }
 
 bool FolderScanner::notExcluded(std::string_view relative, const std::vector<platform::Regex> &excludes) {

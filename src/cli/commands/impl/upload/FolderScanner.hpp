@@ -48,6 +48,11 @@ public:
   /// True when the relative path matches no exclude pattern.
   static bool notExcluded(std::string_view relative, const std::vector<platform::Regex> &excludes);
 
+  /// True when `error`, the failure to reach a folder or file by its path, means that nothing there is to be
+  /// uploaded: gone, no folder on the way, a link through too many links, or a folder this user may not enter.
+  /// Any other failure (no descriptor left, an input/output error) would leave files out unseen.
+  static bool holdsNothing(int error);
+
 private:
   struct FolderId {
     unsigned long long device = 0;

@@ -62,7 +62,7 @@ std::vector<models::FoundFile> SourceFileCollector::collectFiles(const std::vect
       // error) ends the upload instead of being left out without a word.
       if (stat(file->path().c_str(), &status) != 0) {
         const int error = errno;
-        if (error == ENOENT || error == ENOTDIR || error == ELOOP || error == EACCES || error == EPERM) {
+        if (FolderScanner::holdsNothing(error)) {
           continue;
         }
         platform::io::throwCannotOpen(file->path(), error);
